@@ -1,0 +1,172 @@
+// The ZIP archive object, its records, the compression registry and the stored method.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Exceptions.hpp"
+#include "platform/Stream.hpp"
+#include "platform/Text.hpp"
+
+namespace corvane {
+
+class EZipException : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
+
+using TZipCompression = uint8_t;  // 0 stored, 8 deflate
+
+// One entry as its central directory record describes it. The numeric fields, in this order,
+// are the 42 fixed bytes of a central record after its signature (RequiredVersion to
+// ExtraFieldLength: the 26 of a local header).
+struct TZipHeader {
+  uint16_t MadeByVersion = 0;
+  uint16_t RequiredVersion = 0;
+  uint16_t Flag = 0;
+  uint16_t CompressionMethod = 0;
+  uint32_t ModifiedDateTime = 0;
+  uint32_t CRC32 = 0;
+  uint32_t CompressedSize = 0;
+  uint32_t UncompressedSize = 0;
+  uint16_t FileNameLength = 0;
+  uint16_t ExtraFieldLength = 0;
+  uint16_t FileCommentLength = 0;
+  uint16_t DiskNumberStart = 0;
+  uint16_t InternalAttributes = 0;
+  uint32_t ExternalAttributes = 0;
+  uint32_t LocalHeaderOffset = 0;
+  TRawByteString FileName;
+  TBytes ExtraField;
+  TRawByteString FileComment;
+
+  friend bool operator==(const TZipHeader&, const TZipHeader&) = default;
+};
+using PZipHeader = TZipHeader*;
+
+// The 18 bytes after the end of central directory signature.
+struct TZipEndRecord {
+  uint16_t DiskNumber = 0;
+  uint16_t CentralDirStartDisk = 0;
+  uint16_t EntriesOnDisk = 0;
+  uint16_t TotalEntries = 0;
+  uint32_t CentralDirSize = 0;
+  uint32_t CentralDirOffset = 0;
+  uint16_t CommentLength = 0;
+};
+
+// Exactly Count bytes in one stream call, or EZipException "Error reading zip file" /
+// "Error writing zip file". A Count of 0 always succeeds.
+void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);
+void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
+
+class TZipFile;
+// Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
+using TStreamConstructor = std::function<std::unique_ptr<TStream>(
+    TStream& InStream, TZipFile& ZipFile, const TZipHeader& Item)>;
+// Compressing constructor first, decompressing second.
+using TCompressionHandler = std::pair<TStreamConstructor, TStreamConstructor>;
+
+// The stored method: a pass-through that never owns the stream it wraps.
+class TStoredStream : public TStream {
+public:
+  explicit TStoredStream(TStream& Stream) : FStream(Stream) {}
+
+  int32_t Read(void* Buffer, int32_t Count) override { return FStream.Read(Buffer, Count); }
+  int32_t Write(const void* Buffer, int32_t Count) override { return FStream.Write(Buffer, Count); }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return FStream.Seek(Offset, Origin); }
+  int64_t Size() override { return FStream.Size(); }
+
+private:
+  TStream& FStream;
+};
+
+class TZipFile {
+public:
+  TZipFile();
+  ~TZipFile();  // closes, completing a writable archive; errors are swallowed
+  TZipFile(const TZipFile&) = delete;
+  TZipFile& operator=(const TZipFile&) = delete;
+
+  void Open(const std::u16string& ZipFileName, TZipMode OpenMode);
+  void Open(TStream& ZipFileStream, TZipMode OpenMode);
+  void Close();
+  int IndexOf(const std::u16string& FileName) const;
+  static bool IsValid(const std::u16string& ZipFileName);
+
+  TZipMode Mode() const { return FMode; }
+  int FileCount() const;
+  std::vector<std::u16string> FileNames() const;
+  std::vector<TZipHeader> FileInfos() const;
+  std::u16string GetFileName(int Index) const;
+  TZipHeader GetFileInfo(int Index) const;
+  std::u16string GetFileComment(int Index) const;
+  void SetFileComment(int Index, const std::u16string& Value);
+  std::u16string Comment() const { return FComment; }
+  void SetComment(const std::u16string& Value) { FComment = Value; }
+  bool UTF8Support() const { return FUTF8Support; }
+  void SetUTF8Support(bool Value);
+
+  // Reading and extracting entries.
+  void Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
+  void Read(const std::u16string& FileName, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
+  void Read(int Index, TBytes& Bytes);
+  void Read(const std::u16string& FileName, TBytes& Bytes);
+  void Extract(int Index, const std::u16string& Path = u"", bool CreateSubdirs = true);
+  void Extract(const std::u16string& FileName, const std::u16string& Path = u"", bool CreateSubdirs = true);
+  void ExtractAll(const std::u16string& Path = u"");
+  static void ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path);
+
+  // Adding entries.
+  void Add(const std::u16string& FileName, const std::u16string& ArchiveFileName = u"",
+           TZipCompression Compression = 8);
+  void Add(const TBytes& Data, const std::u16string& ArchiveFileName, TZipCompression Compression = 8);
+  void Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCompression Compression = 8);
+  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader = nullptr);
+  static void ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,
+                                   TZipCompression Compression = 8);
+
+  // The process-wide registry, set up with methods 0 and 8 before first use.
+  static void RegisterCompressionHandler(TZipCompression Compression,
+                                         TStreamConstructor CompressStream,
+                                         TStreamConstructor DecompressStream);
+  static bool IsCompressionRegistered(TZipCompression Compression);
+  // EListError "Item not found" when the method has no pair.
+  static TCompressionHandler CompressionHandler(TZipCompression Compression);
+
+private:
+  // Mode checks, each raising the engine's message for it.
+  void CheckOpen() const;      // "File must be open"
+  void CheckReadable() const;  // "File must be open for reading"
+  void CheckWritable() const;  // "File must be open for writing"
+  const TZipHeader& Entry(int Index) const;  // EArgumentOutOfRange for a bad index
+
+  void ReadCentralDirectory();
+  bool FindEndOfCentralDirectory(TZipEndRecord& EndRecord);
+  void WriteCentralDirectory();
+
+  // --- reading and extracting (ZipRead.cpp)
+
+  // --- adding (ZipAdd.cpp)
+
+  TZipMode FMode = zmClosed;
+  TStream* FStream = nullptr;  // not owned, unless it is FFileStream
+  std::unique_ptr<TFileStream> FFileStream;
+  int64_t FStartFileData = 0;
+  int64_t FEndFileData = 0;
+  std::vector<TZipHeader> FFiles;
+  std::u16string FComment;
+  // The archive comment's bytes as read, written back while FComment still reads as them.
+  TRawByteString FStoredComment;
+  bool FUTF8Support = true;
+};
+
+std::u16string CompressionMethodName(TZipCompression Compression);
+
+}  // namespace corvane

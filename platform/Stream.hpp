@@ -1,0 +1,120 @@
+// Seekable byte streams: the abstract TStream and the file, memory and borrowed-bytes kinds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/DateTime.hpp"
+
+namespace corvane {
+
+using TBytes = std::vector<uint8_t>;
+
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+  virtual ~TStream();
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+
+  // Each returns the count actually transferred; 0 means the end (read) or a refusal (write).
+  virtual int32_t Read(void* Buffer, int32_t Count) = 0;
+  virtual int32_t Write(const void* Buffer, int32_t Count) = 0;
+  virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
+  // Generic: remember the position, seek to the end, seek back.
+  virtual int64_t Size();
+
+  int64_t Position();
+  void SetPosition(int64_t Pos);
+  void ReadBuffer(void* Buffer, int64_t Count);         // EReadError "Stream read error"
+  void WriteBuffer(const void* Buffer, int64_t Count);  // EWriteError "Stream write error"
+  // Copies exactly Count bytes from Source's position (0: nothing); EReadError when Source ends
+  // first. Returns Count.
+  int64_t CopyFrom(TStream& Source, int64_t Count);
+
+  static constexpr int32_t MaxCopyBufferSize = 61440;
+};
+
+using TFileMode = uint32_t;
+inline constexpr TFileMode fmOpenRead = 0x0000;
+inline constexpr TFileMode fmOpenReadWrite = 0x0002;
+inline constexpr TFileMode fmCreate = 0xFF00;  // create, or empty an existing file; read and write
+
+// A file held exclusively while open (flock LOCK_EX | LOCK_NB): a second opener is refused.
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::u16string& FileName, TFileMode Mode);
+  ~TFileStream() override;
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override;
+
+  // Cuts or extends the file at the current position.
+  void Truncate();
+  const std::u16string& FileName() const { return FFileName; }
+  // The file's last-write time, in local time.
+  TDateTime LastWriteTime() const;
+
+private:
+  std::u16string FFileName;
+  int FHandle = -1;
+};
+
+// Owns its bytes; grows on write.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(TBytes Bytes) : FBytes(std::move(Bytes)) {}
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
+
+  const TBytes& Bytes() const { return FBytes; }
+  TBytes& Bytes() { return FBytes; }
+  void Clear();
+
+private:
+  TBytes FBytes;
+  int64_t FPosition = 0;
+};
+
+// Reads and writes a caller's TBytes in place, without copying; writes past the end grow it.
+class TBytesStream : public TStream {
+public:
+  explicit TBytesStream(TBytes& Bytes) : FBytes(Bytes) {}
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
+
+private:
+  TBytes& FBytes;
+  int64_t FPosition = 0;
+};
+
+// Reads a caller's constant bytes in place; refuses writes.
+class TReadOnlyBytesStream : public TStream {
+public:
+  TReadOnlyBytesStream(const uint8_t* Data, size_t Size) : FData(Data), FSize(static_cast<int64_t>(Size)) {}
+  explicit TReadOnlyBytesStream(const TBytes& Bytes) : TReadOnlyBytesStream(Bytes.data(), Bytes.size()) {}
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return FSize; }
+
+private:
+  const uint8_t* FData;
+  int64_t FSize;
+  int64_t FPosition = 0;
+};
+
+}  // namespace corvane
