@@ -1,0 +1,36 @@
+// What the user asked for on the command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Exceptions.hpp"
+
+namespace corvane {
+
+// Wrong usage: an unknown command or option, a missing or surplus argument.
+class EUsageError : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum TCommand { cmList, cmTest, cmExtract, cmCreate, cmAdd };
+
+struct TCommandLine {
+  bool Help = false;
+  bool Version = false;
+  TCommand Command = cmList;
+  std::u16string Archive;
+  // The operands after the archive: DIR for extract, the paths to add for create and add.
+  std::vector<std::u16string> Paths;
+  bool Tsv = false;
+  bool Store = false;
+};
+
+// Args are the arguments after the program's name, in the system's encoding. EUsageError when
+// they do not form a command; with --help or --version nothing else is checked.
+TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
+
+extern const char* const UsageText;
+
+}  // namespace corvane

@@ -1,0 +1,40 @@
+#include "app/cli/Commands.hpp"
+#include "app/cli/EntryPlan.hpp"
+#include "app/cli/EntryWriter.hpp"
+#include "app/cli/ReplacingFile.hpp"
+#include "archive/ZipFile.hpp"
+
+namespace corvane {
+
+namespace {
+
+TZipCompression CompressionOf(const TCommandLine& Line) { return Line.Store ? 0 : 8; }
+
+}  // namespace
+
+// The new archive replaces a file of its name only once it is complete.
+TExitStatus CreateArchive(const TCommandLine& Line) {
+  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
+  TReplacingFile Target(Line.Archive);
+  {
+    TZipFile Zip;
+    Zip.Open(Target.TemporaryName(), zmWrite);
+    AddEntries(Zip, Entries, CompressionOf(Line));
+    Zip.Close();
+  }
+  Target.Commit();
+  return esSuccess;
+}
+
+// A failed add still leaves a complete archive: the engine's close writes the directory of the
+// entries that were added.
+TExitStatus AddToArchive(const TCommandLine& Line) {
+  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
+  TZipFile Zip;
+  Zip.Open(Line.Archive, zmReadWrite);
+  AddEntries(Zip, Entries, CompressionOf(Line));
+  Zip.Close();
+  return esSuccess;
+}
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+// Adds the planned entries to an archive open for writing.
+#pragma once
+
+#include <vector>
+
+#include "app/cli/EntryPlan.hpp"
+#include "archive/ZipFile.hpp"
+
+namespace corvane {
+
+// Files with Compression, folders as stored entries without data. Stops at the first failure;
+// the entries added before it stay in the archive.
+void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression);
+
+}  // namespace corvane

@@ -1,0 +1,61 @@
+#include "app/cli/Formatting.hpp"
+
+#include <cstdio>
+
+#include "platform/DateTime.hpp"
+#include "platform/Text.hpp"
+
+namespace corvane {
+
+namespace {
+
+std::string EscapeOf(char16_t C) {
+  switch (C) {
+    case u'\\': return "\\\\";
+    case u'\t': return "\\t";
+    case u'\n': return "\\n";
+    case u'\r': return "\\r";
+    default: break;
+  }
+  char Buffer[16];
+  std::snprintf(Buffer, sizeof Buffer, C < 0x80 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(C));
+  return Buffer;
+}
+
+// C0, DEL and C1: a terminal may act on any of them.
+bool NeedsEscape(char16_t C) { return C == u'\\' || C < 0x20 || (C >= 0x7F && C <= 0x9F); }
+
+}  // namespace
+
+std::string PrintableText(std::u16string_view Text) {
+  std::string Result;
+  size_t Plain = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (!NeedsEscape(Text[I])) continue;
+    Result += Utf16ToUtf8(Text.substr(Plain, I - Plain));
+    Result += EscapeOf(Text[I]);
+    Plain = I + 1;
+  }
+  Result += Utf16ToUtf8(Text.substr(Plain));
+  return Result;
+}
+
+std::string FormatFileDate(uint32_t FileDate) {
+  const TDateTime Value = FileDateToDateTime(FileDate);
+  char Buffer[80];
+  std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d %02d:%02d:%02d", Value.Year, Value.Month,
+                Value.Day, Value.Hour, Value.Minute, Value.Second);
+  return Buffer;
+}
+
+std::string FormatCrc32(uint32_t Crc) {
+  char Buffer[16];
+  std::snprintf(Buffer, sizeof Buffer, "%08x", static_cast<unsigned>(Crc));
+  return Buffer;
+}
+
+std::string CountEntries(int64_t Count) {
+  return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
+}
+
+}  // namespace corvane

@@ -1,0 +1,20 @@
+// Texts and numbers of an archive as the tool prints them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// UTF-8 with backslash, tab, line breaks and other control characters escaped (\\, \t, \n, \r,
+// \xHH, \uHHHH), so that a name stays on its line and cannot steer the terminal.
+std::string PrintableText(std::u16string_view Text);
+// YYYY-MM-DD HH:MM:SS, the fields as stored.
+std::string FormatFileDate(uint32_t FileDate);
+// 8 lower-case hex digits.
+std::string FormatCrc32(uint32_t Crc);
+// "1 entry", "3 entries".
+std::string CountEntries(int64_t Count);
+
+}  // namespace corvane

@@ -1,0 +1,91 @@
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli/Commands.hpp"
+#include "app/cli/Console.hpp"
+#include "app/cli/Formatting.hpp"
+#include "archive/ZipFile.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr TZipCompression StoredMethod = 0;
+constexpr int32_t ReadBufferSize = 256 * 1024;
+
+struct TEntryData {
+  uint64_t Size = 0;
+  uint32_t Crc = 0;
+};
+
+// A stored entry's stream runs on into whatever follows the entry, so its end is the central
+// directory's compressed size; any other method's stream ends with its own data.
+uint64_t ReadLimit(const TZipHeader& Entry) {
+  const auto Method = static_cast<TZipCompression>(Entry.CompressionMethod);
+  return Method == StoredMethod ? Entry.CompressedSize : UINT64_MAX;
+}
+
+TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, std::vector<uint8_t>& Buffer) {
+  TEntryData Data;
+  while (Data.Size < Limit) {
+    const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Buffer.size(), Limit - Data.Size));
+    const int32_t Count = Stream.Read(Buffer.data(), Wanted);
+    if (Count <= 0) break;
+    Data.Crc = static_cast<uint32_t>(crc32(Data.Crc, Buffer.data(), static_cast<uInt>(Count)));
+    Data.Size += static_cast<uint64_t>(Count);
+  }
+  return Data;
+}
+
+// Empty when the entry is sound, else what is wrong with it.
+std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::vector<uint8_t>& Buffer) {
+  const auto Method = static_cast<TZipCompression>(Entry.CompressionMethod);
+  if (!TZipFile::IsCompressionRegistered(Method)) {
+    return "unsupported compression method " + std::to_string(Entry.CompressionMethod) + " (" +
+           Utf16ToUtf8(CompressionMethodName(Method)) + ")";
+  }
+  try {
+    std::unique_ptr<TStream> Stream;
+    TZipHeader LocalHeader;
+    Zip.Read(Index, Stream, LocalHeader);
+    const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Buffer);
+    if (Data.Size != Entry.UncompressedSize) {
+      return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) +
+             " bytes, data gives " + std::to_string(Data.Size) + ")";
+    }
+    if (Data.Crc != Entry.CRC32) {
+      return "CRC-32 mismatch (archive says " + FormatCrc32(Entry.CRC32) + ", data gives " +
+             FormatCrc32(Data.Crc) + ")";
+    }
+    return {};
+  } catch (const Exception& Error) {
+    return Error.Message();
+  }
+}
+
+}  // namespace
+
+TExitStatus TestArchive(const TCommandLine& Line) {
+  TZipFile Zip;
+  Zip.Open(Line.Archive, zmRead);
+  const std::vector<TZipHeader> Entries = Zip.FileInfos();
+  std::vector<uint8_t> Buffer(ReadBufferSize);
+  int Damaged = 0;
+  for (size_t Index = 0; Index < Entries.size(); ++Index) {
+    const std::string Fault = CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer);
+    if (Fault.empty()) continue;
+    WriteError(PrintableText(Entries[Index].FileName.Text()) + ": " + Fault);
+    ++Damaged;
+  }
+  Zip.Close();
+  if (Damaged > 0) return esFailure;
+  WriteOut("No errors in " + CountEntries(static_cast<int64_t>(Entries.size())) + "\n");
+  return esSuccess;
+}
+
+}  // namespace corvane

@@ -1,0 +1,59 @@
+// corvane-zip: the archive engine on the command line.
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/cli/CommandLine.hpp"
+#include "app/cli/Commands.hpp"
+#include "app/cli/Console.hpp"
+
+namespace corvane {
+
+namespace {
+
+TExitStatus Run(const TCommandLine& Line) {
+  if (Line.Help) {
+    WriteOut(UsageText);
+    return esSuccess;
+  }
+  if (Line.Version) {
+    WriteOut("corvane-zip " CORVANE_VERSION "\n");
+    return esSuccess;
+  }
+  switch (Line.Command) {
+    case cmList: return ListArchive(Line);
+    case cmTest: return TestArchive(Line);
+    case cmExtract: return ExtractArchive(Line);
+    case cmCreate: return CreateArchive(Line);
+    case cmAdd: return AddToArchive(Line);
+  }
+  return esUsage;
+}
+
+TExitStatus RunGuarded(const std::vector<std::string>& Args) {
+  try {
+    return Run(ParseCommandLine(Args));
+  } catch (const EUsageError& Error) {
+    WriteError(Error.Message() + "; try 'corvane-zip --help'");
+    return esUsage;
+  } catch (const Exception& Error) {
+    WriteError(Error.Message());
+  } catch (const std::exception& Error) {
+    WriteError(Error.what());
+  }
+  return esFailure;
+}
+
+}  // namespace
+
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+  using namespace corvane;
+  TExitStatus Status = RunGuarded(std::vector<std::string>(argv + 1, argv + argc));
+  if (!FlushOut()) {
+    WriteError("Cannot write to standard output");
+    Status = esFailure;
+  }
+  return Status;
+}
