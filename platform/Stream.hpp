@@ -23,6 +23,8 @@ public:
   // Each returns the count actually transferred; 0 means the end (read) or a refusal (write).
   virtual int32_t Read(void* Buffer, int32_t Count) = 0;
   virtual int32_t Write(const void* Buffer, int32_t Count) = 0;
+  // Returns the new position; beyond the end is allowed, before the start raises EStreamError
+  // "Invalid stream position" and leaves the position unchanged.
   virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
   // Generic: remember the position, seek to the end, seek back.
   virtual int64_t Size();

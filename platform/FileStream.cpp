@@ -1,0 +1,150 @@
+// TFileStream on POSIX descriptors, held exclusively through flock while open.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/Exceptions.hpp"
+#include "platform/Paths.hpp"
+#include "platform/Stream.hpp"
+#include "platform/StreamPosition.hpp"
+#include "platform/Text.hpp"
+
+namespace corvane {
+
+static_assert(sizeof(off_t) == 8, "file streams need 64-bit offsets");
+
+namespace {
+
+std::string ReasonOf(int Error) { return std::generic_category().message(Error); }
+
+// Closes the descriptor unless released, so every failed open leaves nothing behind.
+class TDescriptorGuard {
+public:
+  explicit TDescriptorGuard(int Handle) : FHandle(Handle) {}
+  ~TDescriptorGuard() {
+    if (FHandle >= 0) ::close(FHandle);
+  }
+  TDescriptorGuard(const TDescriptorGuard&) = delete;
+  TDescriptorGuard& operator=(const TDescriptorGuard&) = delete;
+  int Release() { return std::exchange(FHandle, -1); }
+
+private:
+  int FHandle;
+};
+
+[[noreturn]] void RaiseOpenError(const std::u16string& FileName, TFileMode Mode, const std::string& Reason) {
+  const std::string Path = ToNativePath(FileName);
+  if (Mode == fmCreate) throw EFCreateError("Cannot create file \"" + Path + "\". " + Reason);
+  throw EFOpenError("Cannot open file \"" + Path + "\". " + Reason);
+}
+
+int OpenFlagsOf(TFileMode Mode) {
+  switch (Mode) {
+    case fmOpenRead: return O_RDONLY;
+    case fmOpenReadWrite: return O_RDWR;
+    case fmCreate: return O_RDWR | O_CREAT;
+    default: throw EArgumentOutOfRange();
+  }
+}
+
+// Opens, refuses folders, takes the exclusive lock and only then empties a created file, so a
+// refused opener never touches a file someone else holds.
+int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
+  const int Flags = OpenFlagsOf(Mode) | O_CLOEXEC;
+  if (HasInvalidPathChars(FileName)) RaiseOpenError(FileName, Mode, "Illegal characters in path");
+  const std::string Native = ToNativePath(FileName);
+  int Handle = -1;
+  do {
+    Handle = ::open(Native.c_str(), Flags, 0666);
+  } while (Handle < 0 && errno == EINTR);
+  if (Handle < 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+  TDescriptorGuard Guard(Handle);
+
+  struct stat Info {};
+  if (::fstat(Handle, &Info) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+  if (S_ISDIR(Info.st_mode)) RaiseOpenError(FileName, Mode, ReasonOf(EISDIR));
+
+  int Locked = -1;
+  do {
+    Locked = ::flock(Handle, LOCK_EX | LOCK_NB);
+  } while (Locked != 0 && errno == EINTR);
+  if (Locked != 0) {
+    RaiseOpenError(FileName, Mode,
+                   errno == EWOULDBLOCK ? "The file is in use by another process" : ReasonOf(errno));
+  }
+  if (Mode == fmCreate && ::ftruncate(Handle, 0) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+  return Guard.Release();
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
+    : FFileName(FileName), FHandle(OpenExclusive(FileName, Mode)) {}
+
+TFileStream::~TFileStream() { ::close(FHandle); }
+
+int32_t TFileStream::Read(void* Buffer, int32_t Count) {
+  auto* Target = static_cast<uint8_t*>(Buffer);
+  int32_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Got = ::read(FHandle, Target + Done, static_cast<size_t>(Count - Done));
+    if (Got < 0 && errno == EINTR) continue;
+    // A failing disk must not pass for the end of the file.
+    if (Got < 0) throw EReadError();
+    if (Got == 0) break;
+    Done += static_cast<int32_t>(Got);
+  }
+  return Done;
+}
+
+int32_t TFileStream::Write(const void* Buffer, int32_t Count) {
+  const auto* Source = static_cast<const uint8_t*>(Buffer);
+  int32_t Done = 0;
+  while (Done < Count) {
+    const ssize_t Put = ::write(FHandle, Source + Done, static_cast<size_t>(Count - Done));
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put <= 0) break;
+    Done += static_cast<int32_t>(Put);
+  }
+  return Done;
+}
+
+int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  int Whence = SEEK_SET;
+  switch (Origin) {
+    case soBeginning: Whence = SEEK_SET; break;
+    case soCurrent: Whence = SEEK_CUR; break;
+    case soEnd: Whence = SEEK_END; break;
+    default: throw EArgumentOutOfRange();
+  }
+  const off_t Result = ::lseek(FHandle, static_cast<off_t>(Offset), Whence);
+  if (Result < 0) {
+    if (errno == EINVAL || errno == EOVERFLOW) RaiseInvalidStreamPosition();
+    throw EStreamError(ReasonOf(errno));
+  }
+  return Result;
+}
+
+int64_t TFileStream::Size() {
+  struct stat Info {};
+  if (::fstat(FHandle, &Info) != 0) throw EStreamError(ReasonOf(errno));
+  return Info.st_size;
+}
+
+void TFileStream::Truncate() {
+  if (::ftruncate(FHandle, static_cast<off_t>(Position())) != 0) throw EWriteError();
+}
+
+TDateTime TFileStream::LastWriteTime() const {
+  struct stat Info {};
+  if (::fstat(FHandle, &Info) != 0) throw EStreamError(ReasonOf(errno));
+  return LocalTimeOf(Info.st_mtime);
+}
+
+}  // namespace corvane
