@@ -154,6 +154,8 @@ private:
   // --- reading and extracting (ZipRead.cpp)
 
   // --- adding (ZipAdd.cpp)
+  // A writable mode, then a registered method, before anything is opened or written.
+  void CheckCanAdd(TZipCompression Compression) const;
 
   TZipMode FMode = zmClosed;
   TStream* FStream = nullptr;  // not owned, unless it is FFileStream

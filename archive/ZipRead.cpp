@@ -1,0 +1,196 @@
+// Reading entries: the entry stream, whole entries into bytes, and extraction into files.
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "archive/ZipFile.hpp"
+#include "archive/ZipRecords.hpp"
+#include "platform/Paths.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr size_t FirstByteArraySize = 4096;
+constexpr int32_t DescriptorBlockSize = 4096;
+
+int32_t PieceOf(size_t Room) {
+  return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
+}
+
+// Not absolute, and no ".." step climbs above the folder the name is taken in.
+bool StaysInside(std::u16string_view Name) {
+  if (!Name.empty() && Name.front() == PathDelim) return false;
+  if constexpr (PathDelim == u'\\') {
+    if (Name.find(u':') != std::u16string_view::npos) return false;  // a drive or a stream name
+  }
+  int Depth = 0;
+  while (!Name.empty()) {
+    const size_t Delim = std::min(Name.find(PathDelim), Name.size());
+    const std::u16string_view Step = Name.substr(0, Delim);
+    if (Step == u"..") {
+      if (--Depth < 0) return false;
+    } else if (!Step.empty() && Step != u".") {
+      ++Depth;
+    }
+    Name.remove_prefix(std::min(Delim + 1, Name.size()));
+  }
+  return true;
+}
+
+// An entry's data as it leaves the entry stream: never more than the central header allows,
+// counted and checksummed on the way, so damaged or hostile data is caught however it is read.
+class TEntryDataReader {
+public:
+  TEntryDataReader(TStream& Source, const TZipHeader& Central, const TZipHeader& Local)
+      : FSource(Source),
+        FCentral(Central),
+        FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
+        // Stored data does not end by itself; any other method gets one byte more than declared,
+        // enough to tell that it would go on.
+        FLimit(dynamic_cast<TStoredStream*>(&Source) != nullptr ? int64_t{Central.CompressedSize}
+                                                                 : int64_t{Central.UncompressedSize} + 1) {}
+
+  // Up to Count bytes; 0 once the entry is over.
+  int32_t Read(uint8_t* Buffer, int32_t Count) {
+    const auto Room = static_cast<int32_t>(std::min<int64_t>(Count, FLimit - FSize));
+    if (FEnded || Room <= 0) return 0;
+    const int32_t Got = std::max(FSource.Read(Buffer, Room), 0);
+    FEnded = Got < Room;
+    FCrc = static_cast<uint32_t>(crc32(FCrc, Buffer, static_cast<uInt>(Got)));
+    FSize += Got;
+    return Got;
+  }
+
+  // RaiseTruncated reports data that the local header promised and the archive lacks.
+  void Verify(void (*RaiseTruncated)()) const {
+    if (FSize != FCentral.UncompressedSize) {
+      if (FEnded && !FHasDescriptor && FSize < FCentral.UncompressedSize) RaiseTruncated();
+      throw EZipException("Size mismatch in entry " + Utf16ToUtf8(FCentral.FileName.Text()));
+    }
+    if (FCrc != FCentral.CRC32) throw EZipException("CRC error in entry " + Utf16ToUtf8(FCentral.FileName.Text()));
+  }
+
+  bool HasDescriptor() const { return FHasDescriptor; }
+
+private:
+  TStream& FSource;
+  const TZipHeader& FCentral;
+  const bool FHasDescriptor;
+  const int64_t FLimit;
+  int64_t FSize = 0;
+  uint32_t FCrc = 0;
+  bool FEnded = false;
+};
+
+}  // namespace
+
+void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
+  CheckReadable();
+  if (Index < 0 || static_cast<size_t>(Index) >= FFiles.size()) {
+    throw EZipException("The specified file was not found");
+  }
+  const TZipHeader& Central = FFiles[static_cast<size_t>(Index)];
+  FStream->Seek(FStartFileData + Central.LocalHeaderOffset, soBeginning);
+
+  TSignatureBytes Signature{};
+  if (FStream->Read(Signature.data(), SignatureSize) != SignatureSize ||
+      UnpackSignature(Signature) != LocalHeaderSignature) {
+    throw EZipException("Invalid Zip Local Header signature");
+  }
+  // A local header cut short reads as zeros; the checks on the data then report the damage.
+  TLocalHeaderBytes Fixed{};
+  FStream->Read(Fixed.data(), LocalHeaderFixedSize);
+  TZipHeader Header;
+  UnpackLocalHeader(Fixed, Header);
+  Header.FileName.CodePage = CodePageOf(Header.Flag);
+  Header.FileName.Bytes.resize(Header.FileNameLength);
+  FStream->Read(Header.FileName.Bytes.data(), Header.FileNameLength);
+  Header.ExtraField.resize(Header.ExtraFieldLength);
+  if (Header.ExtraFieldLength != 0) FStream->Read(Header.ExtraField.data(), Header.ExtraFieldLength);
+
+  std::unique_ptr<TStream> Decompressor =
+      CompressionHandler(CompressionOf(Central)).second(*FStream, *this, Header);
+  LocalHeader = std::move(Header);
+  Stream = std::move(Decompressor);
+}
+
+void TZipFile::Read(const std::u16string& FileName, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
+  Read(IndexOf(FileName), Stream, LocalHeader);
+}
+
+// The array grows only as data arrives, so a size claimed by a damaged archive costs nothing.
+void TZipFile::Read(int Index, TBytes& Bytes) {
+  Bytes.clear();
+  std::unique_ptr<TStream> EntryStream;
+  TZipHeader LocalHeader;
+  Read(Index, EntryStream, LocalHeader);
+  TEntryDataReader Reader(*EntryStream, FFiles[static_cast<size_t>(Index)], LocalHeader);
+
+  TBytes Data(FirstByteArraySize);
+  size_t Filled = 0;
+  for (;;) {
+    if (Filled == Data.size()) Data.resize(Data.size() * 2);
+    const int32_t Got = Reader.Read(Data.data() + Filled, PieceOf(Data.size() - Filled));
+    if (Got == 0) break;
+    Filled += static_cast<size_t>(Got);
+  }
+  Data.resize(Filled);
+  Reader.Verify([] { throw EZipException("Error reading zip file"); });
+  Bytes = std::move(Data);
+}
+
+void TZipFile::Read(const std::u16string& FileName, TBytes& Bytes) { Read(IndexOf(FileName), Bytes); }
+
+void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs) {
+  std::unique_ptr<TStream> EntryStream;
+  TZipHeader LocalHeader;
+  Read(Index, EntryStream, LocalHeader);
+  const TZipHeader& Central = FFiles[static_cast<size_t>(Index)];
+  std::u16string Name = Central.FileName.Text();
+  if (Name.empty()) return;  // it would name the target folder itself
+
+  std::replace(Name.begin(), Name.end(), u'/', PathDelim);
+  const bool IsFolder = Name.back() == PathDelim;
+  const std::u16string Relative = CreateSubdirs ? Name : ExtractFileName(Name);
+  if (!StaysInside(Relative)) {
+    throw EZipException("Entry name leaves the target folder: " + Utf16ToUtf8(Central.FileName.Text()));
+  }
+  const std::u16string Target = CombinePath(Path, Relative);
+  if (CreateSubdirs) {
+    const std::u16string Folder = ExtractFilePath(Target);
+    if (!Folder.empty()) ForceDirectories(Folder);
+  }
+  if (IsFolder) return;
+
+  // A link already standing at the target is replaced, never written through.
+  DeleteFile(Target);
+  TFileStream File(Target, fmCreate);
+  TEntryDataReader Reader(*EntryStream, Central, LocalHeader);
+  TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : TStream::MaxCopyBufferSize));
+  while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
+    File.WriteBuffer(Buffer.data(), Got);
+  }
+  Reader.Verify([] { throw EReadError(); });
+}
+
+void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Path, bool CreateSubdirs) {
+  Extract(IndexOf(FileName), Path, CreateSubdirs);
+}
+
+void TZipFile::ExtractAll(const std::u16string& Path) {
+  CheckReadable();
+  const int Count = static_cast<int>(FFiles.size());
+  for (int Index = 0; Index < Count; ++Index) Extract(Index, Path, true);
+}
+
+void TZipFile::ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path) {
+  TZipFile Zip;
+  Zip.Open(ZipFileName, zmRead);
+  Zip.ExtractAll(Path);
+  Zip.Close();
+}
+
+}  // namespace corvane

@@ -1,0 +1,158 @@
+// Interop: archives other ZIP tools write are read here to identical bytes, and archives written
+// here pass their tests. A peer tool that is not installed skips its cases.
+#include <filesystem>
+
+#include "EntryTestSupport.hpp"
+#include "archive/ZipFile.hpp"
+#include "platform/Paths.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files every case packs, by relative path.
+std::vector<std::pair<std::string, TBytes>> SourceFiles() {
+  return {
+      {"text.txt", BytesOf(std::string(20000, 'a') + "end")},
+      {"mixed.bin", MixedData(300000)},
+      {"empty.txt", {}},
+      {"nested/deeper/inner.txt", MixedData(5000, 7)},
+  };
+}
+
+void WriteSources(const fs::path& Folder) {
+  for (const auto& [Name, Data] : SourceFiles()) WriteFileBytes(Folder / Name, Data);
+}
+
+// Opens Archive, reads each source file's entry into bytes, then extracts everything.
+void ExpectReadsTheSources(const fs::path& Archive, const fs::path& Out) {
+  TZipFile Zip;
+  Zip.Open(FromNativePath(Archive.string()), zmRead);
+  for (const auto& [Name, Data] : SourceFiles()) {
+    SCOPED_TRACE(Name);
+    TBytes Read;
+    Zip.Read(FromNativePath(Name), Read);
+    EXPECT_EQ(Read, Data);
+  }
+  Zip.ExtractAll(FromNativePath(Out.string()));
+  for (const auto& [Name, Data] : SourceFiles()) EXPECT_EQ(ReadFileBytes(Out / Name), Data) << Name;
+}
+
+struct TPeerWriter {
+  const char* Case;
+  const char* Tool;
+  // Run inside the source folder; $ZIP is the archive to make.
+  const char* Command;
+};
+
+class PeerArchives : public ::testing::TestWithParam<TPeerWriter> {};
+
+TEST_P(PeerArchives, AreReadAndExtractedToIdenticalBytes) {
+  const TPeerWriter& Peer = GetParam();
+  if (!HasTool(Peer.Tool)) GTEST_SKIP() << Peer.Tool << " is not installed";
+  TTempFolder Temp;
+  WriteSources(Temp.Path("src"));
+  std::string Output;
+  const std::string Command =
+      "cd " + Quoted(Temp.Path("src")) + " && ZIP=" + Quoted(Temp.Path("peer.zip")) + " && " + Peer.Command;
+  ASSERT_EQ(RunCommand(Command, &Output), 0) << Output;
+  ExpectReadsTheSources(Temp.Path("peer.zip"), Temp.Path("out"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, PeerArchives,
+    ::testing::Values(
+        TPeerWriter{"zip_deflate", "zip", "zip -q -r \"$ZIP\" ."},
+        TPeerWriter{"zip_stored", "zip", "zip -q -0 -r \"$ZIP\" ."},
+        TPeerWriter{"python_deflate", "python3",
+                    "python3 -c 'import sys,zipfile,os\n"
+                    "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+                    "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
+                    "for d, _, fs in os.walk(\".\") for f in fs]' \"$ZIP\""},
+        TPeerWriter{"python_stored", "python3",
+                    "python3 -c 'import sys,zipfile,os\n"
+                    "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_STORED) as z:\n"
+                    "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
+                    "for d, _, fs in os.walk(\".\") for f in fs]' \"$ZIP\""},
+        TPeerWriter{"sevenzip", "7zz", "7zz a -bd -tzip \"$ZIP\" . >/dev/null"}),
+    [](const auto& Info) { return std::string(Info.param.Case); });
+
+// zip writing to a pipe cannot seek back, so it puts CRC and sizes in data descriptors.
+TEST(PeerArchives, ZipFromStandardInputWithDataDescriptors) {
+  if (!HasTool("zip")) GTEST_SKIP() << "zip is not installed";
+  TTempFolder Temp;
+  const TBytes Data = MixedData(200000);
+  WriteFileBytes(Temp.Path("data"), Data);
+  std::string Output;
+  ASSERT_EQ(RunCommand("zip -q - - < " + Quoted(Temp.Path("data")) + " | cat > " + Quoted(Temp.Path("stdin.zip")),
+                       &Output),
+            0)
+      << Output;
+  TZipFile Zip;
+  Zip.Open(Temp("stdin.zip"), zmRead);
+  ASSERT_EQ(Zip.FileCount(), 1);
+  std::unique_ptr<TStream> Stream;
+  TZipHeader Local;
+  Zip.Read(0, Stream, Local);
+  EXPECT_NE(Local.Flag & 0x0008, 0) << "the case needs a data descriptor";
+  Stream.reset();
+  TBytes Read;
+  Zip.Read(u"-", Read);
+  EXPECT_EQ(Read, Data);
+  Zip.Extract(u"-", Temp("out"));
+  EXPECT_EQ(ReadFileBytes(Temp.Path("out/-")), Data);
+}
+
+// Written here: stored and deflated entries, a UTF-8 name, an empty file, nested names.
+class OwnArchive : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WriteSources(Temp.Path("src"));
+    TZipFile Zip;
+    Zip.Open(Temp("own.zip"), zmWrite);
+    for (const auto& [Name, Data] : SourceFiles()) {
+      Zip.Add(FromNativePath(Temp.Path("src/" + Name).string()), FromNativePath(Name), 8);
+    }
+    Zip.Add(MixedData(70000, 9), u"stored/caf\u00e9.bin", 0);
+    Zip.Add(TBytes{}, u"stored/empty", 0);
+    Zip.Close();
+  }
+  std::string Archive() const { return Quoted(Temp.Path("own.zip")); }
+
+  TTempFolder Temp;
+};
+
+TEST_F(OwnArchive, PassesUnzipAndExtractsToIdenticalBytes) {
+  if (!HasTool("unzip")) GTEST_SKIP() << "unzip is not installed";
+  std::string Output;
+  EXPECT_EQ(RunCommand("unzip -t " + Archive(), &Output), 0) << Output;
+  EXPECT_NE(Output.find("No errors detected"), std::string::npos) << Output;
+  ASSERT_EQ(RunCommand("unzip -q " + Archive() + " -d " + Quoted(Temp.Path("out")), &Output), 0) << Output;
+  // unzip 6.0 turns the names of MS-DOS-host entries from code page 437 even with bit 11, so the
+  // UTF-8 name is checked with Python and 7-Zip.
+  for (const auto& [Name, Data] : SourceFiles()) EXPECT_EQ(ReadFileBytes(Temp.Path("out/" + Name)), Data) << Name;
+}
+
+TEST_F(OwnArchive, PassesPythonZipfile) {
+  if (!HasTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  std::string Output;
+  EXPECT_EQ(RunCommand("python3 -m zipfile -t " + Archive(), &Output), 0) << Output;
+  EXPECT_EQ(Output.find("corrupt"), std::string::npos) << Output;
+  EXPECT_EQ(RunCommand("python3 -c 'import sys,zipfile; n=zipfile.ZipFile(sys.argv[1]).namelist(); "
+                       "sys.exit(\"stored/caf\\u00e9.bin\" not in n)' " + Archive(), &Output),
+            0)
+      << "the UTF-8 name is read as such: " << Output;
+}
+
+TEST_F(OwnArchive, PassesSevenZip) {
+  if (!HasTool("7zz")) GTEST_SKIP() << "7zz is not installed";
+  std::string Output;
+  EXPECT_EQ(RunCommand("7zz t " + Archive(), &Output), 0) << Output;
+  EXPECT_NE(Output.find("Everything is Ok"), std::string::npos) << Output;
+  EXPECT_EQ(RunCommand("7zz l " + Archive(), &Output), 0) << Output;
+  EXPECT_NE(Output.find("stored/caf\u00e9.bin"), std::string::npos) << Output;
+}
+
+}  // namespace
+}  // namespace corvane::test

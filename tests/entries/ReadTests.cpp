@@ -1,0 +1,232 @@
+// Reading entries: the entry stream with its local header, and whole entries into bytes.
+#include "EntryTestSupport.hpp"
+#include "archive/ZStream.hpp"
+#include "archive/ZipFile.hpp"
+
+namespace corvane::test {
+namespace {
+
+// An archive held in memory and opened on it.
+class TOpenArchive {
+public:
+  explicit TOpenArchive(TBytes Bytes, TZipMode Mode = zmRead) : FStream(std::move(Bytes)) { Zip.Open(FStream, Mode); }
+  TBytes ReadBytes(int Index) {
+    TBytes Data;
+    Zip.Read(Index, Data);
+    return Data;
+  }
+
+private:
+  TMemoryStream FStream;
+
+public:
+  TZipFile Zip;
+};
+
+TBytes ReadToEnd(TStream& Stream) {
+  TBytes Data;
+  uint8_t Buffer[1000];
+  while (const int32_t Got = Stream.Read(Buffer, sizeof Buffer)) Data.insert(Data.end(), Buffer, Buffer + Got);
+  return Data;
+}
+
+TEST(ReadStream, GivesTheLocalHeaderAndADecompressingStream) {
+  const TBytes Plain = MixedData(30000);
+  TRawEntry Entry = RawEntry("central.txt", Plain, 8);
+  Entry.LocalName = "l\x82.txt";  // code page 437
+  Entry.LocalExtra = {1, 2, 3, 4, 5};
+  TOpenArchive Archive(BuildArchive({RawEntry("first", BytesOf("1"), 0), Entry}));
+
+  std::unique_ptr<TStream> Stream;
+  TZipHeader Local;
+  Local.FileComment = {BytesOf("stale"), CP_UTF8};
+  Local.MadeByVersion = 99;
+  Archive.Zip.Read(1, Stream, Local);
+  ASSERT_NE(Stream, nullptr);
+  EXPECT_EQ(Local.FileName.Text(), u"lé.txt");
+  EXPECT_EQ(Local.FileName.CodePage, CP_OEM437);
+  EXPECT_EQ(Local.FileNameLength, 6);
+  EXPECT_EQ(Local.ExtraField, (TBytes{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Local.CompressionMethod, 8);
+  EXPECT_EQ(Local.CRC32, Crc32Of(Plain));
+  EXPECT_EQ(Local.ModifiedDateTime, 0x3F216000u);
+  EXPECT_EQ(Local.MadeByVersion, 0) << "fields a local header lacks stay empty";
+  EXPECT_TRUE(Local.FileComment.Bytes.empty());
+  EXPECT_EQ(Local.LocalHeaderOffset, 0u);
+  EXPECT_EQ(ReadToEnd(*Stream), Plain) << "the data begins after the local header's own name and extra field";
+}
+
+TEST(ReadStream, LocalNameTagFollowsTheLocalFlag) {
+  TRawEntry Entry = RawEntry("n", BytesOf("x"), 0);
+  Entry.LocalName = "caf\xC3\xA9";
+  Entry.LocalFlag = 0x0800;
+  TOpenArchive Archive(BuildArchive({Entry}));
+  std::unique_ptr<TStream> Stream;
+  TZipHeader Local;
+  Archive.Zip.Read(u"n", Stream, Local);
+  EXPECT_EQ(Local.FileName.CodePage, CP_UTF8);
+  EXPECT_EQ(Local.FileName.Text(), u"café");
+}
+
+TEST(ReadStream, MethodIsLookedUpByTheCentralHeaderLowByte) {
+  const TBytes Plain = MixedData(2000);
+  TRawEntry Entry = RawEntry("x", Plain, 8);
+  Entry.Method = 0x0108;
+  TOpenArchive Archive(BuildArchive({Entry}));
+  EXPECT_EQ(Archive.ReadBytes(0), Plain);
+}
+
+TEST(ReadChecks, EveryReadNeedsAReadableMode) {
+  const TBytes Bytes = BuildArchive({RawEntry("a", BytesOf("a"), 0)});
+  TTempFolder Temp;
+  for (const bool Writing : {false, true}) {
+    SCOPED_TRACE(Writing);
+    TMemoryStream Stream(Bytes);
+    TZipFile Zip;
+    if (Writing) Zip.Open(Stream, zmWrite);
+    std::unique_ptr<TStream> Entry;
+    TZipHeader Local;
+    TBytes Data;
+    const std::string Message = "File must be open for reading";
+    ExpectError<EZipException>([&] { Zip.Read(0, Entry, Local); }, Message);
+    ExpectError<EZipException>([&] { Zip.Read(u"a", Entry, Local); }, Message);
+    ExpectError<EZipException>([&] { Zip.Read(0, Data); }, Message);
+    ExpectError<EZipException>([&] { Zip.Read(u"a", Data); }, Message);
+    ExpectError<EZipException>([&] { Zip.Extract(0, Temp()); }, Message);
+    ExpectError<EZipException>([&] { Zip.Extract(u"a", Temp()); }, Message);
+    ExpectError<EZipException>([&] { Zip.ExtractAll(Temp()); }, Message);
+  }
+  EXPECT_TRUE(FilesBelow(Temp.Path()).empty());
+}
+
+TEST(ReadChecks, ReadableInReadWriteMode) {
+  TOpenArchive Archive(BuildArchive({RawEntry("a", BytesOf("abc"), 8)}), zmReadWrite);
+  EXPECT_EQ(Archive.ReadBytes(0), BytesOf("abc"));
+}
+
+TEST(ReadChecks, UnknownIndexOrNameIsNotFound) {
+  TOpenArchive Archive(BuildArchive({RawEntry("a.txt", BytesOf("a"), 0), RawEntry("b.txt", BytesOf("b"), 0)}));
+  TTempFolder Temp;
+  const std::string Message = "The specified file was not found";
+  for (const int Index : {-1, 2, 1000}) {
+    SCOPED_TRACE(Index);
+    std::unique_ptr<TStream> Stream;
+    TZipHeader Local;
+    TBytes Data;
+    ExpectError<EZipException>([&] { Archive.Zip.Read(Index, Stream, Local); }, Message);
+    ExpectError<EZipException>([&] { Archive.Zip.Read(Index, Data); }, Message);
+    ExpectError<EZipException>([&] { Archive.Zip.Extract(Index, Temp()); }, Message);
+  }
+  for (const std::u16string Name : {u"A.TXT", u"c.txt", u""}) {
+    TBytes Data;
+    ExpectError<EZipException>([&] { Archive.Zip.Read(Name, Data); }, Message);
+    ExpectError<EZipException>([&] { Archive.Zip.Extract(Name, Temp()); }, Message);
+  }
+  EXPECT_TRUE(FilesBelow(Temp.Path()).empty());
+}
+
+TEST(ReadChecks, BadLocalHeaderSignature) {
+  const struct {
+    const char* Case;
+    uint32_t Offset;
+  } Cases[] = {{"garbage at the offset", 1}, {"fewer than 4 bytes left", 0}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Case);
+    TBytes Bytes = BuildArchive({RawEntry("a", BytesOf("abcdef"), 0)});
+    const uint32_t Offset = Case.Offset != 0 ? Case.Offset : static_cast<uint32_t>(Bytes.size() - 2);
+    // The central record's offset field sits 42 bytes into it; the directory follows 37 bytes of entry.
+    const size_t Field = 37 + 42;
+    for (int I = 0; I < 4; ++I) Bytes[Field + I] = static_cast<uint8_t>(Offset >> (8 * I));
+    TOpenArchive Archive(Bytes);
+    TTempFolder Temp;
+    TBytes Data;
+    ExpectError<EZipException>([&] { Archive.Zip.Read(0, Data); }, "Invalid Zip Local Header signature");
+    ExpectError<EZipException>([&] { Archive.Zip.Extract(0, Temp()); }, "Invalid Zip Local Header signature");
+    EXPECT_TRUE(FilesBelow(Temp.Path()).empty());
+  }
+}
+
+TEST(ReadChecks, UnregisteredMethodFailsTheLookup) {
+  TRawEntry Entry = RawEntry("b.bz2", BytesOf("data"), 0);
+  Entry.Method = 12;
+  TOpenArchive Archive(BuildArchive({Entry}));
+  TTempFolder Temp;
+  TBytes Data;
+  ExpectError<EListError>([&] { Archive.Zip.Read(0, Data); }, "Item not found");
+  ExpectError<EListError>([&] { Archive.Zip.Extract(0, Temp()); }, "Item not found");
+  EXPECT_TRUE(FilesBelow(Temp.Path()).empty());
+}
+
+TEST(ReadBytes, EntriesOfEveryShape) {
+  const TBytes Plain4096 = MixedData(4096);
+  const TBytes Plain = MixedData(100000);
+  const struct {
+    const char* Case;
+    TRawEntry Entry;
+    TBytes Expected;
+  } Cases[] = {
+      {"empty stored", RawEntry("e", {}, 0), {}},
+      {"empty deflated", RawEntry("e", {}, 8), {}},
+      {"stored", RawEntry("e", Plain, 0), Plain},
+      {"deflated", RawEntry("e", Plain, 8), Plain},
+      {"4096 bytes deflated with bit 3", RawDescriptorEntry("e", Plain4096, 8), Plain4096},
+      {"deflated with bit 3", RawDescriptorEntry("e", Plain, 8), Plain},
+      {"stored with bit 3, ends at its central size", RawDescriptorEntry("e", Plain, 0), Plain},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Case);
+    TOpenArchive Archive(BuildArchive({Case.Entry, RawEntry("next", BytesOf("following entry"), 0)}));
+    EXPECT_EQ(Archive.ReadBytes(0), Case.Expected);
+    EXPECT_EQ(Archive.ReadBytes(1), BytesOf("following entry"));
+  }
+}
+
+// Each row is a damaged or hostile entry named "bad"; Extract gets its own table.
+TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
+  const TBytes Plain = MixedData(5000);
+  auto With = [](TRawEntry Entry, auto Change) {
+    Change(Entry);
+    return Entry;
+  };
+  const struct {
+    const char* Case;
+    TRawEntry Entry;
+    std::string Message;
+  } Cases[] = {
+      {"wrong CRC, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }),
+       "CRC error in entry bad"},
+      {"wrong CRC, stored", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
+       "CRC error in entry bad"},
+      {"inflates beyond its size", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
+       "Size mismatch in entry bad"},
+      {"claims 4 GiB, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 0xFFFFFFFF; }),
+       "Error reading zip file"},
+      {"claims 4 GiB, stored", With(RawEntry("bad", BytesOf("ten bytes!"), 0),
+                                    [](TRawEntry& E) { E.CompressedSize = E.UncompressedSize = 0xFFFFFFFF; }),
+       "Error reading zip file"},
+      {"stored sizes disagree", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.CompressedSize = 4000; }),
+       "Size mismatch in entry bad"},
+      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
+       "Size mismatch in entry bad"},
+      {"bit 3, longer than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize -= 1; }),
+       "Size mismatch in entry bad"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Case);
+    TOpenArchive Archive(BuildArchive({Case.Entry}));
+    TBytes Data = BytesOf("previous content");
+    ExpectError<EZipException>([&] { Archive.Zip.Read(u"bad", Data); }, Case.Message);
+    EXPECT_TRUE(Data.empty());
+  }
+}
+
+TEST(ReadBytes, CorruptDeflateDataRaisesTheDecompressorError) {
+  TRawEntry Entry = RawEntry("bad", MixedData(5000), 8);
+  Entry.Data[0] = 0xFF;  // block type 3 does not exist
+  TOpenArchive Archive(BuildArchive({Entry}));
+  TBytes Data;
+  ExpectError<EZDecompressionError>([&] { Archive.Zip.Read(0, Data); }, "data error");
+}
+
+}  // namespace
+}  // namespace corvane::test
