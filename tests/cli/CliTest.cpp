@@ -1,0 +1,337 @@
+// corvane-zip driven as a user drives it: arguments in, exit status and output out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/ZipFile.hpp"
+#include "tests/cli/Harness.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string FixedTimeText = "2021-03-04 05:06:08";
+
+void SetFixedTime(const std::string& Path) {
+  std::tm Local{};
+  Local.tm_year = 2021 - 1900;
+  Local.tm_mon = 2;
+  Local.tm_mday = 4;
+  Local.tm_hour = 5;
+  Local.tm_min = 6;
+  Local.tm_sec = 8;
+  Local.tm_isdst = -1;
+  const auto System = std::chrono::system_clock::from_time_t(std::mktime(&Local));
+  fs::last_write_time(Path, std::chrono::file_clock::from_sys(System));
+}
+
+std::string Hex(uint32_t Value) {
+  char Buffer[16];
+  std::snprintf(Buffer, sizeof Buffer, "%08x", Value);
+  return Buffer;
+}
+
+// Entries written by the engine itself, for names the tool would never create.
+void WriteArchive(const std::string& Path, const std::vector<std::pair<std::u16string, std::string>>& Entries) {
+  TZipFile Zip;
+  Zip.Open(Utf8ToUtf16(Path), zmWrite);
+  for (const auto& [Name, Content] : Entries) Zip.Add(TBytes(Content.begin(), Content.end()), Name, 0);
+  Zip.Close();
+}
+
+class CliTest : public ::testing::Test {
+protected:
+  TTempDir Dir;
+
+  TProcessResult Run(const std::vector<std::string>& Args) { return RunTool(Args, {Dir.Path(), ""}); }
+
+  void ExpectSuccess(const TProcessResult& Result, const std::vector<std::string>& Args) {
+    EXPECT_EQ(Result.ExitCode, 0) << Describe(Args, Result);
+    EXPECT_EQ(Result.Err, "") << Describe(Args, Result);
+  }
+
+  TProcessResult RunOk(const std::vector<std::string>& Args) {
+    TProcessResult Result = Run(Args);
+    ExpectSuccess(Result, Args);
+    return Result;
+  }
+
+  // tree/ with a nested file, an empty file and an empty folder, all written at the fixed time.
+  void MakeTree() {
+    WriteFile(Dir / "tree/sub/hello.txt", "hello, world\n");
+    WriteFile(Dir / "tree/empty.txt", "");
+    MakeFolder(Dir / "tree/void");
+    WriteFile(Dir / "b.txt", "bee");
+    for (const char* Path : {"tree/sub/hello.txt", "tree/empty.txt", "tree/void", "tree/sub", "tree", "b.txt"}) {
+      SetFixedTime(Dir / Path);
+    }
+  }
+};
+
+struct TUsageCase {
+  std::vector<std::string> Args;
+  std::string Message;
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<TUsageCase> {};
+
+TEST_P(CliUsageTest, RefusesWithExitTwoAndOneLine) {
+  const TProcessResult Result = Run(GetParam().Args);
+  EXPECT_EQ(Result.ExitCode, 2);
+  EXPECT_EQ(Result.Err, "corvane-zip: " + GetParam().Message + "; try 'corvane-zip --help'\n");
+  EXPECT_EQ(Result.Out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WrongUsage, CliUsageTest,
+    ::testing::Values(TUsageCase{{}, "missing command"},
+                      TUsageCase{{"frob", "a.zip"}, "unknown command 'frob'"},
+                      TUsageCase{{"list"}, "list: missing ARCHIVE"},
+                      TUsageCase{{"extract"}, "extract: missing ARCHIVE"},
+                      TUsageCase{{"create", "a.zip"}, "create: missing PATH"},
+                      TUsageCase{{"add", "a.zip"}, "add: missing FILE"},
+                      TUsageCase{{"list", "a.zip", "b"}, "list: unexpected argument 'b'"},
+                      TUsageCase{{"test", "a.zip", "b"}, "test: unexpected argument 'b'"},
+                      TUsageCase{{"extract", "a.zip", "d", "e"}, "extract: unexpected argument 'e'"},
+                      TUsageCase{{"list", "--frob", "a.zip"}, "unknown option '--frob'"},
+                      TUsageCase{{"list", "-t", "a.zip"}, "unknown option '-t'"},
+                      TUsageCase{{"test", "--store", "a.zip"}, "test: --store does not apply"},
+                      TUsageCase{{"create", "--tsv", "a.zip", "b"}, "create: --tsv does not apply"}));
+
+TEST_F(CliTest, HelpAndVersion) {
+  const TProcessResult Help = RunOk({"--help"});
+  EXPECT_EQ(Help.Out.rfind("Usage: corvane-zip COMMAND", 0), 0u) << Help.Out;
+  for (const char* Command : {"list", "test", "extract", "create", "add", "--store"}) {
+    EXPECT_NE(Help.Out.find(Command), std::string::npos) << Command;
+  }
+  EXPECT_EQ(RunOk({"--version"}).Out, "corvane-zip " CORVANE_VERSION "\n");
+  EXPECT_EQ(RunOk({"list", "--help"}).Out, Help.Out);  // wins over everything else
+}
+
+TEST_F(CliTest, CreateStoresPathsInOrderWithFolderEntries) {
+  MakeTree();
+  RunOk({"create", "--store", "a.zip", "b.txt", "tree"});
+  const std::string Hello = Hex(Crc32Of("hello, world\n"));
+  EXPECT_EQ(RunOk({"list", "a.zip", "--tsv"}).Out,
+            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText + "\t\n"
+            "tree/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
+            "tree/empty.txt\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
+            "tree/sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
+            "tree/sub/hello.txt\t13\t13\t0\t" + Hello + "\t" + FixedTimeText + "\t\n"
+            "tree/void/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n");
+}
+
+TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
+  MakeTree();
+  WriteFile(Dir / "tree/sub/hello.txt", std::string(10000, 'h'));
+  RunOk({"create", "a.zip", "tree"});
+  TZipFile Zip;
+  Zip.Open(Utf8ToUtf16(Dir / "a.zip"), zmRead);
+  for (const TZipHeader& Entry : Zip.FileInfos()) {
+    const bool IsFolder = Entry.FileName.Text().ends_with(u"/");
+    EXPECT_EQ(Entry.CompressionMethod, IsFolder ? 0 : 8);
+    EXPECT_EQ(Entry.Flag & 0x0800, 0x0800);
+    EXPECT_EQ(Entry.ExternalAttributes & 0x10, IsFolder ? 0x10u : 0u);
+  }
+  EXPECT_LT(Zip.GetFileInfo(Zip.IndexOf(u"tree/sub/hello.txt")).CompressedSize, 100u);
+}
+
+TEST_F(CliTest, ListShowsSizesDateAndName) {
+  MakeTree();
+  RunOk({"create", "--store", "a.zip", "b.txt", "tree/sub"});
+  EXPECT_EQ(RunOk({"list", "a.zip"}).Out,
+            "      Length   Compressed  Method      Modified             Name\n"
+            "------------ ------------  ----------  -------------------  ----\n"
+            "           3            3  Stored      " + FixedTimeText + "  b.txt\n"
+            "           0            0  Stored      " + FixedTimeText + "  sub/\n"
+            "          13           13  Stored      " + FixedTimeText + "  sub/hello.txt\n"
+            "------------ ------------                                   ----\n"
+            "          16           16                                   3 entries\n");
+}
+
+TEST_F(CliTest, ListPrintsNamesAsUtf8AndEscapesControlCharacters) {
+  WriteArchive(Dir / "a.zip", {{u"café/ñandú.txt", "x"}, {u"tab\there\nnew\\line\x1b[2J", "y"}});
+  const std::string Out = RunOk({"list", "--tsv", "a.zip"}).Out;
+  EXPECT_EQ(Out.substr(0, Out.find('\t')), "café/ñandú.txt");
+  EXPECT_NE(Out.find("\ntab\\there\\nnew\\\\line\\x1b[2J\t1\t1\t0\t"), std::string::npos) << Out;
+}
+
+TEST_F(CliTest, TestReportsSoundArchive) {
+  MakeTree();
+  RunOk({"create", "a.zip", "tree", "b.txt"});
+  EXPECT_EQ(RunOk({"test", "a.zip"}).Out, "No errors in 6 entries\n");
+}
+
+// Where in the archive a damage is made, and what test must say about it.
+struct TDamageCase {
+  const char* Title;
+  bool Store;
+  size_t (*Offset)(const std::string& Archive);  // the byte to change
+  char NewByte;
+  std::string Line;  // empty: any engine message after the entry's name
+};
+
+size_t DataOfFirstEntry(const std::string& Archive) { return 30 + Archive[26]; }  // name length < 256
+size_t CentralSizeOfFirstEntry(const std::string& Archive) { return Archive.find("PK\x01\x02") + 24; }
+
+class CliDamageTest : public CliTest, public ::testing::WithParamInterface<TDamageCase> {};
+
+TEST_P(CliDamageTest, TestPrintsOneLinePerDamagedEntry) {
+  const std::string Content = "The quick brown fox jumps over the lazy dog";
+  WriteFile(Dir / "fox.txt", Content);
+  WriteFile(Dir / "sound.txt", "fine");
+  std::vector<std::string> Create{"create", "a.zip", "fox.txt", "sound.txt"};
+  if (GetParam().Store) Create.insert(Create.begin() + 1, "--store");
+  RunOk(Create);
+  std::string Archive = ReadFile(Dir / "a.zip");
+  Archive[GetParam().Offset(Archive)] = GetParam().NewByte;
+  WriteFile(Dir / "a.zip", Archive);
+
+  const TProcessResult Result = Run({"test", "a.zip"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Out, "");
+  if (GetParam().Line.empty()) {
+    EXPECT_EQ(Result.Err.rfind("corvane-zip: fox.txt: ", 0), 0u) << Result.Err;
+    EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+  } else {
+    EXPECT_EQ(Result.Err, "corvane-zip: fox.txt: " + GetParam().Line + "\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, CliDamageTest,
+    ::testing::Values(
+        TDamageCase{"StoredByteChanged", true, DataOfFirstEntry, 'Q',
+                    "CRC-32 mismatch (archive says 414fa339, data gives " +
+                        Hex(Crc32Of("Qhe quick brown fox jumps over the lazy dog")) + ")"},
+        TDamageCase{"SizeClaimedLarger", true, CentralSizeOfFirstEntry, 44,
+                    "size mismatch (archive says 44 bytes, data gives 43)"},
+        TDamageCase{"DeflateDataBroken", false, DataOfFirstEntry, '\xff', ""}),
+    [](const ::testing::TestParamInfo<TDamageCase>& Info) { return std::string(Info.param.Title); });
+
+TEST_F(CliTest, ExtractRecreatesTheTree) {
+  MakeTree();
+  RunOk({"create", "a.zip", "tree", "b.txt"});
+  RunOk({"extract", "a.zip", "out"});
+  EXPECT_EQ(TreeDifference(Dir / "tree", Dir / "out/tree"), "");
+  EXPECT_EQ(ReadFile(Dir / "out/b.txt"), "bee");
+}
+
+TEST_F(CliTest, ExtractDefaultsToTheCurrentFolder) {
+  WriteFile(Dir / "src/one.txt", "1");
+  RunTool({"create", Dir / "a.zip", Dir / "src/one.txt"});
+  MakeFolder(Dir / "here");
+  const TProcessResult Result = RunTool({"extract", Dir / "a.zip"}, {Dir / "here", ""});
+  EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
+  EXPECT_EQ(ReadFile(Dir / "here/one.txt"), "1");
+}
+
+class CliEscapeTest : public CliTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CliEscapeTest, ExtractRefusesNamesLeavingTheFolder) {
+  std::string Name = GetParam();
+  if (Name.front() == '/') Name = Dir.Path() + Name;  // absolute, aimed at the scratch folder
+  WriteArchive(Dir / "evil.zip", {{u"inside.txt", "ok"}, {Utf8ToUtf16(Name), "gotcha"}});
+  MakeFolder(Dir / "jail/target");
+
+  const TProcessResult Result = Run({"extract", "evil.zip", "jail/target"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Err.rfind("corvane-zip: ", 0), 0u) << Result.Err;
+  EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
+  EXPECT_EQ(TreeListing(Dir / "jail"), (std::vector<std::string>{"target/", "target/inside.txt"}));
+  EXPECT_EQ(TreeListing(Dir.Path()), (std::vector<std::string>{"evil.zip", "jail/", "jail/target/",
+                                                               "jail/target/inside.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CliEscapeTest,
+                         ::testing::Values("../evil.txt", "../../evil.txt", "a/../../evil.txt",
+                                           "/escaped.txt", "../jail-evil/x.txt"));
+
+TEST_F(CliTest, ExtractTakesABackslashAsPartOfAFileName) {
+  WriteArchive(Dir / "a.zip", {{u"..\\evil.txt", "x"}});
+  RunOk({"extract", "a.zip", "out"});
+  EXPECT_EQ(TreeListing(Dir / "out"), std::vector<std::string>{"..\\evil.txt"});
+}
+
+TEST_F(CliTest, AddAppendsToAnExistingArchive) {
+  MakeTree();
+  RunOk({"create", "a.zip", "b.txt"});
+  RunOk({"add", "--store", "a.zip", "tree/sub/hello.txt", "tree/void"});
+  const std::string Out = RunOk({"list", "--tsv", "a.zip"}).Out;
+  std::vector<std::string> Names;
+  for (size_t Start = 0; Start < Out.size(); Start = Out.find('\n', Start) + 1) {
+    Names.push_back(Out.substr(Start, Out.find('\t', Start) - Start));
+  }
+  EXPECT_EQ(Names, (std::vector<std::string>{"b.txt", "hello.txt", "void/"}));
+  EXPECT_NE(Out.find("hello.txt\t13\t13\t0\t"), std::string::npos) << Out;
+  EXPECT_EQ(RunOk({"test", "a.zip"}).Out, "No errors in 3 entries\n");
+}
+
+TEST_F(CliTest, AddToAnArchiveOfCodePage437NamesKeepsUtf8Names) {
+  WriteFile(Dir / "日本.txt", "nihon");
+  TZipFile Zip;  // a directory without bit 11 turns the engine's own name encoding to 437
+  Zip.Open(Utf8ToUtf16(Dir / "a.zip"), zmWrite);
+  Zip.SetUTF8Support(false);
+  Zip.Add(TBytes{'x'}, u"old.txt", 0);
+  Zip.Close();
+  RunOk({"add", "a.zip", "日本.txt"});
+  const std::string Out = RunOk({"list", "--tsv", "a.zip"}).Out;
+  EXPECT_NE(Out.find("\n日本.txt\t"), std::string::npos) << Out;
+}
+
+TEST_F(CliTest, CreateLeavesTheArchiveItselfOut) {
+  MakeTree();
+  RunOk({"create", "tree/self.zip", "tree"});
+  RunOk({"create", "tree/self.zip", "tree"});  // now it exists inside the folder
+  const std::string Out = RunOk({"list", "--tsv", "tree/self.zip"}).Out;
+  EXPECT_EQ(Out.find("self.zip"), std::string::npos) << Out;
+}
+
+struct TFailureCase {
+  const char* Title;
+  std::vector<std::string> Args;
+  std::string Message;
+};
+
+class CliFailureTest : public CliTest, public ::testing::WithParamInterface<TFailureCase> {};
+
+TEST_P(CliFailureTest, ReportsTheEngineMessageWithExitOne) {
+  WriteFile(Dir / "old.zip", "precious");
+  WriteFile(Dir / "text.txt", "not an archive");
+  const TProcessResult Result = Run(GetParam().Args);
+  EXPECT_EQ(Result.ExitCode, 1) << Describe(GetParam().Args, Result);
+  EXPECT_EQ(Result.Err, "corvane-zip: " + GetParam().Message + "\n");
+  EXPECT_EQ(Result.Out, "");
+  EXPECT_EQ(ReadFile(Dir / "old.zip"), "precious");  // nothing written over
+  EXPECT_EQ(TreeListing(Dir.Path()), (std::vector<std::string>{"old.zip", "text.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CliFailureTest,
+    ::testing::Values(
+        TFailureCase{"ListMissing", {"list", "none.zip"},
+                     "Cannot open file \"none.zip\". No such file or directory"},
+        TFailureCase{"ListNoArchive", {"list", "text.txt"}, "Error reading zip file"},
+        TFailureCase{"TestNoArchive", {"test", "text.txt"}, "Error reading zip file"},
+        TFailureCase{"ExtractNoArchive", {"extract", "text.txt", "out"}, "Error reading zip file"},
+        TFailureCase{"AddToMissing", {"add", "none.zip", "text.txt"},
+                     "Cannot open file \"none.zip\". No such file or directory"},
+        TFailureCase{"CreateFromMissing", {"create", "old.zip", "text.txt", "gone.txt"},
+                     "Cannot open file \"gone.txt\". No such file or directory"},
+        TFailureCase{"AddMissing", {"add", "old.zip", "gone.txt"},
+                     "Cannot open file \"gone.txt\". No such file or directory"}),
+    [](const ::testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Title); });
+
+TEST_F(CliTest, DoubleDashEndsTheOptions) {
+  WriteFile(Dir / "--store", "a file with an odd name");
+  RunOk({"create", "--store", "a.zip", "--", "--store"});
+  EXPECT_EQ(RunOk({"list", "--tsv", "a.zip"}).Out.substr(0, 16), "--store\t23\t23\t0\t");
+}
+
+}  // namespace
+}  // namespace corvane::test
