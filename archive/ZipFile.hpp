@@ -148,8 +148,12 @@ private:
   const TZipHeader& Entry(int Index) const;  // EArgumentOutOfRange for a bad index
 
   void ReadCentralDirectory();
-  bool FindEndOfCentralDirectory(TZipEndRecord& EndRecord);
+  // RecordStart: where the end record's signature was found.
+  bool FindEndOfCentralDirectory(TZipEndRecord& EndRecord, int64_t& RecordStart);
+  void ReadEndRecord(int64_t RecordStart, TZipEndRecord& EndRecord);  // and the comment after it
   void WriteCentralDirectory();
+  const TRawByteString& CommentToStore();
+  void Reset();  // back to zmClosed, the file stream freed
 
   // --- reading and extracting (ZipRead.cpp)
 

@@ -1,0 +1,324 @@
+// The archive object: open modes, opening and closing, the central directory and the entry
+// properties. Reading entries lives in ZipRead.cpp, adding them in ZipAdd.cpp.
+#include "archive/ZipFile.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "archive/ReadAheadStream.hpp"
+#include "archive/ZipRecords.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr int64_t EndSearchRange = 65535;
+constexpr int32_t EndSearchStep = 1024;
+constexpr int32_t EndSearchWindow = EndSearchStep + SignatureSize;  // neighbours share a signature's width
+constexpr int32_t EndRecordSize = SignatureSize + EndRecordFixedSize;
+// The longest archive comment whose end record the backward search still reaches.
+constexpr size_t MaxArchiveCommentLength = EndSearchRange - EndRecordSize;
+constexpr size_t DirectoryFlushSize = 1 << 20;
+
+uint16_t CodePageFor(bool UTF8) { return UTF8 ? CP_UTF8 : CP_OEM437; }
+
+bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+
+// Text in CodePage. Bytes beyond MaxBytes would not fit their length field, so Text is first cut
+// to its longest prefix that fits, never inside a character, and keeps what was stored.
+TRawByteString EncodeWithin(std::u16string& Text, uint16_t CodePage, size_t MaxBytes) {
+  TBytes Bytes = EncodeText(Text, CodePage);
+  if (Bytes.size() > MaxBytes) {
+    size_t Fits = 0;  // the longest prefix known to fit
+    size_t TooLong = Text.size();
+    while (TooLong - Fits > 1) {
+      const size_t Middle = Fits + (TooLong - Fits) / 2;
+      if (EncodeText(std::u16string_view(Text).substr(0, Middle), CodePage).size() <= MaxBytes) {
+        Fits = Middle;
+      } else {
+        TooLong = Middle;
+      }
+    }
+    if (Fits > 0 && IsHighSurrogate(Text[Fits - 1])) --Fits;
+    Text.resize(Fits);
+    Bytes = EncodeText(Text, CodePage);
+  }
+  return {std::move(Bytes), CodePage};
+}
+
+// Read comment bytes carry no code page of their own: UTF-8 when they are valid UTF-8.
+uint16_t ArchiveCommentCodePage(const TBytes& Bytes) {
+  const std::string_view AsUtf8(reinterpret_cast<const char*>(Bytes.data()), Bytes.size());
+  return Utf16ToUtf8(Utf8ToUtf16(AsUtf8)) == AsUtf8 ? CP_UTF8 : CP_OEM437;
+}
+
+// Up to Count bytes, fewer where the stream ends.
+TBytes ReadAvailable(TStream& Stream, int32_t Count) {
+  TBytes Bytes(static_cast<size_t>(Count));
+  int32_t Filled = 0;
+  while (Filled < Count) {
+    const int32_t Got = Stream.Read(Bytes.data() + Filled, Count - Filled);
+    if (Got <= 0) break;
+    Filled += Got;
+  }
+  Bytes.resize(static_cast<size_t>(Filled));
+  return Bytes;
+}
+
+// An archive that shrank must not leave its old end record behind, where the backward search
+// would find it first. Streams that cannot be cut keep their tail.
+void CutAtPosition(TStream& Stream) {
+  const int64_t End = Stream.Position();
+  if (Stream.Size() <= End) return;
+  if (auto* File = dynamic_cast<TFileStream*>(&Stream)) {
+    File->Truncate();
+  } else if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+    Memory->Bytes().resize(static_cast<size_t>(End));
+  }
+}
+
+}  // namespace
+
+TZipFile::TZipFile() = default;
+
+TZipFile::~TZipFile() {
+  try {
+    Close();
+  } catch (...) {
+    // A destructor cannot report; every normal path closes explicitly.
+  }
+}
+
+void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode) {
+  Close();
+  TFileMode FileMode = fmOpenRead;
+  switch (OpenMode) {
+    case zmRead: FileMode = fmOpenRead; break;
+    case zmReadWrite: FileMode = fmOpenReadWrite; break;
+    case zmWrite: FileMode = fmCreate; break;
+    default: throw EZipException("Invalid argument");
+  }
+  auto File = std::make_unique<TFileStream>(ZipFileName, FileMode);
+  Open(*File, OpenMode);
+  FFileStream = std::move(File);
+}
+
+void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
+  Close();
+  if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite) throw EZipException("Invalid argument");
+  if (OpenMode == zmRead && ZipFileStream.Size() == 0) throw EZipException("Stream read error");
+  FStartFileData = ZipFileStream.Position();
+  FStream = &ZipFileStream;
+  FEndFileData = 0;
+  if (OpenMode != zmWrite) {
+    try {
+      ReadCentralDirectory();
+    } catch (...) {
+      FFiles.clear();
+      FStream = nullptr;
+      throw;
+    }
+  }
+  FMode = OpenMode;
+}
+
+void TZipFile::Close() {
+  try {
+    if (FMode == zmReadWrite || FMode == zmWrite) WriteCentralDirectory();
+  } catch (...) {
+    Reset();
+    throw;
+  }
+  Reset();
+}
+
+void TZipFile::Reset() {
+  FMode = zmClosed;
+  FFiles.clear();
+  FStream = nullptr;
+  FFileStream.reset();
+}
+
+// The directory lies between its offset and the end record: a record reaching beyond is damaged.
+// It is fetched in large blocks, so neither the number of reads nor the memory taken follows the
+// counts the archive claims.
+void TZipFile::ReadCentralDirectory() {
+  FFiles.clear();
+  if (FStream->Size() == 0) return;
+  TZipEndRecord EndRecord;
+  int64_t DirectoryEnd = 0;
+  if (!FindEndOfCentralDirectory(EndRecord, DirectoryEnd) || EndRecord.CentralDirOffset > DirectoryEnd)
+    throw EZipException("Error reading zip file");
+  FEndFileData = EndRecord.CentralDirOffset;
+
+  TReadAheadStream Directory(*FStream, EndRecord.CentralDirOffset, DirectoryEnd);
+  constexpr int64_t SmallestRecord = SignatureSize + CentralHeaderFixedSize;
+  FFiles.reserve(static_cast<size_t>(
+      std::min<int64_t>(EndRecord.TotalEntries, (DirectoryEnd - EndRecord.CentralDirOffset) / SmallestRecord)));
+  for (int Entry = 0; Entry < EndRecord.TotalEntries; ++Entry) {
+    TZipHeader Header = ReadCentralHeader(Directory);
+    if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
+    FFiles.push_back(std::move(Header));
+  }
+}
+
+bool TZipFile::FindEndOfCentralDirectory(TZipEndRecord& EndRecord, int64_t& RecordStart) {
+  const int64_t Size = FStream->Size();
+  const int64_t MaxBack = std::min(Size, EndSearchRange);
+  std::array<uint8_t, EndSearchWindow> Window{};
+  for (int64_t Offset = SignatureSize; Offset < MaxBack;) {
+    Offset = std::min<int64_t>(Offset + EndSearchStep, MaxBack);
+    const auto Length = static_cast<int32_t>(std::min<int64_t>(Offset, EndSearchWindow));
+    const int64_t WindowStart = Size - Offset;
+    FStream->Seek(WindowStart, soBeginning);
+    ReadChecked(*FStream, Window.data(), Length);
+    for (int32_t At = Length - SignatureSize; At >= 0; --At) {
+      TSignatureBytes Candidate{};
+      std::copy_n(Window.begin() + At, SignatureSize, Candidate.begin());
+      RecordStart = WindowStart + At;
+      if (UnpackSignature(Candidate) != EndRecordSignature || Size - RecordStart < EndRecordSize) continue;
+      ReadEndRecord(RecordStart, EndRecord);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TZipFile::ReadEndRecord(int64_t RecordStart, TZipEndRecord& EndRecord) {
+  TEndRecordBytes Fixed{};
+  FStream->Seek(RecordStart + SignatureSize, soBeginning);
+  ReadChecked(*FStream, Fixed.data(), EndRecordFixedSize);
+  EndRecord = UnpackEndRecord(Fixed);
+  // A comment cut short by the end of the stream keeps the bytes that are there.
+  TBytes Comment = ReadAvailable(*FStream, EndRecord.CommentLength);
+  const uint16_t CodePage = ArchiveCommentCodePage(Comment);
+  FStoredComment = {std::move(Comment), CodePage};
+  FComment = FStoredComment.Text();
+}
+
+void TZipFile::WriteCentralDirectory() {
+  FStream->Seek(FEndFileData, soBeginning);
+  TBytes Block;
+  int64_t DirectorySize = 0;
+  const auto Flush = [&] {
+    WriteChecked(*FStream, Block.data(), static_cast<int32_t>(Block.size()));
+    DirectorySize += static_cast<int64_t>(Block.size());
+    Block.clear();
+  };
+  for (const TZipHeader& Header : FFiles) {
+    AppendCentralHeader(Block, Header);
+    if (Block.size() >= DirectoryFlushSize) Flush();
+  }
+  Flush();
+
+  const TRawByteString& Comment = CommentToStore();
+  TZipEndRecord EndRecord;
+  EndRecord.EntriesOnDisk = static_cast<uint16_t>(FFiles.size());
+  EndRecord.TotalEntries = EndRecord.EntriesOnDisk;
+  EndRecord.CentralDirSize = static_cast<uint32_t>(DirectorySize);
+  EndRecord.CentralDirOffset = static_cast<uint32_t>(FEndFileData);
+  EndRecord.CommentLength = static_cast<uint16_t>(Comment.Bytes.size());
+  const TSignatureBytes Signature = PackSignature(EndRecordSignature);
+  const TEndRecordBytes Fixed = PackEndRecord(EndRecord);
+  Block.assign(Signature.begin(), Signature.end());
+  Block.insert(Block.end(), Fixed.begin(), Fixed.end());
+  Block.insert(Block.end(), Comment.Bytes.begin(), Comment.Bytes.end());
+  Flush();
+  CutAtPosition(*FStream);
+}
+
+// The comment as read while the text still reads as those bytes; otherwise the text newly
+// encoded, cut so that the end record stays within reach of the backward search.
+const TRawByteString& TZipFile::CommentToStore() {
+  if (FComment != FStoredComment.Text())
+    FStoredComment = EncodeWithin(FComment, CodePageFor(FUTF8Support), MaxArchiveCommentLength);
+  return FStoredComment;
+}
+
+int TZipFile::IndexOf(const std::u16string& FileName) const {
+  const auto Found = std::find_if(FFiles.begin(), FFiles.end(),
+                                  [&](const TZipHeader& Header) { return Header.FileName.Text() == FileName; });
+  return Found == FFiles.end() ? -1 : static_cast<int>(Found - FFiles.begin());
+}
+
+bool TZipFile::IsValid(const std::u16string& ZipFileName) {
+  try {
+    TFileStream File(ZipFileName, fmOpenRead);
+    TZipFile Probe;
+    Probe.FStream = &File;
+    TZipEndRecord EndRecord;
+    int64_t RecordStart = 0;
+    return Probe.FindEndOfCentralDirectory(EndRecord, RecordStart);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TZipFile::CheckOpen() const {
+  if (FMode == zmClosed) throw EZipException("File must be open");
+}
+
+void TZipFile::CheckReadable() const {
+  if (FMode != zmRead && FMode != zmReadWrite) throw EZipException("File must be open for reading");
+}
+
+void TZipFile::CheckWritable() const {
+  if (FMode != zmReadWrite && FMode != zmWrite) throw EZipException("File must be open for writing");
+}
+
+const TZipHeader& TZipFile::Entry(int Index) const {
+  if (Index < 0 || static_cast<size_t>(Index) >= FFiles.size()) throw EArgumentOutOfRange();
+  return FFiles[static_cast<size_t>(Index)];
+}
+
+int TZipFile::FileCount() const {
+  CheckOpen();
+  return static_cast<int>(FFiles.size());
+}
+
+std::vector<std::u16string> TZipFile::FileNames() const {
+  CheckOpen();
+  std::vector<std::u16string> Names;
+  Names.reserve(FFiles.size());
+  for (const TZipHeader& Header : FFiles) Names.push_back(Header.FileName.Text());
+  return Names;
+}
+
+std::vector<TZipHeader> TZipFile::FileInfos() const {
+  CheckOpen();
+  return FFiles;
+}
+
+std::u16string TZipFile::GetFileName(int Index) const {
+  CheckOpen();
+  return Entry(Index).FileName.Text();
+}
+
+TZipHeader TZipFile::GetFileInfo(int Index) const {
+  CheckOpen();
+  return Entry(Index);
+}
+
+std::u16string TZipFile::GetFileComment(int Index) const {
+  CheckOpen();
+  return Entry(Index).FileComment.Text();
+}
+
+// Encoded by the entry's own flag, so that it reads back as the text that was set.
+void TZipFile::SetFileComment(int Index, const std::u16string& Value) {
+  CheckWritable();
+  TZipHeader Header = Entry(Index);
+  std::u16string Text = Value;
+  Header.FileComment = EncodeWithin(Text, CodePageOf(Header.Flag), MaxFieldLength);
+  Header.FileCommentLength = static_cast<uint16_t>(Header.FileComment.Bytes.size());
+  FFiles[static_cast<size_t>(Index)] = std::move(Header);
+}
+
+void TZipFile::SetUTF8Support(bool Value) {
+  if (Value == FUTF8Support) return;
+  CheckWritable();
+  if (!FFiles.empty()) throw EZipException("Zip file must be empty");
+  FUTF8Support = Value;
+}
+
+}  // namespace corvane
