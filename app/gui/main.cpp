@@ -1,0 +1,17 @@
+// The window's start-up: one main window until the user closes it.
+#include <memory>
+
+#include <QApplication>
+
+#include "ui/QtDialogs.hpp"
+#include "ui/UMain.hpp"
+
+int main(int argc, char* argv[]) {
+  QApplication Application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvane"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+  corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
+  Form3.show();
+  QApplication::exec();
+  return 0;
+}

@@ -1,0 +1,94 @@
+#include "tests/ui/WindowTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using AddFilesAction = TWindowTest;
+
+const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
+const QString FilesDialog = QStringLiteral("dialog: Añadir ficheros");
+
+TEST_F(AddFilesAction, WithoutAnArchiveCreatesOneFirst) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  WriteFile(PathOf("b.txt"), "beta beta beta");
+  Dialogs.FileAnswers = {{PathOf("new")}, {PathOf("a.txt"), PathOf("b.txt")}};
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, FilesDialog}));
+  EXPECT_EQ(ArchiveNames(PathOf("new.zip")), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_EQ(xf()->Mode(), zmClosed);
+  EXPECT_FALSE(HintVisible());
+  ASSERT_EQ(BodyRows().size(), 2u);
+  EXPECT_EQ(BodyRows()[0].mid(0, 3), (QStringList{"a.txt", BodyRows()[0][1], "5"}));
+  EXPECT_EQ(BodyRows()[1][0], "b.txt");
+  EXPECT_EQ(BodyRows()[1][2], "14");
+}
+
+TEST_F(AddFilesAction, EndsQuietlyWhenTheNewArchiveIsCancelled) {
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(xf(), nullptr);
+  EXPECT_TRUE(HintVisible());
+  EXPECT_EQ(GridRow(0), QStringList(6));
+}
+
+TEST_F(AddFilesAction, CancelledFileDialogStillListsTheArchive) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  Dialogs.FileAnswers = {{PathOf("one.zip")}};
+  Trigger("ActionOpen");
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});  // changed meanwhile
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, FilesDialog}));
+  ASSERT_EQ(BodyRows().size(), 2u);
+  EXPECT_EQ(BodyRows()[1][0], "b.txt");
+}
+
+TEST_F(AddFilesAction, AppendsToTheCurrentArchive) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  WriteFile(PathOf("c.txt"), "gamma");
+  Dialogs.FileAnswers = {{PathOf("one.zip")}, {PathOf("c.txt")}};
+  Trigger("ActionOpen");
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "c.txt"}));
+  ASSERT_EQ(BodyRows().size(), 2u);
+}
+
+TEST_F(AddFilesAction, AddsASecondEntryOfTheSameName) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  QTemporaryDir Other;
+  WriteFile(Other.filePath("a.txt"), "another alpha");
+  Dialogs.FileAnswers = {{PathOf("one.zip")}, {Other.filePath("a.txt")}};
+  Trigger("ActionOpen");
+  Trigger("ActionAddFiles");
+  ASSERT_EQ(BodyRows().size(), 2u);
+  EXPECT_EQ(BodyRows()[0][0], "a.txt");
+  EXPECT_EQ(BodyRows()[1][0], "a.txt");
+}
+
+TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveComplete) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  WriteFile(PathOf("c.txt"), "gamma");
+  const QString Missing = PathOf("b.txt");
+  Dialogs.FileAnswers = {{PathOf("new.zip")}, {PathOf("a.txt"), Missing, PathOf("c.txt")}};
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{ZipDialog, FilesDialog, "report: Cannot open file \"" + Missing +
+                                                     "\". No such file or directory."}));
+  EXPECT_EQ(ArchiveNames(PathOf("new.zip")), QStringList{"a.txt"});
+  EXPECT_EQ(xf()->Mode(), zmClosed);
+  EXPECT_EQ(GridRow(0), QStringList(6));  // not listed
+}
+
+TEST_F(AddFilesAction, ReportsACurrentArchiveThatCannotBeOpened) {
+  Dialogs.FileAnswers = {{PathOf("new.zip")}, {PathOf("a.txt")}};
+  WriteFile(PathOf("a.txt"), "alpha");
+  Trigger("ActionNuevoZIP");
+  WriteFile(PathOf("new.zip"), "no longer an archive");  // replaced behind the window's back
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{ZipDialog, FilesDialog, "report: Error reading zip file."}));
+  EXPECT_EQ(ReadFile(PathOf("new.zip")), "no longer an archive");
+  EXPECT_EQ(xf()->Mode(), zmClosed);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,30 @@
+// The window tests need one QApplication for the whole run; listing the tests needs none.
+#include <memory>
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TQtEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    FApplication = std::make_unique<QApplication>(FArgc, FArgv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+  }
+  void TearDown() override { FApplication.reset(); }
+
+private:
+  int FArgc = 1;
+  char FName[9] = "ui_tests";
+  char* FArgv[2] = {FName, nullptr};
+  std::unique_ptr<QApplication> FApplication;
+};
+
+[[maybe_unused]] ::testing::Environment* const QtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+}  // namespace

@@ -1,0 +1,61 @@
+#include "tests/ui/ScriptedDialogs.hpp"
+
+#include <algorithm>
+
+namespace corvane {
+
+namespace {
+
+template <class Answer>
+Answer Next(std::deque<Answer>& Answers) {
+  if (Answers.empty()) {
+    return {};
+  }
+  Answer Front = std::move(Answers.front());
+  Answers.pop_front();
+  return Front;
+}
+
+QString KindName(TMsgDlgType Kind) {
+  switch (Kind) {
+    case mtWarning:
+      return QStringLiteral("warning");
+    case mtError:
+      return QStringLiteral("error");
+    case mtInformation:
+      break;
+  }
+  return QStringLiteral("information");
+}
+
+}  // namespace
+
+// Like the real dialog, a refused path keeps the dialog open for the next answer.
+QStringList TScriptedDialogs::ExecuteOpenDialog(const TOpenDialog& Dialog) {
+  Shown << QStringLiteral("dialog: ") + Dialog.Title();
+  for (;;) {
+    const QStringList Chosen = Next(FileAnswers);
+    const auto Refused = std::find_if(Chosen.begin(), Chosen.end(), [&](const QString& Path) {
+      return !AcceptsPath(Dialog, Path);
+    });
+    if (Refused == Chosen.end()) {
+      return Chosen;
+    }
+    Shown << QStringLiteral("refused: ") + *Refused;
+  }
+}
+
+QString TScriptedDialogs::SelectDirectory(const QString& Caption) {
+  Shown << QStringLiteral("folder: ") + Caption;
+  return Next(FolderAnswers);
+}
+
+void TScriptedDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
+  Shown << KindName(Kind) + QStringLiteral(": ") + Text;
+}
+
+void TScriptedDialogs::ShowException(const QString& Text) {
+  Shown << QStringLiteral("report: ") + Text;
+}
+
+}  // namespace corvane

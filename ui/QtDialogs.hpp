@@ -1,0 +1,16 @@
+// The seam's real side: Qt's file, folder and message dialogs.
+#pragma once
+
+#include "ui/Dialogs.hpp"
+
+namespace corvane {
+
+class TQtDialogs : public TDialogs {
+public:
+  QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
+  QString SelectDirectory(const QString& Caption) override;
+  void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
+  void ShowException(const QString& Text) override;
+};
+
+}  // namespace corvane

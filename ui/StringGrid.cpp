@@ -1,0 +1,198 @@
+#include "ui/StringGrid.hpp"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace corvane {
+
+// Body row r of the view is grid row r + FixedRows; the fixed row is the horizontal header.
+class TStringGridModel : public QAbstractTableModel {
+public:
+  using QAbstractTableModel::QAbstractTableModel;
+
+  int ColCount() const { return FColCount; }
+  int RowCount() const { return FRowCount; }
+  int FixedRows() const { return FFixedRows; }
+
+  void SetColCount(int Value) {
+    beginResetModel();
+    FColCount = Value;
+    endResetModel();
+  }
+
+  // Rows are taken out and put back rather than reset, so the columns keep their widths.
+  void Reshape(int Rows, int Fixed) {
+    if (const int Body = rowCount({}); Body > 0) {
+      beginRemoveRows({}, 0, Body - 1);
+      FRowCount = FFixedRows;
+      endRemoveRows();
+    }
+    const int Body = Rows - Fixed;
+    if (Body > 0) {
+      beginInsertRows({}, 0, Body - 1);
+    }
+    FRowCount = Rows;
+    FFixedRows = Fixed;
+    if (Body > 0) {
+      endInsertRows();
+    }
+    if (FColCount > 0) {
+      emit headerDataChanged(Qt::Horizontal, 0, FColCount - 1);
+    }
+  }
+
+  QString Cell(int Col, int Row) const {
+    const auto Found = FCells.find({Row, Col});
+    return Found == FCells.end() ? QString() : Found->second;
+  }
+
+  void SetCell(int Col, int Row, const QString& Text) {
+    FCells[{Row, Col}] = Text;
+    CellChanged(Col, Row);
+  }
+
+  void ClearRow(int Row) {
+    FCells.erase(FCells.lower_bound({Row, 0}), FCells.lower_bound({Row + 1, 0}));
+    for (int Col = 0; Col < FColCount; ++Col) {
+      CellChanged(Col, Row);
+    }
+  }
+
+  int rowCount(const QModelIndex& Parent) const override {
+    return Parent.isValid() ? 0 : FRowCount - FFixedRows;
+  }
+  int columnCount(const QModelIndex& Parent) const override {
+    return Parent.isValid() ? 0 : FColCount;
+  }
+  QVariant data(const QModelIndex& Index, int Role) const override {
+    if (Role != Qt::DisplayRole || !Index.isValid()) {
+      return {};
+    }
+    return Cell(Index.column(), Index.row() + FFixedRows);
+  }
+  QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
+    if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal || FFixedRows == 0) {
+      return {};
+    }
+    return Cell(Section, 0);
+  }
+  Qt::ItemFlags flags(const QModelIndex& Index) const override {
+    return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+  }
+
+private:
+  void CellChanged(int Col, int Row) {
+    if (Col >= FColCount || Row >= FRowCount) {
+      return;
+    }
+    if (Row < FFixedRows) {
+      emit headerDataChanged(Qt::Horizontal, Col, Col);
+    } else {
+      const QModelIndex Changed = index(Row - FFixedRows, Col);
+      emit dataChanged(Changed, Changed, {Qt::DisplayRole});
+    }
+  }
+
+  int FColCount = 0;
+  int FRowCount = 0;
+  int FFixedRows = 0;
+  std::map<std::pair<int, int>, QString> FCells;  // by row, then column
+};
+
+namespace {
+
+// Lines between the body's rows only; the focused cell looks like the rest of its selected row.
+class TRowLineDelegate : public QStyledItemDelegate {
+public:
+  explicit TRowLineDelegate(QTableView* View) : QStyledItemDelegate(View), FView(View) {}
+
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+             const QModelIndex& Index) const override {
+    QStyledItemDelegate::paint(Painter, Option, Index);
+    const auto Rgba = static_cast<QRgb>(
+        FView->style()->styleHint(QStyle::SH_Table_GridLineColor, &Option, FView));
+    Painter->save();
+    Painter->setPen(QColor::fromRgba(Rgba));
+    Painter->drawLine(Option.rect.bottomLeft(), Option.rect.bottomRight());
+    Painter->restore();
+  }
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
+    QStyledItemDelegate::initStyleOption(Option, Index);
+    Option->state &= ~QStyle::State_HasFocus;
+  }
+
+private:
+  QTableView* FView;
+};
+
+}  // namespace
+
+TStringGrid::TStringGrid(QWidget* Parent) : QTableView(Parent), FModel(new TStringGridModel(this)) {
+  setModel(FModel);
+  setItemDelegate(new TRowLineDelegate(this));
+  setShowGrid(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  verticalHeader()->hide();
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->hide();
+}
+
+int TStringGrid::ColCount() const { return FModel->ColCount(); }
+
+void TStringGrid::SetColCount(int Value) { FModel->SetColCount(Value); }
+
+int TStringGrid::RowCount() const { return FModel->RowCount(); }
+
+void TStringGrid::SetRowCount(int Value) {
+  Reshape(Value, std::min(FModel->FixedRows(), Value - 1));
+}
+
+int TStringGrid::FixedRows() const { return FModel->FixedRows(); }
+
+void TStringGrid::SetFixedRows(int Value) {
+  if (Value >= RowCount()) {
+    throw EInvalidGridOperation("Fixed row count must be less than row count");
+  }
+  if (Value < 0 || Value > 1) {
+    throw EInvalidGridOperation("A grid has no more than one fixed row");
+  }
+  Reshape(RowCount(), Value);
+}
+
+QString TStringGrid::Cell(int Col, int Row) const { return FModel->Cell(Col, Row); }
+
+void TStringGrid::SetCell(int Col, int Row, const QString& Text) { FModel->SetCell(Col, Row, Text); }
+
+void TStringGrid::ClearRow(int Row) { FModel->ClearRow(Row); }
+
+void TStringGrid::SetColWidth(int Col, int Width) { setColumnWidth(Col, Width); }
+
+void TStringGrid::SetDefaultRowHeight(int Height) {
+  verticalHeader()->setMinimumSectionSize(Height);
+  verticalHeader()->setDefaultSectionSize(Height);
+  horizontalHeader()->setFixedHeight(Height);
+}
+
+void TStringGrid::Reshape(int Rows, int Fixed) {
+  FModel->Reshape(Rows, std::max(Fixed, 0));
+  horizontalHeader()->setVisible(FModel->FixedRows() > 0);
+  // The first body row starts out selected, as the grid's focused cell.
+  if (!currentIndex().isValid() && FModel->rowCount({}) > 0) {
+    setCurrentIndex(FModel->index(0, 0));
+  }
+}
+
+}  // namespace corvane

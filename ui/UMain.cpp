@@ -1,0 +1,284 @@
+#include "ui/UMain.hpp"
+
+#include <QFont>
+#include <QResizeEvent>
+#include <QStatusTipEvent>
+#include <QToolButton>
+
+#include "ui/EntryCells.hpp"
+#include "ui/ErrorReport.hpp"
+#include "ui/OpenDialog.hpp"
+#include "ui/StringGrid.hpp"
+#include "ui/TryFinally.hpp"
+#include "ui/ZipExtension.hpp"
+#include "ui_UMain.h"
+
+// The resources live in a static library, so nothing else would pull them into the program.
+static void InitResources() { Q_INIT_RESOURCE(corvane); }
+
+namespace corvane {
+
+namespace {
+
+constexpr TZipCompression Deflate = 8;
+
+const QString InvalidArchiveText =
+    QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+
+std::u16string ToText(const QString& Value) { return Value.toStdU16String(); }
+
+}  // namespace
+
+TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
+    : QMainWindow(Parent), ui(std::make_unique<Ui::TForm3>()), FDialogs(std::move(Dialogs)) {
+  InitResources();
+  ui->setupUi(this);
+  StringGrid1 = ui->StringGrid1;
+  OpenDialog1 = new TOpenDialog(this, QStringLiteral("OpenDialog1"),
+                                QStringLiteral("Añadir ficheros"),
+                                ofHideReadOnly | ofAllowMultiSelect | ofEnableSizing);
+  OpenDialogZIP = new TOpenDialog(
+      this, QStringLiteral("OpenDialogZIP"), QStringLiteral("Nombre del fichero ZIP"),
+      ofHideReadOnly | ofEnableSizing,
+      TFileFilter{QStringLiteral("Fichero comprimidos (*.ZIP)"), QStringLiteral("*.zip")});
+  SetUpLook();
+  SetUpToolBar();
+  SetUpGrid();
+  SetUpStatusBar();
+  BindAction(ui->ActionNuevoZIP, &TForm3::ActionNuevoZIPExecute);
+  BindAction(ui->ActionAddFiles, &TForm3::ActionAddFilesExecute);
+  BindAction(ui->ActionOpen, &TForm3::ActionOpenExecute);
+  BindAction(ui->ActionTest, &TForm3::ActionTestExecute);
+  BindAction(ui->ActionExtract, &TForm3::ActionExtractExecute);
+}
+
+TForm3::~TForm3() = default;
+
+void TForm3::SetUpLook() {
+  QFont Tahoma;
+  Tahoma.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Liberation Sans")});
+  Tahoma.setStyleHint(QFont::SansSerif);
+  Tahoma.setPixelSize(11);
+  setFont(Tahoma);
+
+  QPalette Name = ui->pnlName->palette();
+  Name.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  Name.setColor(QPalette::WindowText, palette().color(QPalette::HighlightedText));
+  ui->pnlName->setPalette(Name);
+
+  QPalette Hint = ui->pnlArrastrar->palette();
+  Hint.setColor(QPalette::Window, Qt::white);
+  Hint.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+  ui->pnlArrastrar->setPalette(Hint);
+  ui->pnlArrastrar->raise();
+}
+
+void TForm3::SetUpToolBar() {
+  const std::pair<QToolButton*, QAction*> Buttons[] = {
+      {ui->ToolButton1, ui->ActionNuevoZIP}, {ui->ToolButton3, ui->ActionOpen},
+      {ui->ToolButton2, ui->ActionAddFiles}, {ui->ToolButton7, ui->ActionExtract},
+      {ui->ToolButton5, ui->ActionTest},
+  };
+  for (const auto& [Button, Action] : Buttons) {
+    Button->setDefaultAction(Action);
+    Button->installEventFilter(this);
+  }
+}
+
+void TForm3::SetUpGrid() {
+  constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73};
+  StringGrid1->SetColCount(std::size(ColWidths));
+  StringGrid1->SetRowCount(2);
+  StringGrid1->SetFixedRows(1);
+  for (int Col = 0; Col < StringGrid1->ColCount(); ++Col) {
+    StringGrid1->SetColWidth(Col, ColWidths[Col]);
+  }
+  StringGrid1->SetDefaultRowHeight(18);
+  StringGrid1->setFocus();
+}
+
+void TForm3::SetUpStatusBar() {
+  ui->StatusBar1->addWidget(ui->StatusBar1Panel0);
+  ui->StatusBar1->addWidget(ui->StatusBar1Panel1, 1);
+}
+
+void TForm3::BindAction(QAction* Action, void (TForm3::*Handler)(QObject*)) {
+  connect(Action, &QAction::triggered, this,
+          [this, Action, Handler] { Guarded(*FDialogs, [&] { (this->*Handler)(Action); }); });
+}
+
+bool TForm3::event(QEvent* Event) {
+  if (Event->type() == QEvent::StatusTip) {
+    ui->StatusBar1Panel0->setText(static_cast<QStatusTipEvent*>(Event)->tip());
+    return true;
+  }
+  return QMainWindow::event(Event);
+}
+
+// The tool buttons show their image only: no tooltips.
+bool TForm3::eventFilter(QObject* Watched, QEvent* Event) {
+  return Event->type() == QEvent::ToolTip || QMainWindow::eventFilter(Watched, Event);
+}
+
+void TForm3::resizeEvent(QResizeEvent* Event) {
+  QMainWindow::resizeEvent(Event);
+  FormResize(this);
+}
+
+// Near the middle of the window's outer size, in Panel1's coordinates.
+void TForm3::FormResize(QObject*) {
+  const QRect Outer = frameGeometry();
+  QWidget* Hint = ui->pnlArrastrar;
+  Hint->move(Outer.width() / 2 - Hint->width() / 2, Outer.height() / 2 - Hint->height() / 2);
+}
+
+void TForm3::SetZipFileName(const std::u16string& Value) {
+  FzipFileName = Value;
+  ui->pnlName->setText(QString::fromStdU16String(Value));
+}
+
+void TForm3::ActionNuevoZIPExecute(QObject*) {
+  const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialogZIP);
+  if (Chosen.isEmpty()) {
+    return;
+  }
+  SetZipFileName(WithZipExtension(ToText(Chosen.front())));
+  xf = std::make_unique<TZipFile>();
+  xf->Open(FzipFileName, zmWrite);
+  xf->Close();
+  ui->pnlArrastrar->hide();
+}
+
+void TForm3::ActionOpenExecute(QObject*) {
+  OpenDialogZIP->SetOptions(OpenDialogZIP->Options() | ofPathMustExist);
+  const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialogZIP);
+  if (Chosen.isEmpty()) {
+    return;
+  }
+  SetZipFileName(ToText(Chosen.front()));
+  if (!TZipFile::IsValid(FzipFileName)) {
+    FDialogs->MessageDlg(InvalidArchiveText, mtError);
+    return;
+  }
+  if (!xf) {
+    xf = std::make_unique<TZipFile>();
+    ui->pnlArrastrar->hide();
+  }
+  ShowZipContents();
+}
+
+void TForm3::ActionAddFilesExecute(QObject* Sender) {
+  if (!xf) {
+    ActionNuevoZIPExecute(Sender);
+    if (!xf) {
+      return;
+    }
+  }
+  const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialog1);
+  if (!Chosen.isEmpty()) {
+    xf->Open(FzipFileName, zmReadWrite);
+    TryFinally(
+        [&] {
+          for (const QString& Path : Chosen) {
+            xf->Add(ToText(Path), u"", Deflate);
+          }
+        },
+        [&] { xf->Close(); });
+  }
+  ShowZipContents();
+}
+
+void TForm3::ActionExtractExecute(QObject*) {
+  if (FzipFileName.empty()) {
+    ActionOpenExecute(ui->ActionOpen);
+    if (FzipFileName.empty()) {
+      return;
+    }
+  }
+  if (!TZipFile::IsValid(FzipFileName)) {
+    FDialogs->MessageDlg(InvalidArchiveText, mtError);
+    return;
+  }
+  const QString Folder =
+      FDialogs->SelectDirectory(QStringLiteral("Seleccione el directorio para extraer ficheros"));
+  if (Folder.isEmpty()) {
+    return;
+  }
+  if (ExtractAllTo(ToText(Folder))) {
+    FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
+                         mtInformation);
+  } else {
+    FDialogs->MessageDlg(QStringLiteral("Se ha producido un error al extraer los ficheros."),
+                         mtError);
+  }
+}
+
+// Whether everything was extracted; the error itself is not shown.
+bool TForm3::ExtractAllTo(const std::u16string& Folder) {
+  if (!xf) {
+    return false;
+  }
+  try {
+    xf->Open(FzipFileName, zmRead);
+    xf->ExtractAll(Folder);
+    xf->Close();
+    return true;
+  } catch (const std::exception&) {
+    xf->Close();
+    return false;
+  }
+}
+
+void TForm3::ActionTestExecute(QObject*) {
+  if (FzipFileName.empty()) {
+    ActionOpenExecute(ui->ActionOpen);
+    if (FzipFileName.empty()) {
+      return;
+    }
+  }
+  if (TZipFile::IsValid(FzipFileName)) {
+    FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
+  } else {
+    FDialogs->MessageDlg(QStringLiteral("El fichero no parece ser correcto."), mtWarning);
+  }
+}
+
+void TForm3::ClearGrid() {
+  for (int Row = 0; Row < StringGrid1->RowCount(); ++Row) {
+    StringGrid1->ClearRow(Row);
+  }
+  StringGrid1->SetRowCount(2);
+  StringGrid1->SetFixedRows(1);
+  const QString Titles[] = {
+      QStringLiteral("Nombre"),     QStringLiteral("Tam. Comprimido"),
+      QStringLiteral("Tam. Descomp."), QStringLiteral("Porcentaje"),
+      QStringLiteral("Mod. Date"),  QStringLiteral("Comentario"),
+  };
+  for (int Col = 0; Col < int(std::size(Titles)); ++Col) {
+    StringGrid1->SetCell(Col, 0, Titles[Col]);
+  }
+}
+
+void TForm3::ShowZipContents() {
+  ClearGrid();
+  if (!xf) {
+    return;
+  }
+  xf->Open(FzipFileName, zmRead);
+  TryFinally(
+      [&] {
+        for (int Index = 0; Index < xf->FileCount(); ++Index) {
+          const QStringList Cells = EntryCells(xf->GetFileInfo(Index));
+          for (int Col = 0; Col < Cells.size(); ++Col) {
+            StringGrid1->SetCell(Col, Index + 1, Cells[Col]);
+          }
+        }
+      },
+      [&] {
+        StringGrid1->SetRowCount(xf->FileCount() + 1);
+        xf->Close();
+      });
+}
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+// The archive browser: one archive at a time, listed in a grid, driven by five actions.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QMainWindow>
+
+#include "archive/ZipFile.hpp"
+#include "ui/Dialogs.hpp"
+#include "ui/WindowMessage.hpp"
+
+namespace corvane {
+
+namespace Ui {
+class TForm3;
+}
+
+class TOpenDialog;
+class TStringGrid;
+
+class TForm3 : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent = nullptr);
+  ~TForm3() override;
+
+  void ActionNuevoZIPExecute(QObject* Sender);
+  void ActionOpenExecute(QObject* Sender);
+  void ActionAddFilesExecute(QObject* Sender);
+  void ActionExtractExecute(QObject* Sender);
+  void ActionTestExecute(QObject* Sender);
+
+  void FormResize(QObject* Sender);
+
+protected:
+  bool event(QEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  void SetUpToolBar();
+  void SetUpLook();
+  void SetUpGrid();
+  void SetUpStatusBar();
+  void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
+
+  void SetZipFileName(const std::u16string& Value);
+  bool ExtractAllTo(const std::u16string& Folder);
+  void ClearGrid();
+  void ShowZipContents();
+
+  std::unique_ptr<Ui::TForm3> ui;
+  std::unique_ptr<TDialogs> FDialogs;
+  TStringGrid* StringGrid1;
+  TOpenDialog* OpenDialog1;
+  TOpenDialog* OpenDialogZIP;
+
+  std::unique_ptr<TZipFile> xf;
+  std::u16string FzipFileName;
+  TWndMethod originalImageWindowProc;
+
+  friend struct TForm3TestAccess;
+};
+
+}  // namespace corvane
