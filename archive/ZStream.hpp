@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include <zlib.h>
 
@@ -45,7 +46,8 @@ public:
 
 protected:
   explicit TCustomZStream(TStream& Stream);
-  virtual int32_t Seek32(int32_t Offset, int Origin) = 0;
+  // The position returned is zlib's 64-bit count, so it stays right past 2 GiB.
+  virtual int64_t Seek32(int32_t Offset, int Origin) = 0;
   virtual void ReportProgress();
   // Seeks FStream back to FStreamPos when other code moved it.
   void RestorePosition();
@@ -74,7 +76,7 @@ public:
   float CompressionRate() const;
 
 protected:
-  int32_t Seek32(int32_t Offset, int Origin) override;
+  int64_t Seek32(int32_t Offset, int Origin) override;
 
 private:
   bool FFinished = false;
@@ -90,7 +92,12 @@ public:
   int32_t Write(const void* Buffer, int32_t Count) override;  // EZDecompressionError
 
 protected:
-  int32_t Seek32(int32_t Offset, int Origin) override;
+  int64_t Seek32(int32_t Offset, int Origin) override;
+
+private:
+  // Decompresses and discards Count bytes; EReadError when the data ends first.
+  void Skip(int64_t Count);
+  void SkipToEnd();
 };
 
 }  // namespace corvane

@@ -1,0 +1,122 @@
+// Damaged, truncated and random input: the decompressor reports it or comes up short, and
+// never crashes, hangs or reads outside its source.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "archive/ZStream.hpp"
+#include "platform/Stream.hpp"
+#include "tests/zstream/MixedData.hpp"
+#include "tests/zstream/ZStreamTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using testing::ExpectThrowsExactly;
+using testing::MixedData;
+using testing::RandomBytes;
+using testing::RawWindowBits;
+using testing::ZLibDeflate;
+
+const TBytes& Original() {
+  static const TBytes Data = MixedData(50000);
+  return Data;
+}
+
+const TBytes& Valid() {
+  static const TBytes Compressed = ZLibDeflate(Original(), Z_DEFAULT_COMPRESSION, RawWindowBits);
+  return Compressed;
+}
+
+TBytes Truncated(size_t Keep) { return TBytes(Valid().begin(), Valid().begin() + static_cast<ptrdiff_t>(Keep)); }
+
+TBytes RandomAfterValidStart(uint32_t Seed) {
+  TBytes Result = Truncated(Valid().size() / 4);
+  const TBytes Noise = RandomBytes(20000, Seed);
+  Result.insert(Result.end(), Noise.begin(), Noise.end());
+  return Result;
+}
+
+TBytes WithFlippedByte(size_t At) {
+  TBytes Result = Valid();
+  Result[At] ^= 0x5A;
+  return Result;
+}
+
+enum TDamageOutcome {
+  dmShortPrefix,  // no error; the output is a prefix of the original, then reads of 0
+  dmDataError,    // EZDecompressionError "data error"
+  dmSafeEnd,      // either; what matters is that it ends
+};
+
+struct TDamageCase {
+  const char* Name;
+  std::function<TBytes()> Make;
+  TDamageOutcome Outcome;
+  friend void PrintTo(const TDamageCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class DamagedStream : public ::testing::TestWithParam<TDamageCase> {};
+
+TEST_P(DamagedStream, EndsSafely) {
+  const TBytes Input = GetParam().Make();
+  TMemoryStream Source(Input);
+  TZDecompressionStream Decompressor(Source, RawWindowBits);
+  // Deflate expands at most 1032:1; more reads than that could fill means a loop.
+  const size_t Limit = 1032 * Input.size() + 1;
+  TBytes Output;
+  const auto ReadAll = [&] {
+    TBytes Piece(8192);
+    while (const int32_t Got = Decompressor.Read(Piece.data(), 8192)) {
+      Output.insert(Output.end(), Piece.begin(), Piece.begin() + Got);
+      ASSERT_LE(Output.size(), Limit);
+    }
+  };
+
+  switch (GetParam().Outcome) {
+    case dmShortPrefix:
+      ReadAll();
+      EXPECT_LE(Output.size(), Original().size());
+      EXPECT_TRUE(std::equal(Output.begin(), Output.end(), Original().begin()));
+      EXPECT_EQ(Decompressor.Read(Output.data(), 1), 0);
+      break;
+    case dmDataError: ExpectThrowsExactly<EZDecompressionError>(ReadAll, "data error"); break;
+    case dmSafeEnd:
+      try {
+        ReadAll();
+      } catch (const EZDecompressionError&) {
+      }
+      break;
+  }
+  EXPECT_LE(Source.Position(), Source.Size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DamagedStream,
+    ::testing::Values(
+        TDamageCase{"Empty", [] { return TBytes{}; }, dmShortPrefix},
+        TDamageCase{"OneByteOfAValidStream", [] { return Truncated(1); }, dmShortPrefix},
+        TDamageCase{"HalfOfAValidStream", [] { return Truncated(Valid().size() / 2); }, dmShortPrefix},
+        TDamageCase{"AllButTheLastByte", [] { return Truncated(Valid().size() - 1); }, dmShortPrefix},
+        TDamageCase{"ReservedBlockType", [] { return TBytes{0x07, 0x00, 0x00, 0x00}; }, dmDataError},
+        TDamageCase{"StoredLengthWithoutItsComplement", [] { return TBytes{0x01, 0x05, 0x00, 0x00, 0x00}; },
+                    dmDataError},
+        TDamageCase{"DistanceBeforeTheStart",  // fixed codes: literal 'a', then length 3 at distance 2
+                    [] { return TBytes{0x4B, 0x04, 0x42, 0x00}; }, dmDataError},
+        TDamageCase{"FlippedByteInTheMiddle", [] { return WithFlippedByte(Valid().size() / 2); }, dmSafeEnd},
+        TDamageCase{"FlippedFirstByte", [] { return WithFlippedByte(0); }, dmSafeEnd},
+        TDamageCase{"RandomAfterValidStart1", [] { return RandomAfterValidStart(1); }, dmSafeEnd},
+        TDamageCase{"RandomAfterValidStart2", [] { return RandomAfterValidStart(2); }, dmSafeEnd},
+        TDamageCase{"RandomAfterValidStart3", [] { return RandomAfterValidStart(3); }, dmSafeEnd},
+        TDamageCase{"AllRandom", [] { return RandomBytes(20000, 7); }, dmSafeEnd},
+        TDamageCase{"AllOnes", [] { return TBytes(1000, 0xFF); }, dmSafeEnd},
+        TDamageCase{"AllZeros", [] { return TBytes(1000, 0x00); }, dmSafeEnd}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
+}  // namespace corvane
