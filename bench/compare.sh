@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# Times corvane-zip beside zip/unzip, Python's zipfile, bsdtar and 7-Zip on one corpus, in one
+# run, warm cache, and prints the median of each tool with its ratio to corvane-zip.
+#
+#   bench/compare.sh [--quick] [--runs N]
+#
+# The corpus is generated once, deterministically, under bench/corpus/ (about 520 MB; --quick
+# makes a small one under bench/corpus-quick/ for trying the script out). Archives and extracted
+# trees go to bench/out/. CORVANE_ZIP names the binary to time (default build/bin/corvane-zip,
+# built when missing). Needs hyperfine (scripts/install-deps installs it).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+quick=0
+runs=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1 ;;
+    --runs) runs=$2; shift ;;
+    *) echo "usage: bench/compare.sh [--quick] [--runs N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+corvane=${CORVANE_ZIP:-$root/build/bin/corvane-zip}
+if [ ! -x "$corvane" ]; then
+  "$root/scripts/build"
+fi
+for tool in hyperfine zip unzip python3 bsdtar 7zz /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
+done
+
+if [ $quick -eq 1 ]; then corpus=$root/bench/corpus-quick; else corpus=$root/bench/corpus; fi
+out=$root/bench/out
+rm -rf "$out"
+mkdir -p "$out/json"
+
+# ------------------------------------------------------------------------------------- corpus
+
+# text/: many small text files (9,700, about 137 MB); large.bin: 256 MiB of mixed data;
+# random.bin: 64 MiB of noise; tiny/: 60,000 files of 20 to 200 bytes.
+generate_corpus() {
+  python3 - "$corpus" "$quick" <<'EOF'
+import os, random, sys
+
+corpus, quick = sys.argv[1], sys.argv[2] == '1'
+scale = 64 if quick else 1
+MiB = 1024 * 1024
+rng = random.Random(20240601)
+
+syllables = ['ar', 'chi', 've', 'en', 'try', 'de', 'fla', 'te', 'fol', 'der', 'na', 'me', 'str',
+             'eam', 'hea', 'cen', 'tral', 'rec', 'ord', 'zi', 'po', 'lum', 'qua', 'tor', 'is']
+vocabulary = [''.join(rng.choices(syllables, k=rng.randint(1, 4))) for _ in range(6000)]
+
+def text(size):
+    words = rng.choices(vocabulary, k=size // 6 + 16)
+    lines = [' '.join(words[i:i + 12]) for i in range(0, len(words), 12)]
+    return ('\n'.join(lines) + '\n').encode()[:size]
+
+def mixed(size):
+    parts, total = [], 0
+    while total < size:
+        kind, length = rng.randrange(4), min(MiB, size - total)
+        if kind == 0:
+            parts.append(text(length))
+        elif kind == 1:
+            parts.append(rng.randbytes(length))
+        elif kind == 2:
+            parts.append(bytes(length))
+        else:  # records of counters and flags, as binary files hold them
+            parts.append(b''.join(i.to_bytes(4, 'little') + bytes([i % 7, 0, 0, 255])
+                                  for i in range(total, total + length // 8 + 1))[:length])
+        total += length
+    return b''.join(parts)
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'wb') as f:
+        f.write(data)
+
+text_files = 9700 // scale
+for i in range(text_files):
+    size = int(min(max(rng.lognormvariate(9.1, 0.9), 200), 400000))
+    write(os.path.join(corpus, 'text', 'd%03d' % (i // 100), 'f%05d.txt' % i), text(size))
+write(os.path.join(corpus, 'large.bin'), mixed(256 * MiB // scale))
+write(os.path.join(corpus, 'random.bin'), rng.randbytes(64 * MiB // scale))
+for i in range(60000 // scale):
+    write(os.path.join(corpus, 'tiny', 'd%02d' % (i // 1000), 't%05d.txt' % i),
+          text(rng.randint(20, 200)))
+EOF
+}
+
+stamp=$corpus/.complete-v1
+if [ ! -e "$stamp" ]; then
+  echo "compare.sh: generating the corpus in $corpus" >&2
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  generate_corpus
+  touch "$stamp"
+fi
+
+# ------------------------------------------------------------------------------------- timing
+
+datasets=(text large.bin random.bin tiny)
+tools=(corvane zip python bsdtar 7zz-mt1 7zz)
+single_thread_peers=(zip python bsdtar 7zz-mt1)
+declare -A label=([corvane]="corvane-zip" [zip]="zip/unzip" [python]="python3 zipfile"
+                  [bsdtar]="bsdtar" [7zz-mt1]="7zz -mmt1" [7zz]="7zz")
+
+# The command of one tool for one operation; A is its archive, R the common archive read by
+# list, test and extract (written by zip), X the extraction folder.
+command_for() {
+  local tool=$1 op=$2 data=$3 A=$4 R=$5 X=$6
+  case "$tool/$op" in
+    corvane/create) echo "$corvane create $A $data" ;;
+    corvane/list) echo "$corvane list $R" ;;
+    corvane/test) echo "$corvane test $R" ;;
+    corvane/extract) echo "$corvane extract $R $X" ;;
+    zip/create) echo "zip -q -r $A $data" ;;
+    zip/list) echo "unzip -l $R" ;;
+    zip/test) echo "unzip -tq $R" ;;
+    zip/extract) echo "unzip -q $R -d $X" ;;
+    python/create) echo "python3 -m zipfile -c $A $data" ;;
+    python/list) echo "python3 -m zipfile -l $R" ;;
+    python/test) echo "python3 -m zipfile -t $R" ;;
+    python/extract) echo "python3 -m zipfile -e $R $X" ;;
+    bsdtar/create) echo "bsdtar --format zip -cf $A $data" ;;
+    bsdtar/list) echo "bsdtar -tf $R" ;;
+    bsdtar/test) echo "bsdtar -xOf $R" ;;  # decompresses and checks, writing nothing
+    bsdtar/extract) echo "bsdtar -xf $R -C $X" ;;
+    7zz*/*)
+      local threads=""
+      [ "$tool" = 7zz-mt1 ] && threads="-mmt1"
+      case $op in
+        create) echo "7zz a -tzip $threads -bso0 -bsp0 $A $data" ;;
+        list) echo "7zz l $threads $R" ;;
+        test) echo "7zz t $threads -bso0 -bsp0 $R" ;;
+        extract) echo "7zz x $threads -bso0 -bsp0 -o$X $R" ;;
+      esac ;;
+  esac
+}
+
+prepare_for() {
+  local op=$1 A=$2 X=$3
+  case $op in
+    create) echo "rm -f $A" ;;
+    extract) echo "rm -rf $X && mkdir -p $X" ;;
+    *) echo "true" ;;
+  esac
+}
+
+# Peak resident memory in KiB of one run (GNU time: a small parent, whose own pages do not
+# count, as a forking interpreter's would).
+peak_memory() {
+  /usr/bin/time -f %M -o "$out/rss" sh -c "$1" >/dev/null
+  cat "$out/rss"
+}
+
+cd "$corpus"
+for data in "${datasets[@]}"; do
+  name=${data%.bin}
+  R=$out/common-$name.zip
+  zip -q -r "$R" "$data"
+  for op in create list test extract; do
+    for tool in "${tools[@]}"; do
+      A=$out/$tool-$name.zip
+      X=$out/x-$tool
+      cmd=$(command_for "$tool" "$op" "$data" "$A" "$R" "$X")
+      prep=$(prepare_for "$op" "$A" "$X")
+      echo "compare.sh: $op $name: ${label[$tool]}" >&2
+      hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "$prep" \
+        --export-json "$out/json/$op-$name-$tool.json" "$cmd" >/dev/null
+      if [ "$tool" = corvane ]; then
+        eval "$prep"
+        peak_memory "$cmd" >"$out/json/$op-$name-$tool.rss"
+      fi
+    done
+  done
+  rm -rf "$out"/x-* "$out"/*-"$name".zip
+done
+
+# ------------------------------------------------------------------------------------- table
+
+python3 - "$out/json" "${tools[*]}" "${single_thread_peers[*]}" <<'EOF'
+import json, os, sys
+
+folder, tools, single = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
+labels = {'corvane': 'corvane-zip', 'zip': 'zip/unzip', 'python': 'python3 zipfile',
+          'bsdtar': 'bsdtar', '7zz-mt1': '7zz -mmt1', '7zz': '7zz'}
+
+def median(op, data, tool):
+    with open(os.path.join(folder, '%s-%s-%s.json' % (op, data, tool))) as f:
+        return json.load(f)['results'][0]['median']
+
+header = ['operation'] + [labels[t] for t in tools] + ['ours / best 1-thread', 'our peak RSS']
+rows = []
+for data in ['text', 'large', 'random', 'tiny']:
+    for op in ['create', 'list', 'test', 'extract']:
+        ours = median(op, data, 'corvane')
+        cells = ['%s %s' % (op, data), '%.3f s' % ours]
+        for tool in tools[1:]:
+            theirs = median(op, data, tool)
+            cells.append('%.3f s (%.2fx)' % (theirs, theirs / ours))
+        best = min(median(op, data, t) for t in single)
+        with open(os.path.join(folder, '%s-%s-corvane.rss' % (op, data))) as f:
+            rss = int(f.read()) / 1024
+        cells += ['%.2f' % (ours / best), '%.1f MiB' % rss]
+        rows.append(cells)
+
+print('| ' + ' | '.join(header) + ' |')
+print('|' + '---|' * len(header))
+for cells in rows:
+    print('| ' + ' | '.join(cells) + ' |')
+print()
+print('Medians of the runs, warm cache; (Nx) is the tool\'s time over corvane-zip\'s, so above 1')
+print('means corvane-zip is faster. Common archives for list, test and extract were written by zip -r.')
+EOF
