@@ -2,6 +2,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string_view>
 
@@ -64,8 +65,14 @@ public:
     return Got;
   }
 
-  // RaiseTruncated reports data that the local header promised and the archive lacks.
-  void Verify(void (*RaiseTruncated)()) const {
+  int64_t DeclaredSize() const { return FCentral.UncompressedSize; }
+
+  // Reads one byte on where the limit allows, so that data going on past its size is caught,
+  // then checks size and CRC-32. RaiseTruncated reports data that the local header promised and
+  // the archive lacks.
+  void Finish(void (*RaiseTruncated)()) {
+    uint8_t Beyond = 0;
+    Read(&Beyond, 1);
     if (FSize != FCentral.UncompressedSize) {
       if (FEnded && !FHasDescriptor && FSize < FCentral.UncompressedSize) RaiseTruncated();
       throw EZipException("Size mismatch in entry " + Utf16ToUtf8(FCentral.FileName.Text()));
@@ -95,21 +102,24 @@ void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& Loc
   const TZipHeader& Central = FFiles[static_cast<size_t>(Index)];
   FStream->Seek(FStartFileData + Central.LocalHeaderOffset, soBeginning);
 
+  // Signature and fixed part in one read, then name and extra field in another: these are plain
+  // reads, and a local header cut short reads as zeros for the checks on the data to report.
+  std::array<uint8_t, SignatureSize + LocalHeaderFixedSize> Record{};
   TSignatureBytes Signature{};
-  if (FStream->Read(Signature.data(), SignatureSize) != SignatureSize ||
-      UnpackSignature(Signature) != LocalHeaderSignature) {
+  TLocalHeaderBytes Fixed{};
+  const int32_t Got = FStream->Read(Record.data(), static_cast<int32_t>(Record.size()));
+  std::copy_n(Record.begin(), SignatureSize, Signature.begin());
+  if (Got < SignatureSize || UnpackSignature(Signature) != LocalHeaderSignature) {
     throw EZipException("Invalid Zip Local Header signature");
   }
-  // A local header cut short reads as zeros; the checks on the data then report the damage.
-  TLocalHeaderBytes Fixed{};
-  FStream->Read(Fixed.data(), LocalHeaderFixedSize);
+  std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
   TZipHeader Header;
   UnpackLocalHeader(Fixed, Header);
-  Header.FileName.CodePage = CodePageOf(Header.Flag);
-  Header.FileName.Bytes.resize(Header.FileNameLength);
-  FStream->Read(Header.FileName.Bytes.data(), Header.FileNameLength);
-  Header.ExtraField.resize(Header.ExtraFieldLength);
-  if (Header.ExtraFieldLength != 0) FStream->Read(Header.ExtraField.data(), Header.ExtraFieldLength);
+  TBytes Variable(size_t{Header.FileNameLength} + Header.ExtraFieldLength);
+  FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
+  const auto NameEnd = Variable.begin() + Header.FileNameLength;
+  Header.FileName = {TBytes(Variable.begin(), NameEnd), CodePageOf(Header.Flag)};
+  Header.ExtraField.assign(NameEnd, Variable.end());
 
   std::unique_ptr<TStream> Decompressor =
       CompressionHandler(CompressionOf(Central)).second(*FStream, *this, Header);
@@ -121,7 +131,8 @@ void TZipFile::Read(const std::u16string& FileName, std::unique_ptr<TStream>& St
   Read(IndexOf(FileName), Stream, LocalHeader);
 }
 
-// The array grows only as data arrives, so a size claimed by a damaged archive costs nothing.
+// The array grows only as data arrives, to twice what came at most, so a size claimed by a
+// damaged archive costs nothing.
 void TZipFile::Read(int Index, TBytes& Bytes) {
   Bytes.clear();
   std::unique_ptr<TStream> EntryStream;
@@ -129,16 +140,17 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
   Read(Index, EntryStream, LocalHeader);
   TEntryDataReader Reader(*EntryStream, FFiles[static_cast<size_t>(Index)], LocalHeader);
 
-  TBytes Data(FirstByteArraySize);
+  const auto Declared = static_cast<size_t>(Reader.DeclaredSize());
+  TBytes Data;
   size_t Filled = 0;
-  for (;;) {
-    if (Filled == Data.size()) Data.resize(Data.size() * 2);
+  while (Filled < Declared) {
+    if (Filled == Data.size()) Data.resize(std::min(std::max(Data.size() * 2, FirstByteArraySize), Declared));
     const int32_t Got = Reader.Read(Data.data() + Filled, PieceOf(Data.size() - Filled));
     if (Got == 0) break;
     Filled += static_cast<size_t>(Got);
   }
   Data.resize(Filled);
-  Reader.Verify([] { throw EZipException("Error reading zip file"); });
+  Reader.Finish([] { throw EZipException("Error reading zip file"); });
   Bytes = std::move(Data);
 }
 
@@ -173,7 +185,7 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
     File.WriteBuffer(Buffer.data(), Got);
   }
-  Reader.Verify([] { throw EReadError(); });
+  Reader.Finish([] { throw EReadError(); });
 }
 
 void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Path, bool CreateSubdirs) {
