@@ -88,7 +88,7 @@ void TForm3::SetUpToolBar() {
 
 void TForm3::SetUpGrid() {
   constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73};
-  StringGrid1->SetColCount(std::size(ColWidths));
+  StringGrid1->SetColCount(static_cast<int>(std::size(ColWidths)));
   StringGrid1->SetRowCount(2);
   StringGrid1->SetFixedRows(1);
   for (int Col = 0; Col < StringGrid1->ColCount(); ++Col) {
@@ -255,7 +255,7 @@ void TForm3::ClearGrid() {
       QStringLiteral("Tam. Descomp."), QStringLiteral("Porcentaje"),
       QStringLiteral("Mod. Date"),  QStringLiteral("Comentario"),
   };
-  for (int Col = 0; Col < int(std::size(Titles)); ++Col) {
+  for (int Col = 0; Col < static_cast<int>(std::size(Titles)); ++Col) {
     StringGrid1->SetCell(Col, 0, Titles[Col]);
   }
 }

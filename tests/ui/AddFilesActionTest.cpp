@@ -31,6 +31,17 @@ TEST_F(AddFilesAction, EndsQuietlyWhenTheNewArchiveIsCancelled) {
   EXPECT_EQ(GridRow(0), QStringList(6));
 }
 
+TEST_F(AddFilesAction, EndsWhenTheNewArchiveCannotBeCreated) {
+  const QString Missing = PathOf("missing/new.zip");
+  Dialogs.FileAnswers = {{Missing}, {PathOf("a.txt")}};
+  Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{ZipDialog, "report: Cannot create file \"" + Missing +
+                                        "\". No such file or directory."}));
+  ASSERT_NE(xf(), nullptr);
+  EXPECT_TRUE(HintVisible());
+}
+
 TEST_F(AddFilesAction, CancelledFileDialogStillListsTheArchive) {
   WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
   Dialogs.FileAnswers = {{PathOf("one.zip")}};

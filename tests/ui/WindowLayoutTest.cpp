@@ -34,6 +34,13 @@ TEST_F(WindowLayout, HasEveryComponentUnderItsName) {
   EXPECT_EQ(Form.objectName(), "Form3");
 }
 
+TEST_F(WindowLayout, StartsWithoutAnArchive) {
+  EXPECT_EQ(xf(), nullptr);
+  EXPECT_EQ(ZipFileName(), "");
+  EXPECT_EQ(NameText(), "...");
+  EXPECT_TRUE(HintVisible());
+}
+
 TEST_F(WindowLayout, FormHasItsCaptionSizeAndFont) {
   EXPECT_EQ(Form.windowTitle(), "Corvane");
   EXPECT_EQ(Form.size(), QSize(652, 406));
