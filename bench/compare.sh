@@ -80,7 +80,7 @@ def write(path, data):
 
 text_files = 9700 // scale
 for i in range(text_files):
-    size = int(min(max(rng.lognormvariate(9.1, 0.9), 200), 400000))
+    size = int(min(max(rng.lognormvariate(9.15, 0.9), 200), 400000))
     write(os.path.join(corpus, 'text', 'd%03d' % (i // 100), 'f%05d.txt' % i), text(size))
 write(os.path.join(corpus, 'large.bin'), mixed(256 * MiB // scale))
 write(os.path.join(corpus, 'random.bin'), rng.randbytes(64 * MiB // scale))
@@ -90,7 +90,7 @@ for i in range(60000 // scale):
 EOF
 }
 
-stamp=$corpus/.complete-v1
+stamp=$corpus/.complete-v2
 if [ ! -e "$stamp" ]; then
   echo "compare.sh: generating the corpus in $corpus" >&2
   rm -rf "$corpus"

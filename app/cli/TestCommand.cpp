@@ -30,7 +30,9 @@ uint64_t ReadLimit(const TZipHeader& Entry) {
   return Method == StoredMethod ? Entry.CompressedSize : UINT64_MAX;
 }
 
-TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, std::vector<uint8_t>& Buffer) {
+// A short read that completes the declared size ends the entry: asking once more would make the
+// decompressor fetch a block of whatever follows the entry only to find nothing for it.
+TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, std::vector<uint8_t>& Buffer) {
   TEntryData Data;
   while (Data.Size < Limit) {
     const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Buffer.size(), Limit - Data.Size));
@@ -38,6 +40,7 @@ TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, std::vector<uint8_t>& Buff
     if (Count <= 0) break;
     Data.Crc = static_cast<uint32_t>(crc32(Data.Crc, Buffer.data(), static_cast<uInt>(Count)));
     Data.Size += static_cast<uint64_t>(Count);
+    if (Count < Wanted && Data.Size >= DeclaredSize) break;
   }
   return Data;
 }
@@ -53,7 +56,7 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
     std::unique_ptr<TStream> Stream;
     TZipHeader LocalHeader;
     Zip.Read(Index, Stream, LocalHeader);
-    const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Buffer);
+    const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Buffer);
     if (Data.Size != Entry.UncompressedSize) {
       return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) +
              " bytes, data gives " + std::to_string(Data.Size) + ")";
