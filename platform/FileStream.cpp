@@ -78,7 +78,12 @@ int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
     RaiseOpenError(FileName, Mode,
                    errno == EWOULDBLOCK ? "The file is in use by another process" : ReasonOf(errno));
   }
-  if (Mode == fmCreate && ::ftruncate(Handle, 0) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+  if (Mode == fmCreate) {
+    // ext4 flushes a file on close once it was cut to 0 bytes, which makes writing many small
+    // files several times slower; a file that is already empty is left as it is.
+    if (::fstat(Handle, &Info) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+    if (Info.st_size > 0 && ::ftruncate(Handle, 0) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+  }
   return Guard.Release();
 }
 
