@@ -1,7 +1,8 @@
 // The deflate adapters against zlib called directly with the same parameters, memory to memory.
 // Each benchmark is fed, or drained, in pieces of the size given as its argument: the archive
 // engine's copy piece (61,440 bytes) and the whole 64 MiB at once. On a shared machine compare
-// medians: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// the fastest of several rounds:
+//   --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "archive/ZStream.hpp"
 #include "platform/Stream.hpp"
@@ -146,6 +148,11 @@ void BM_DecompressZLib(benchmark::State& State) {
 void Pieces(benchmark::internal::Benchmark* Bench) {
   Bench->Arg(TStream::MaxCopyBufferSize)->Arg(static_cast<int64_t>(DataSize));
   Bench->Unit(benchmark::kMillisecond)->UseRealTime();
+  // Other load only ever slows a round down, so the shortest round is the least disturbed; read
+  // its time (the statistic is applied to the throughput column too, where it is the slowest).
+  Bench->ComputeStatistics("min", [](const std::vector<double>& Rounds) {
+    return *std::min_element(Rounds.begin(), Rounds.end());
+  });
 }
 
 BENCHMARK(BM_CompressAdapter)->Apply(Pieces);
