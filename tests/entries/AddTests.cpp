@@ -1,6 +1,7 @@
 // Adding entries: the bytes written, the headers recorded, the checks and the failures.
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,5 @@
 // Extracting entries into files: targets, folders, refused names and damaged data.
+#include <algorithm>
 #include <filesystem>
 
 #include "EntryTestSupport.hpp"
