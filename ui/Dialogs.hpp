@@ -1,9 +1,10 @@
-// Everything modal the window shows, behind one seam: the program gets Qt's dialogs (QtDialogs),
-// tests answer them from a script.
+// Everything modal the window shows, and the shell it calls, behind one seam: the program gets
+// Qt's dialogs and services (QtDialogs), tests answer them from a script.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include "ui/OpenDialog.hpp"
 
@@ -23,6 +24,8 @@ public:
   virtual void MessageDlg(const QString& Text, TMsgDlgType Kind) = 0;
   // The application's default error report for an error no handler dealt with.
   virtual void ShowException(const QString& Text) = 0;
+  // Opens Address with the user's default handler for it; a failure is not reported.
+  virtual void ShellOpen(const QUrl& Address) = 0;
 };
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -80,5 +81,7 @@ void TQtDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
 void TQtDialogs::ShowException(const QString& Text) {
   ShowBox(QMessageBox::Critical, QApplication::applicationDisplayName(), Text);
 }
+
+void TQtDialogs::ShellOpen(const QUrl& Address) { QDesktopServices::openUrl(Address); }
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-// The seam's real side: Qt's file, folder and message dialogs.
+// The seam's real side: Qt's file, folder and message dialogs, and its desktop services.
 #pragma once
 
 #include "ui/Dialogs.hpp"
@@ -11,6 +11,7 @@ public:
   QString SelectDirectory(const QString& Caption) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
+  void ShellOpen(const QUrl& Address) override;
 };
 
 }  // namespace corvane

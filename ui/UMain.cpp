@@ -1,20 +1,22 @@
 #include "ui/UMain.hpp"
 
-#include <QFont>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStatusTipEvent>
 #include <QToolButton>
 
 #include "ui/EntryCells.hpp"
 #include "ui/ErrorReport.hpp"
+#include "ui/LayoutFont.hpp"
 #include "ui/OpenDialog.hpp"
+#include "ui/Resources.hpp"
+#include "ui/ShellDrop.hpp"
 #include "ui/StringGrid.hpp"
 #include "ui/TryFinally.hpp"
+#include "ui/WebPage.hpp"
+#include "ui/WindowProc.hpp"
 #include "ui/ZipExtension.hpp"
 #include "ui_UMain.h"
-
-// The resources live in a static library, so nothing else would pull them into the program.
-static void InitResources() { Q_INIT_RESOURCE(corvane); }
 
 namespace corvane {
 
@@ -26,6 +28,19 @@ const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 
 std::u16string ToText(const QString& Value) { return Value.toStdU16String(); }
+
+constexpr uint32_t DroppedFileCount = 0xFFFFFFFF;
+
+// Fetched into room for the whole path: a path cut to fit a fixed buffer would name another file.
+std::u16string DroppedFile(HDROP Drop, uint32_t Index) {
+  std::u16string Path(DragQueryFileW(Drop, Index, nullptr, 0), u'\0');
+  DragQueryFileW(Drop, Index, Path.data(), static_cast<uint32_t>(Path.size() + 1));
+  return Path;
+}
+
+bool IsMouseDown(const QEvent& Event) {
+  return Event.type() == QEvent::MouseButtonPress || Event.type() == QEvent::MouseButtonDblClick;
+}
 
 }  // namespace
 
@@ -55,12 +70,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
 TForm3::~TForm3() = default;
 
 void TForm3::SetUpLook() {
-  QFont Tahoma;
-  Tahoma.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Liberation Sans")});
-  Tahoma.setStyleHint(QFont::SansSerif);
-  Tahoma.setPixelSize(11);
-  setFont(Tahoma);
+  setFont(LayoutFont());
 
   QPalette Name = ui->pnlName->palette();
   Name.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
@@ -101,6 +111,8 @@ void TForm3::SetUpGrid() {
 void TForm3::SetUpStatusBar() {
   ui->StatusBar1->addWidget(ui->StatusBar1Panel0);
   ui->StatusBar1->addWidget(ui->StatusBar1Panel1, 1);
+  ui->StatusBar1->installEventFilter(this);
+  FWebPageAddress = WebPageAddress();
 }
 
 void TForm3::BindAction(QAction* Action, void (TForm3::*Handler)(QObject*)) {
@@ -116,14 +128,80 @@ bool TForm3::event(QEvent* Event) {
   return QMainWindow::event(Event);
 }
 
-// The tool buttons show their image only: no tooltips.
 bool TForm3::eventFilter(QObject* Watched, QEvent* Event) {
+  // A press on a panel comes here too: the panels leave their presses to the bar.
+  if (Watched == ui->StatusBar1) {
+    if (!IsMouseDown(*Event)) {
+      return false;
+    }
+    const auto& Mouse = static_cast<const QMouseEvent&>(*Event);
+    const QPoint At = Mouse.position().toPoint();
+    StatusBar1MouseDown(ui->StatusBar1, Mouse.button(), Mouse.modifiers(), At.x(), At.y());
+    return true;
+  }
+  // The tool buttons show their image only: no tooltips.
   return Event->type() == QEvent::ToolTip || QMainWindow::eventFilter(Watched, Event);
 }
 
 void TForm3::resizeEvent(QResizeEvent* Event) {
   QMainWindow::resizeEvent(Event);
   FormResize(this);
+}
+
+// Qt shows a window again after it was hidden; a second install would save ImageWindowProc as
+// its own original handler.
+void TForm3::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (!originalImageWindowProc) {
+    FormShow(this);
+  }
+}
+
+void TForm3::FormShow(QObject*) {
+  QWidget& Hint = *ui->pnlArrastrar;
+  originalImageWindowProc = WindowProc(Hint);
+  SetWindowProc(Hint, [this](TMessage& Message) { ImageWindowProc(Message); });
+  DragAcceptFiles(Hint, true);
+}
+
+void TForm3::ImageWindowProc(TMessage& Message) {
+  if (Message.Msg == WM_DROPFILES) {
+    Guarded(*FDialogs, [&] { DropFiles(Message); });
+  } else {
+    originalImageWindowProc(Message);
+  }
+}
+
+// Files that cannot be added, folders among them, are left out without a word.
+void TForm3::DropFiles(TMessage& Message) {
+  const auto Drop = static_cast<HDROP>(Message.WParam);
+  const uint32_t Count = DragQueryFileW(Drop, DroppedFileCount, nullptr, 0);
+  if (!xf) {
+    ActionNuevoZIPExecute(this);
+    if (!xf) {
+      return;
+    }
+  }
+  xf->Open(FzipFileName, zmReadWrite);
+  TryFinally(
+      [&] {
+        for (uint32_t Index = 0; Index < Count; ++Index) {
+          try {
+            xf->Add(DroppedFile(Drop, Index), u"", Deflate);
+          } catch (const Exception&) {
+          }
+        }
+      },
+      [&] {
+        xf->Close();
+        ShowZipContents();
+      });
+}
+
+void TForm3::StatusBar1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+  if (FWebPageAddress) {
+    FDialogs->ShellOpen(*FWebPageAddress);
+  }
 }
 
 // Near the middle of the window's outer size, in Panel1's coordinates.

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QMainWindow>
+#include <QUrl>
 
 #include "archive/ZipFile.hpp"
 #include "ui/Dialogs.hpp"
@@ -32,12 +34,16 @@ public:
   void ActionExtractExecute(QObject* Sender);
   void ActionTestExecute(QObject* Sender);
 
+  void FormShow(QObject* Sender);
   void FormResize(QObject* Sender);
+  void StatusBar1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                           int X, int Y);
 
 protected:
   bool event(QEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
 
 private:
   void SetUpToolBar();
@@ -50,12 +56,15 @@ private:
   bool ExtractAllTo(const std::u16string& Folder);
   void ClearGrid();
   void ShowZipContents();
+  void ImageWindowProc(TMessage& Message);
+  void DropFiles(TMessage& Message);
 
   std::unique_ptr<Ui::TForm3> ui;
   std::unique_ptr<TDialogs> FDialogs;
   TStringGrid* StringGrid1;
   TOpenDialog* OpenDialog1;
   TOpenDialog* OpenDialogZIP;
+  std::optional<QUrl> FWebPageAddress;
 
   std::unique_ptr<TZipFile> xf;
   std::u16string FzipFileName;

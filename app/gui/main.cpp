@@ -1,13 +1,18 @@
-// The window's start-up: one main window until the user closes it.
+// The window's start-up: one styled main window until the user closes it.
 #include <memory>
 
 #include <QApplication>
 
+#include "ui/Application.hpp"
 #include "ui/QtDialogs.hpp"
+#include "ui/Styles.hpp"
 #include "ui/UMain.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication Application(argc, argv);
+  corvane::SetMainFormOnTaskBar(true);
+  corvane::TQtDialogs StyleErrors;
+  corvane::TrySetStyle(QStringLiteral("Light Green"), true, StyleErrors);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());

@@ -1,7 +1,10 @@
-// The window tests need one QApplication for the whole run; listing the tests needs none.
+// The window tests need one QApplication for the whole run; listing the tests needs none. The
+// window's settings are read from a fresh folder, never from the user's own.
 #include <memory>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -14,14 +17,20 @@ public:
     }
     FApplication = std::make_unique<QApplication>(FArgc, FArgv);
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+    FSettings = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings->path());
   }
-  void TearDown() override { FApplication.reset(); }
+  void TearDown() override {
+    FApplication.reset();
+    FSettings.reset();
+  }
 
 private:
   int FArgc = 1;
   char FName[9] = "ui_tests";
   char* FArgv[2] = {FName, nullptr};
   std::unique_ptr<QApplication> FApplication;
+  std::unique_ptr<QTemporaryDir> FSettings;
 };
 
 [[maybe_unused]] ::testing::Environment* const QtEnvironment =

@@ -58,4 +58,8 @@ void TScriptedDialogs::ShowException(const QString& Text) {
   Shown << QStringLiteral("report: ") + Text;
 }
 
+void TScriptedDialogs::ShellOpen(const QUrl& Address) {
+  Shown << QStringLiteral("open: ") + Address.toString();
+}
+
 }  // namespace corvane

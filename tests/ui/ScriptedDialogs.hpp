@@ -14,13 +14,14 @@ public:
   std::deque<QString> FolderAnswers;
 
   // In order: "dialog: TITLE", "refused: PATH", "folder: CAPTION", "error: TEXT",
-  // "warning: TEXT", "information: TEXT", "report: TEXT".
+  // "warning: TEXT", "information: TEXT", "report: TEXT", "open: ADDRESS".
   QStringList Shown;
 
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
   QString SelectDirectory(const QString& Caption) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
+  void ShellOpen(const QUrl& Address) override;
 };
 
 }  // namespace corvane

@@ -1,8 +1,12 @@
 #include "tests/ui/WindowTestSupport.hpp"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 
 namespace corvane {
 
@@ -39,6 +43,44 @@ QStringList ArchiveNames(const QString& Path) {
   return Names;
 }
 
+bool DropOn(QWidget& Target, const QStringList& Paths, Qt::DropActions Actions) {
+  QMimeData Data;
+  QList<QUrl> Urls;
+  for (const QString& Path : Paths) {
+    Urls << QUrl::fromLocalFile(Path);
+  }
+  Data.setUrls(Urls);
+  const QPointF Middle = QRectF(Target.rect()).center();
+  QDragEnterEvent Enter(Middle.toPoint(), Actions, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&Target, &Enter);
+  if (!Enter.isAccepted()) {
+    return false;
+  }
+  QDropEvent Drop(Middle, Actions, &Data, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&Target, &Drop);
+  QCoreApplication::sendPostedEvents(&Target);
+  return Drop.isAccepted() && Drop.dropAction() == Qt::CopyAction;
+}
+
+bool HasDarkPixels(const QImage& Image) {
+  for (int Y = 0; Y < Image.height(); ++Y) {
+    for (int X = 0; X < Image.width(); ++X) {
+      if (qGray(Image.pixel(X, Y)) < 100) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+QWidget* DropTargetAt(QWidget& Form, QPoint Point) {
+  QWidget* Widget = Form.childAt(Point);
+  while (Widget != nullptr && !Widget->acceptDrops()) {
+    Widget = Widget->parentWidget();
+  }
+  return Widget;
+}
+
 void TWindowTest::Trigger(const char* ActionName) {
   auto* Action = Form.findChild<QAction*>(QString::fromLatin1(ActionName));
   ASSERT_NE(Action, nullptr) << ActionName;
@@ -49,9 +91,9 @@ QString TWindowTest::NameText() const {
   return Form.findChild<QLabel*>(QStringLiteral("pnlName"))->text();
 }
 
-bool TWindowTest::HintVisible() const {
-  return !Form.findChild<QLabel*>(QStringLiteral("pnlArrastrar"))->isHidden();
-}
+QLabel& TWindowTest::Hint() const { return *Form.findChild<QLabel*>(QStringLiteral("pnlArrastrar")); }
+
+bool TWindowTest::HintVisible() const { return !Hint().isHidden(); }
 
 TStringGrid& TWindowTest::Grid() const {
   return *Form.findChild<TStringGrid*>(QStringLiteral("StringGrid1"));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QImage>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,6 +39,16 @@ void WriteArchive(const QString& Path, const std::vector<TEntry>& Entries, bool 
 // The entry names of a complete archive, read by a separate archive object.
 QStringList ArchiveNames(const QString& Path);
 
+// Drags local files onto Target and drops them there, as the desktop shell does, offering
+// Actions; then delivers what the drop posted. Whether Target took the drop.
+bool DropOn(QWidget& Target, const QStringList& Paths,
+            Qt::DropActions Actions = Qt::CopyAction | Qt::MoveAction);
+// Whether anything dark, such as text or a frame, is drawn in Image.
+bool HasDarkPixels(const QImage& Image);
+// The widget that a drag over Form at Point would reach, as Qt looks for it; null when nothing
+// there takes drops, so the pointer shows that dropping is not possible.
+QWidget* DropTargetAt(QWidget& Form, QPoint Point);
+
 class TWindowTest : public ::testing::Test {
 protected:
   TWindowTest() : TWindowTest(new TScriptedDialogs) {}
@@ -47,6 +59,7 @@ protected:
   const TZipFile* xf() const { return TForm3TestAccess::ZipFile(Form); }
   QString ZipFileName() const { return TForm3TestAccess::ZipFileName(Form); }
   QString NameText() const;
+  QLabel& Hint() const;
   bool HintVisible() const;
   TStringGrid& Grid() const;
   QStringList GridRow(int Row) const;

@@ -1,0 +1,140 @@
+#include <QDir>
+
+#include "platform/Stream.hpp"
+#include "tests/ui/WindowTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+using DropTarget = TWindowTest;
+
+const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
+
+QStringList Names(const std::vector<QStringList>& Rows) {
+  QStringList Result;
+  for (const QStringList& Row : Rows) {
+    Result << Row[0];
+  }
+  return Result;
+}
+
+TEST_F(DropTarget, ThreeFilesInTheFirstStateMakeANewArchive) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  WriteFile(PathOf("b.txt"), "beta beta");
+  WriteFile(PathOf("c.txt"), "gamma gamma gamma");
+  Dialogs.FileAnswers = {{PathOf("dropped")}};
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("b.txt"), PathOf("c.txt")}));
+  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(ZipFileName(), PathOf("dropped.zip"));
+  EXPECT_EQ(ArchiveNames(PathOf("dropped.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(BodyRows()[2][2], "17");
+  EXPECT_EQ(xf()->Mode(), zmClosed);
+  EXPECT_FALSE(HintVisible());
+}
+
+TEST_F(DropTarget, CancelledDialogChangesNothingAndTheNextDropStillWorks) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
+  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(xf(), nullptr);
+  EXPECT_EQ(ZipFileName(), "");
+  EXPECT_TRUE(HintVisible());
+  EXPECT_EQ(GridRow(0), QStringList(6));
+  EXPECT_EQ(QDir(Temp.path()).entryList(QDir::Files), QStringList{"a.txt"});
+
+  Dialogs.FileAnswers = {{PathOf("second.zip")}};
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
+  EXPECT_EQ(ArchiveNames(PathOf("second.zip")), QStringList{"a.txt"});
+  EXPECT_FALSE(HintVisible());
+}
+
+TEST_F(DropTarget, SkipsFoldersAndLockedFilesWithoutAWord) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  ASSERT_TRUE(QDir(Temp.path()).mkdir("folder"));
+  WriteFile(PathOf("locked.txt"), "held by someone else");
+  WriteFile(PathOf("b.txt"), "beta");
+  const TFileStream Holder(PathOf("locked.txt").toStdU16String(), fmOpenRead);
+  Dialogs.FileAnswers = {{PathOf("mixed.zip")}};
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("folder"), PathOf("locked.txt"),
+                              PathOf("b.txt")}));
+  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(ArchiveNames(PathOf("mixed.zip")), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt"}));
+}
+
+TEST_F(DropTarget, TakesAPathLongerThanTheShellsLimitWhole) {
+  QString Folder = Temp.path();
+  for (int Level = 0; Level < 3; ++Level) {
+    Folder += QStringLiteral("/") + QString(100, QChar(u'd'));
+  }
+  ASSERT_TRUE(QDir().mkpath(Folder));
+  const QString Long = Folder + QStringLiteral("/long-named-file.txt");
+  ASSERT_GT(Long.size(), 260);
+  WriteFile(Long, "deep");
+  Dialogs.FileAnswers = {{PathOf("deep.zip")}};
+  EXPECT_TRUE(DropOn(Hint(), {Long}));
+  EXPECT_EQ(ArchiveNames(PathOf("deep.zip")), QStringList{"long-named-file.txt"});
+}
+
+// The new action leaves its fresh archive object behind when it cannot create the file, and the
+// hint panel visible; a later drop then cannot open that name.
+TEST_F(DropTarget, ReportsAnArchiveThatCannotBeCreatedOrOpened) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  const QString Missing = PathOf("missing/new.zip");
+  Dialogs.FileAnswers = {{Missing}};
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
+  ASSERT_NE(xf(), nullptr);
+  ASSERT_TRUE(HintVisible());
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{ZipDialog,
+                         "report: Cannot create file \"" + Missing + "\". No such file or directory.",
+                         "report: Cannot open file \"" + Missing + "\". No such file or directory."}));
+  EXPECT_EQ(xf()->Mode(), zmClosed);
+}
+
+TEST_F(DropTarget, RefusesDropsThatAreNotLocalFilesToCopy) {
+  WriteFile(PathOf("a.txt"), "alpha");
+  EXPECT_FALSE(DropOn(Hint(), {PathOf("a.txt")}, Qt::MoveAction));
+  EXPECT_FALSE(DropOn(Hint(), {}));
+  EXPECT_EQ(Dialogs.Shown, QStringList());
+}
+
+TEST_F(DropTarget, OnlyTheHintPanelTakesDropsInTheFirstState) {
+  const QPoint Middle = Hint().geometry().center();
+  EXPECT_EQ(DropTargetAt(Form, Hint().parentWidget()->mapTo(&Form, Middle)), &Hint());
+  EXPECT_EQ(DropTargetAt(Form, Grid().mapTo(&Form, QPoint(5, 5))), nullptr);
+}
+
+class RefusedDrop : public TWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedDrop, OnceTheWindowHasAnArchive) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  Dialogs.FileAnswers = {{PathOf("one.zip")}};
+  Trigger(GetParam());
+  ASSERT_NE(xf(), nullptr);
+  EXPECT_FALSE(HintVisible());
+  const QPoint Middle = Hint().parentWidget()->mapTo(&Form, Hint().geometry().center());
+  EXPECT_EQ(DropTargetAt(Form, Middle), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, RefusedDrop, ::testing::Values("ActionNuevoZIP", "ActionOpen"));
+
+TEST_F(DropTarget, HintPanelStillPaintsAsAPanel) {
+  EXPECT_TRUE(HasDarkPixels(Hint().grab().toImage()));
+}
+
+TEST_F(DropTarget, ShowingTheWindowAgainKeepsOneDropTarget) {
+  Form.hide();
+  Form.show();
+  EXPECT_TRUE(HasDarkPixels(Hint().grab().toImage()));
+  WriteFile(PathOf("a.txt"), "alpha");
+  Dialogs.FileAnswers = {{PathOf("again.zip")}};
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
+  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(ArchiveNames(PathOf("again.zip")), QStringList{"a.txt"});
+}
+
+}  // namespace
+}  // namespace corvane
