@@ -162,17 +162,28 @@ int32_t TZDecompressionStream::Read(void* Buffer, int32_t Count) {
   RestorePosition();
   int Result = Z_OK;
   while (FZStream.avail_out > 0 && Result != Z_STREAM_END) {
+    bool SourceEnded = false;
     if (FZStream.avail_in == 0) {
       const int32_t Got = FStream.Read(FBuffer, BufferSize);
-      if (Got <= 0) return static_cast<int32_t>(Room - FZStream.avail_out);
-      FZStream.next_in = FBuffer;
-      FZStream.avail_in = static_cast<uInt>(Got);
-      FStreamPos = FStream.Position();
-      ReportProgress();
+      SourceEnded = Got <= 0;
+      if (SourceEnded && FDrained) break;
+      if (!SourceEnded) {
+        FZStream.next_in = FBuffer;
+        FZStream.avail_in = static_cast<uInt>(Got);
+        FStreamPos = FStream.Position();
+        FDrained = false;
+        ReportProgress();
+      }
     }
-    // With input and output room inflate always progresses, so a Z_BUF_ERROR here means a
-    // broken stream state and is raised rather than retried.
-    Result = CheckInflateResult(inflate(&FZStream, Z_NO_FLUSH));
+    // zlib may hold output for input it has already taken, so it runs on after the source ends;
+    // only then does no progress (Z_BUF_ERROR) mean the end. With input and output room inflate
+    // always progresses, so a Z_BUF_ERROR otherwise means a broken stream state and is raised.
+    Result = inflate(&FZStream, Z_NO_FLUSH);
+    if (SourceEnded && Result == Z_BUF_ERROR) {
+      FDrained = true;
+      break;
+    }
+    CheckInflateResult(Result);
     // A preset dictionary is never supplied, so waiting for one would loop forever.
     if (Result == Z_NEED_DICT) throw EZDecompressionError(ZLibMessage(Z_NEED_DICT));
   }
@@ -190,6 +201,7 @@ int64_t TZDecompressionStream::Seek32(int32_t Offset, int Origin) {
     CheckInflateResult(inflateReset(&FZStream));
     FZStream.next_in = FBuffer;
     FZStream.avail_in = 0;
+    FDrained = false;
     FStream.Seek(FStreamStartPos, soBeginning);
     FStreamPos = FStreamStartPos;
     return 0;

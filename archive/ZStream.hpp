@@ -98,6 +98,9 @@ private:
   // Decompresses and discards Count bytes; EReadError when the data ends first.
   void Skip(int64_t Count);
   void SkipToEnd();
+
+  // The source has ended and zlib holds no more output for what it took in.
+  bool FDrained = false;
 };
 
 }  // namespace corvane

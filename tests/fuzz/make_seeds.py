@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive and deflate
+streams, raw and zlib-wrapped, into DIR/inflate."""
+import io
+import os
+import subprocess
+import sys
+import tempfile
+import zipfile
+import zlib
+
+TEXT = b"the quick brown fox jumps over the lazy dog\n" * 20
+NOISE = bytes((i * 7919 + 13) % 251 for i in range(700))
+
+
+def zipfile_archives():
+    """Archives written by Python's zipfile: name -> bytes."""
+    def build(entries, comment=b""):
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w") as archive:
+            archive.comment = comment
+            for name, data, method, entry_comment in entries:
+                info = zipfile.ZipInfo(name, date_time=(2011, 9, 1, 12, 0, 0))
+                info.compress_type = method
+                info.comment = entry_comment
+                archive.writestr(info, data)
+        return out.getvalue()
+
+    deflated, stored = zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED
+    return {
+        "empty": build([]),
+        "deflate": build([("a.txt", TEXT, deflated, b"")]),
+        "stored": build([("a.txt", TEXT, stored, b"")]),
+        "mixed": build([("dir/", b"", stored, b""), ("dir/text.txt", TEXT, deflated, b""),
+                        ("noise.bin", NOISE, stored, b""), ("empty", b"", deflated, b"")]),
+        "comments": build([("a.txt", b"alpha", deflated, b"entry comment")], comment=b"archive comment"),
+        "utf8-names": build([("caf\u00e9/\u00fcber.txt", TEXT, deflated, "\u00e9t\u00e9".encode()),
+                             ("\u65e5\u672c.txt", b"x", stored, b"")]),
+    }
+
+
+def forced_zip64():
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w") as archive:
+        with archive.open("forced.txt", "w", force_zip64=True) as entry:
+            entry.write(TEXT)
+    return out.getvalue()
+
+
+class Unseekable(io.RawIOBase):
+    """An output zipfile cannot seek back in, so it puts data descriptors after the data."""
+    def __init__(self):
+        super().__init__()
+        self.data = bytearray()
+
+    def writable(self):
+        return True
+
+    def write(self, chunk):
+        self.data += chunk
+        return len(chunk)
+
+
+def unseekable_archive():
+    out = Unseekable()
+    with zipfile.ZipFile(out, "w") as archive:
+        archive.writestr(zipfile.ZipInfo("stored.bin", (2011, 9, 1, 12, 0, 0)), NOISE)
+        archive.writestr(zipfile.ZipInfo("text.txt", (2011, 9, 1, 12, 0, 0)), TEXT, zipfile.ZIP_DEFLATED)
+    return bytes(out.data)
+
+
+def zip_tool_archives(work):
+    """Archives written by zip: from standard input to standard output (a data descriptor after
+    the data), and with an archive comment."""
+    archives = {}
+    archives["descriptor-deflate"] = subprocess.run(["zip", "-q", "-", "-"], input=TEXT, cwd=work,
+                                                    stdout=subprocess.PIPE, check=True).stdout
+    with open(os.path.join(work, "file.txt"), "wb") as text:
+        text.write(TEXT)
+    for name, options, comment in [("zip-comment", ["-z"], b"comment by zip\n"), ("zip64-zip", ["-fz"], b"")]:
+        target = os.path.join(work, name + ".zip")
+        subprocess.run(["zip", "-q", *options, target, "file.txt"], input=comment, cwd=work, check=True)
+        with open(target, "rb") as archive:
+            archives[name] = archive.read()
+    return archives
+
+
+def deflate_streams():
+    streams = {}
+    for label, data in [("empty", b""), ("text", TEXT), ("noise", NOISE), ("zeros", bytes(20000))]:
+        for level in (0, 1, 6, 9):
+            for wbits, form in [(-15, "raw"), (15, "zlib")]:
+                packer = zlib.compressobj(level, zlib.DEFLATED, wbits)
+                streams[f"{form}-{label}-{level}"] = packer.compress(data) + packer.flush()
+        fixed = zlib.compressobj(6, zlib.DEFLATED, -15, 8, zlib.Z_FIXED)
+        streams[f"raw-{label}-fixed"] = fixed.compress(data) + fixed.flush()
+    with_dict = zlib.compressobj(6, zlib.DEFLATED, 15, zdict=b"quick brown fox")
+    streams["zlib-dictionary"] = with_dict.compress(TEXT) + with_dict.flush()
+    return streams
+
+
+def write_all(folder, files):
+    os.makedirs(folder, exist_ok=True)
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(data)
+
+
+def main():
+    target = sys.argv[1]
+    archives = zipfile_archives()
+    archives["zip64-forced"] = forced_zip64()
+    archives["descriptor-unseekable"] = unseekable_archive()
+    with tempfile.TemporaryDirectory() as work:
+        archives.update(zip_tool_archives(work))
+    write_all(os.path.join(target, "archive"), archives)
+    write_all(os.path.join(target, "inflate"), deflate_streams())
+
+
+if __name__ == "__main__":
+    main()
