@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "archive/CachedStream.hpp"
 #include "archive/ReadAheadStream.hpp"
 #include "archive/ZipRecords.hpp"
 
@@ -108,7 +109,8 @@ void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
   if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite) throw EZipException("Invalid argument");
   if (OpenMode == zmRead && ZipFileStream.Size() == 0) throw EZipException("Stream read error");
   FStartFileData = ZipFileStream.Position();
-  FStream = &ZipFileStream;
+  FCache = std::make_unique<TCachedStream>(ZipFileStream);
+  FStream = FCache.get();
   FEndFileData = 0;
   if (OpenMode != zmWrite) {
     try {
@@ -116,6 +118,7 @@ void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
     } catch (...) {
       FFiles.clear();
       FStream = nullptr;
+      FCache.reset();
       throw;
     }
   }
@@ -136,6 +139,7 @@ void TZipFile::Reset() {
   FMode = zmClosed;
   FFiles.clear();
   FStream = nullptr;
+  FCache.reset();
   FFileStream.reset();
 }
 
@@ -224,7 +228,7 @@ void TZipFile::WriteCentralDirectory() {
   Block.insert(Block.end(), Fixed.begin(), Fixed.end());
   Block.insert(Block.end(), Comment.Bytes.begin(), Comment.Bytes.end());
   Flush();
-  CutAtPosition(*FStream);
+  CutAtPosition(FCache->SourceAtPosition());
 }
 
 // The comment as read while the text still reads as those bytes; otherwise the text newly

@@ -67,6 +67,7 @@ void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);
 void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
 
 class TZipFile;
+class TCachedStream;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor = std::function<std::unique_ptr<TStream>(
     TStream& InStream, TZipFile& ZipFile, const TZipHeader& Item)>;
@@ -162,8 +163,10 @@ private:
   void CheckCanAdd(TZipCompression Compression) const;
 
   TZipMode FMode = zmClosed;
-  TStream* FStream = nullptr;  // not owned, unless it is FFileStream
+  // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.
+  TStream* FStream = nullptr;
   std::unique_ptr<TFileStream> FFileStream;
+  std::unique_ptr<TCachedStream> FCache;
   int64_t FStartFileData = 0;
   int64_t FEndFileData = 0;
   std::vector<TZipHeader> FFiles;

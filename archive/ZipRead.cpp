@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 
+#include "archive/CachedStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "platform/Paths.hpp"
@@ -121,6 +122,7 @@ void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& Loc
   Header.FileName = {TBytes(Variable.begin(), NameEnd), CodePageOf(Header.Flag)};
   Header.ExtraField.assign(NameEnd, Variable.end());
 
+  FCache->SetReadEnd(FStream->Position() + Central.CompressedSize);
   std::unique_ptr<TStream> Decompressor =
       CompressionHandler(CompressionOf(Central)).second(*FStream, *this, Header);
   LocalHeader = std::move(Header);

@@ -1,0 +1,46 @@
+// A view of the archive stream with the same positions and size that serves reads from one
+// cached block, so that reading many small records and entries costs one read of the stream per
+// block instead of a read and a seek per record. Internal to the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Stream.hpp"
+
+namespace corvane {
+
+class TCachedStream : public TStream {
+public:
+  static constexpr int32_t DefaultBlockSize = 256 * 1024;
+
+  // Source is borrowed; the view starts at its position.
+  explicit TCachedStream(TStream& Source, int32_t BlockSize = DefaultBlockSize);
+
+  // Fewer bytes than asked only where Source ends, or at the read end (below).
+  int32_t Read(void* Buffer, int32_t Count) override;
+  // Straight through to Source, dropping the block.
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return FSource.Size(); }
+
+  // A read that starts before End stops there: a reader that asks for a large piece, as a
+  // decompressor does, gets no more than the entry it reads, and hands nothing back.
+  void SetReadEnd(int64_t End) { FReadEnd = End; }
+  // Forgets the block, after Source was written other than through the view.
+  void Discard() { FBlockLength = 0; }
+  // Source, moved to the view's position, for what only the stream itself can do.
+  TStream& SourceAtPosition();
+
+private:
+  int32_t ReadSource(uint8_t* Buffer, int32_t Count);
+
+  TStream& FSource;
+  int64_t FPosition;
+  int64_t FSourcePosition;  // where Source stands
+  TBytes FBlock;
+  int64_t FBlockStart = 0;
+  int64_t FBlockLength = 0;
+  int64_t FReadEnd = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "archive/CachedStream.hpp"
+#include "tests/zipfile/ZipTestSupport.hpp"
+
+namespace corvane {
+namespace {
+
+TBytes Sequence(size_t Count) {
+  TBytes Bytes(Count);
+  std::iota(Bytes.begin(), Bytes.end(), uint8_t{0});
+  return Bytes;
+}
+
+TEST(CachedStream, ReadsTheSourceOncePerBlockInTheSourcesPositions) {
+  const TBytes Bytes = Sequence(1000);
+  test::TCountingStream Source(Bytes);
+  Source.SetPosition(100);
+  TCachedStream View(Source, 256);
+  EXPECT_EQ(View.Position(), 100);
+  EXPECT_EQ(View.Size(), 1000);
+  TBytes Read;
+  uint8_t Buffer[10];
+  for (int32_t Got; (Got = View.Read(Buffer, sizeof Buffer)) > 0;) Read.insert(Read.end(), Buffer, Buffer + Got);
+  EXPECT_EQ(Read, TBytes(Bytes.begin() + 100, Bytes.end()));
+  EXPECT_EQ(Source.Reads(), 5);  // four blocks, then the answer of nothing at the end
+  View.Seek(-10, soEnd);
+  EXPECT_EQ(View.Read(Buffer, 1), 1);
+  EXPECT_EQ(Buffer[0], static_cast<uint8_t>(990));
+}
+
+TEST(CachedStream, AReadThatStartsBeforeTheReadEndStopsThere) {
+  TMemoryStream Source(Sequence(100));
+  TCachedStream View(Source, 16);
+  View.SetReadEnd(30);
+  View.Seek(20, soBeginning);
+  uint8_t Buffer[50];
+  EXPECT_EQ(View.Read(Buffer, 50), 10);
+  EXPECT_EQ(Buffer[9], 29);
+  EXPECT_EQ(View.Read(Buffer, 50), 50);  // from the end on, reads go on as usual
+  EXPECT_EQ(Buffer[0], 30);
+}
+
+TEST(CachedStream, WritesGoThroughAndDropTheBlock) {
+  TMemoryStream Source(Sequence(100));
+  TCachedStream View(Source, 64);
+  uint8_t Byte = 0;
+  View.Read(&Byte, 1);
+  View.Seek(10, soBeginning);
+  EXPECT_EQ(View.Write("xy", 2), 2);
+  EXPECT_EQ(View.Position(), 12);
+  EXPECT_EQ(Source.Bytes()[10], 'x');
+  View.Seek(10, soBeginning);
+  View.Read(&Byte, 1);
+  EXPECT_EQ(Byte, 'x');
+}
+
+TEST(CachedStream, ASourceThatAnswersShortEndsTheRead) {
+  test::TShortReadStream Source(Sequence(100), 7);
+  TCachedStream View(Source, 64);
+  uint8_t Buffer[20];
+  EXPECT_EQ(View.Read(Buffer, 20), 7);
+  EXPECT_EQ(View.Read(Buffer, 20), 7);
+  EXPECT_EQ(Buffer[0], 7);
+}
+
+TEST(CachedStream, RefusesASeekBeforeTheStartAndKeepsItsPosition) {
+  TMemoryStream Source(Sequence(10));
+  TCachedStream View(Source);
+  View.Seek(5, soBeginning);
+  EXPECT_THROW(View.Seek(-6, soCurrent), EStreamError);
+  EXPECT_EQ(View.Position(), 5);
+  EXPECT_EQ(View.Seek(20, soBeginning), 20);  // beyond the end, as every stream allows
+}
+
+}  // namespace
+}  // namespace corvane
