@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace corvane {
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr const char* InvalidOperation = "Invalid ZStream operation!";
 constexpr int32_t SkipBufferSize = 16384;
-constexpr int MemoryLevel = 8;
 constexpr int DefaultWindowBits = 15;
 
 // Indexed by TZCompressionLevel.
@@ -37,12 +37,6 @@ int CheckResult(int Code) {
 
 uInt AsAvail(int32_t Count) { return Count > 0 ? static_cast<uInt>(Count) : 0; }
 
-// deflateEnd must run however Finish leaves.
-struct TDeflateEnd {
-  z_stream& ZStream;
-  ~TDeflateEnd() { deflateEnd(&ZStream); }
-};
-
 }  // namespace
 
 int CheckDeflateResult(int Code) { return CheckResult<EZCompressionError>(Code); }
@@ -50,8 +44,9 @@ int CheckInflateResult(int Code) { return CheckResult<EZDecompressionError>(Code
 
 // --- TCustomZStream ---
 
-TCustomZStream::TCustomZStream(TStream& Stream)
-    : FStream(Stream), FStreamStartPos(Stream.Position()), FStreamPos(FStreamStartPos) {}
+TCustomZStream::TCustomZStream(TStream& Stream, TZState State)
+    : FStream(Stream), FStreamStartPos(Stream.Position()), FStreamPos(FStreamStartPos), FZState(std::move(State)),
+      FZStream(FZState.Stream()) {}
 
 int64_t TCustomZStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   if (Offset < std::numeric_limits<int32_t>::min() || Offset > std::numeric_limits<int32_t>::max())
@@ -77,11 +72,9 @@ TZCompressionStream::TZCompressionStream(TCompressionLevel CompressionLevel, TSt
 
 TZCompressionStream::TZCompressionStream(TStream& Dest, TZCompressionLevel CompressionLevel,
                                          int WindowBits)
-    : TCustomZStream(Dest) {
+    : TCustomZStream(Dest, TZState::Deflater(ZLibLevels[CompressionLevel], WindowBits)) {
   FZStream.next_out = FBuffer;
   FZStream.avail_out = BufferSize;
-  CheckDeflateResult(deflateInit2_(&FZStream, ZLibLevels[CompressionLevel], Z_DEFLATED, WindowBits, MemoryLevel,
-                                   Z_DEFAULT_STRATEGY, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))));
 }
 
 TZCompressionStream::~TZCompressionStream() {
@@ -116,7 +109,6 @@ int32_t TZCompressionStream::Write(const void* Buffer, int32_t Count) {
 void TZCompressionStream::Finish() {
   if (FFinished) return;
   FFinished = true;
-  TDeflateEnd End{FZStream};
   FZStream.next_in = nullptr;
   FZStream.avail_in = 0;
   RestorePosition();
@@ -145,13 +137,13 @@ int64_t TZCompressionStream::Seek32(int32_t Offset, int Origin) {
 TZDecompressionStream::TZDecompressionStream(TStream& Source)
     : TZDecompressionStream(Source, DefaultWindowBits) {}
 
-TZDecompressionStream::TZDecompressionStream(TStream& Source, int WindowBits) : TCustomZStream(Source) {
+TZDecompressionStream::TZDecompressionStream(TStream& Source, int WindowBits)
+    : TCustomZStream(Source, TZState::Inflater(WindowBits)) {
   FZStream.next_in = FBuffer;
   FZStream.avail_in = 0;
-  CheckInflateResult(inflateInit2_(&FZStream, WindowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))));
 }
 
-TZDecompressionStream::~TZDecompressionStream() { inflateEnd(&FZStream); }
+TZDecompressionStream::~TZDecompressionStream() = default;
 
 int32_t TZDecompressionStream::Write(const void*, int32_t) { throw EZDecompressionError(InvalidOperation); }
 

@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "archive/ZState.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 
@@ -45,7 +46,7 @@ public:
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) final;
 
 protected:
-  explicit TCustomZStream(TStream& Stream);
+  TCustomZStream(TStream& Stream, TZState State);
   // The position returned is zlib's 64-bit count, so it stays right past 2 GiB.
   virtual int64_t Seek32(int32_t Offset, int Origin) = 0;
   virtual void ReportProgress();
@@ -56,7 +57,8 @@ protected:
   int64_t FStreamStartPos;
   int64_t FStreamPos;
   TProgressEvent FOnProgress;
-  z_stream FZStream{};
+  TZState FZState;
+  z_stream& FZStream;  // FZState's
   uint8_t FBuffer[BufferSize];
 };
 
@@ -71,7 +73,7 @@ public:
   int32_t Read(void* Buffer, int32_t Count) override;  // EZCompressionError
   int32_t Write(const void* Buffer, int32_t Count) override;
   // Completes the compressed data; a failing destination raises the stream write error.
-  // deflateEnd runs on every path. Calling it again does nothing.
+  // Calling it again does nothing.
   void Finish();
   float CompressionRate() const;
 
