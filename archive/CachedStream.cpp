@@ -37,6 +37,7 @@ int32_t TCachedStream::Read(void* Buffer, int32_t Count) {
       SourceShort = Got < Wanted;
     } else {
       FBlockStart = FPosition;
+      FBlockLength = 0;  // a failing read leaves no block behind
       FBlockLength = ReadSource(FBlock.data(), BlockSize);
       SourceShort = FBlockLength < BlockSize;
     }

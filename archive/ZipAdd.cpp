@@ -7,6 +7,7 @@
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
+#include "archive/ZipRegistry.hpp"
 #include "platform/DateTime.hpp"
 #include "platform/Paths.hpp"
 
@@ -126,8 +127,9 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   const int64_t EntryDataStart = FStream->Position();
   LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
   {
-    const std::unique_ptr<TStream> Compressor =
-        CompressionHandler(CompressionOf(LocalHeader)).first(*FStream, *this, LocalHeader);
+    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
+    if (!Handler) throw EListError();
+    const std::unique_ptr<TStream> Compressor = Handler->first(*FStream, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32);
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     if (auto* Deflater = dynamic_cast<TZCompressionStream*>(Compressor.get())) Deflater->Finish();

@@ -9,6 +9,7 @@
 #include "archive/CachedStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
+#include "archive/ZipRegistry.hpp"
 #include "platform/Paths.hpp"
 
 namespace corvane {
@@ -123,8 +124,9 @@ void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& Loc
   Header.ExtraField.assign(NameEnd, Variable.end());
 
   FCache->SetReadEnd(FStream->Position() + Central.CompressedSize);
-  std::unique_ptr<TStream> Decompressor =
-      CompressionHandler(CompressionOf(Central)).second(*FStream, *this, Header);
+  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(Central));
+  if (!Handler) throw EListError();
+  std::unique_ptr<TStream> Decompressor = Handler->second(*FStream, *this, Header);
   LocalHeader = std::move(Header);
   Stream = std::move(Decompressor);
 }

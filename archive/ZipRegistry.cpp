@@ -1,18 +1,23 @@
 // The process-wide registry of compression methods and the display names of method numbers.
+#include "archive/ZipRegistry.hpp"
+
+#include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 
 #include "archive/ZStream.hpp"
-#include "archive/ZipFile.hpp"
 
 namespace corvane {
 
 namespace {
 
-using TCompressionHandlers = std::unordered_map<TZipCompression, TCompressionHandler>;
+using TCompressionHandlers = std::unordered_map<TZipCompression, std::shared_ptr<const TCompressionHandler>>;
+using TConstructorFunction = std::unique_ptr<TStream>(TStream&, TZipFile&, const TZipHeader&);
 
 void AddOrReplace(TCompressionHandlers& Handlers, TZipCompression Compression, TStreamConstructor CompressStream,
                   TStreamConstructor DecompressStream) {
-  Handlers.insert_or_assign(Compression, TCompressionHandler(std::move(CompressStream), std::move(DecompressStream)));
+  Handlers.insert_or_assign(Compression, std::make_shared<const TCompressionHandler>(std::move(CompressStream),
+                                                                                     std::move(DecompressStream)));
 }
 
 std::unique_ptr<TStream> StoredStream(TStream& InStream, TZipFile&, const TZipHeader&) {
@@ -22,41 +27,65 @@ std::unique_ptr<TStream> StoredStream(TStream& InStream, TZipFile&, const TZipHe
 // Window bits -15: raw deflate, no zlib header or trailer.
 constexpr int RawDeflate = -15;
 
+std::unique_ptr<TStream> DeflateStream(TStream& InStream, TZipFile&, const TZipHeader&) {
+  return std::make_unique<TZCompressionStream>(InStream, zcDefault, RawDeflate);
+}
+
+std::unique_ptr<TStream> InflateStream(TStream& InStream, TZipFile&, const TZipHeader&) {
+  return std::make_unique<TZDecompressionStream>(InStream, RawDeflate);
+}
+
 TCompressionHandlers BuiltInHandlers() {
   TCompressionHandlers Handlers;
   AddOrReplace(Handlers, 0, StoredStream, StoredStream);
-  AddOrReplace(
-      Handlers, 8,
-      [](TStream& InStream, TZipFile&, const TZipHeader&) -> std::unique_ptr<TStream> {
-        return std::make_unique<TZCompressionStream>(InStream, zcDefault, RawDeflate);
-      },
-      [](TStream& InStream, TZipFile&, const TZipHeader&) -> std::unique_ptr<TStream> {
-        return std::make_unique<TZDecompressionStream>(InStream, RawDeflate);
-      });
+  AddOrReplace(Handlers, 8, DeflateStream, InflateStream);
   return Handlers;
 }
 
-// Set up on first use, so it is complete before any archive operation can look into it.
-TCompressionHandlers& CompressionHandlers() {
-  static TCompressionHandlers Handlers = BuiltInHandlers();
-  return Handlers;
+// Filled on first use, so it is complete before any archive operation can look into it; the lock
+// lets threads look up while another registers.
+struct TRegistry {
+  std::shared_mutex Lock;
+  TCompressionHandlers Handlers = BuiltInHandlers();
+};
+
+TRegistry& CompressionHandlers() {
+  static TRegistry Registry;
+  return Registry;
 }
 
 }  // namespace
 
+std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompression Compression) {
+  TRegistry& Registry = CompressionHandlers();
+  const std::shared_lock Reading(Registry.Lock);
+  const auto Found = Registry.Handlers.find(Compression);
+  return Found == Registry.Handlers.end() ? nullptr : Found->second;
+}
+
+TBuiltInMethod BuiltInMethodOf(const TStreamConstructor& CompressStream) {
+  const auto* Function = CompressStream.target<TConstructorFunction*>();
+  if (Function == nullptr) return bmNone;
+  if (*Function == &StoredStream) return bmStored;
+  if (*Function == &DeflateStream) return bmDeflate;
+  return bmNone;
+}
+
 void TZipFile::RegisterCompressionHandler(TZipCompression Compression, TStreamConstructor CompressStream,
                                           TStreamConstructor DecompressStream) {
-  AddOrReplace(CompressionHandlers(), Compression, std::move(CompressStream), std::move(DecompressStream));
+  TRegistry& Registry = CompressionHandlers();
+  const std::unique_lock Writing(Registry.Lock);
+  AddOrReplace(Registry.Handlers, Compression, std::move(CompressStream), std::move(DecompressStream));
 }
 
 bool TZipFile::IsCompressionRegistered(TZipCompression Compression) {
-  return CompressionHandlers().contains(Compression);
+  return FindCompressionHandler(Compression) != nullptr;
 }
 
 TCompressionHandler TZipFile::CompressionHandler(TZipCompression Compression) {
-  const auto Found = CompressionHandlers().find(Compression);
-  if (Found == CompressionHandlers().end()) throw EListError();
-  return Found->second;
+  const std::shared_ptr<const TCompressionHandler> Found = FindCompressionHandler(Compression);
+  if (!Found) throw EListError();
+  return *Found;
 }
 
 std::u16string CompressionMethodName(TZipCompression Compression) {

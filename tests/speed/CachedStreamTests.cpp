@@ -66,6 +66,30 @@ TEST(CachedStream, ASourceThatAnswersShortEndsTheRead) {
   EXPECT_EQ(Buffer[0], 7);
 }
 
+// Fails its second read, once.
+class TFailingOnceStream : public TMemoryStream {
+public:
+  using TMemoryStream::TMemoryStream;
+  int32_t Read(void* Buffer, int32_t Count) override {
+    if (++FReads == 2) throw EReadError();
+    return TMemoryStream::Read(Buffer, Count);
+  }
+
+private:
+  int FReads = 0;
+};
+
+TEST(CachedStream, AFailedSourceReadLeavesNoStaleBlock) {
+  TFailingOnceStream Source(Sequence(100));
+  TCachedStream View(Source, 16);
+  uint8_t Byte = 0;
+  View.Read(&Byte, 1);
+  View.Seek(50, soBeginning);
+  EXPECT_THROW(View.Read(&Byte, 1), EReadError);
+  EXPECT_EQ(View.Read(&Byte, 1), 1);
+  EXPECT_EQ(Byte, 50);
+}
+
 TEST(CachedStream, RefusesASeekBeforeTheStartAndKeepsItsPosition) {
   TMemoryStream Source(Sequence(10));
   TCachedStream View(Source);
