@@ -9,18 +9,13 @@ namespace {
 
 const QString Tahoma = QStringLiteral("Tahoma");
 
-// Debian's fonts-wine puts its Tahoma here without telling fontconfig about it.
-const char* const WineTahomaFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                                       "/usr/share/wine/fonts/tahomabd.ttf"};
+// Debian's fonts-wine puts its Tahoma here without telling fontconfig about it. Its bold face
+// draws hardly heavier than the regular one, so bold is left to Qt to make from the regular.
+const QString WineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
 
 void RegisterTahoma() {
-  if (QFontDatabase::hasFamily(Tahoma)) {
-    return;
-  }
-  for (const char* File : WineTahomaFiles) {
-    if (QFile::exists(QString::fromLatin1(File))) {
-      QFontDatabase::addApplicationFont(QString::fromLatin1(File));
-    }
+  if (!QFontDatabase::hasFamily(Tahoma) && QFile::exists(WineTahoma)) {
+    QFontDatabase::addApplicationFont(WineTahoma);
   }
 }
 

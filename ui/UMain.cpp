@@ -70,7 +70,15 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
 TForm3::~TForm3() = default;
 
 void TForm3::SetUpLook() {
-  setFont(LayoutFont());
+  // Under a style sheet a window's font no longer reaches the children it styles, so every
+  // control is given the layout's font itself, in its own weight.
+  const QFont Layout = LayoutFont();
+  setFont(Layout);
+  for (QWidget* Control : findChildren<QWidget*>()) {
+    QFont Font = Layout;
+    Font.setBold(Control->font().bold());
+    Control->setFont(Font);
+  }
 
   QPalette Name = ui->pnlName->palette();
   Name.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));

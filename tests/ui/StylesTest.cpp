@@ -79,6 +79,19 @@ TEST_F(Styles, LightGreenDrawsTheWindowInLightGreensAndKeepsTheLayoutsPanels) {
   EXPECT_EQ(ColourAt(*Form.findChild<QWidget*>("pnlArrastrar"), {5, 5}), QColor(Qt::white));
 }
 
+TEST_F(Styles, LightGreenKeepsTheLayoutsFont) {
+  ASSERT_TRUE(TrySetStyle("Light Green", true, Dialogs));
+  TForm3 Form(std::make_unique<TScriptedDialogs>());
+  Form.show();
+  for (const char* Name : {"pnlName", "pnlArrastrar", "StringGrid1", "StatusBar1Panel0"}) {
+    const QFont Font = Form.findChild<QWidget*>(Name)->font();
+    EXPECT_EQ(Font.families().front(), "Tahoma") << Name;
+    EXPECT_EQ(Font.pixelSize(), 11) << Name;
+  }
+  EXPECT_TRUE(Form.findChild<QWidget*>("pnlArrastrar")->font().bold());
+  EXPECT_FALSE(Form.findChild<QWidget*>("StringGrid1")->font().bold());
+}
+
 TEST_F(Styles, LightGreenReachesDialogsCreatedAfterwards) {
   ASSERT_TRUE(TrySetStyle("Light Green", true, Dialogs));
   QMessageBox Box(QMessageBox::Information, "Information", "La extracción se ha producido correctamente",

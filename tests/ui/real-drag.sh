@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Drags three files from a drag source of our own onto the running window under Xvfb, with
+# xdotool moving the pointer, answers the new-archive dialog by typing, and checks that the
+# files are in the new archive; then checks that a second drag is refused. The window runs as
+# it ships, with Qt's own dialogs. Given SHOT.png, saves the screen once the archive is listed
+# (needs ImageMagick's import).
+# Usage: tests/ui/real-drag.sh [BUILD_DIR [SHOT.png]] (default build; needs bin/corvane,
+# bin/corvane-zip and tests/ui_drag_source there)
+set -euo pipefail
+build="$(realpath "${1:-build}")"
+shot="${2:+$(realpath -m "$2")}"
+if [ -z "${CORVANE_IN_XVFB:-}" ]; then
+  CORVANE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" ${shot:+"$shot"}
+fi
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "real-drag: $*" >&2; exit 1; }
+
+# Polls a condition, for windows and files that other processes make.
+await() {
+  local _
+  for _ in $(seq 1 100); do
+    if "$@"; then return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
+
+printf 'alpha\n' >"$work/a.txt"
+printf 'beta beta\n' >"$work/b c.txt"
+seq 1 2000 >"$work/números.csv"
+
+"$build/bin/corvane" 2>"$work/corvane.log" &
+pids+=($!)
+window="$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | head -n 1)" ||
+  fail "the window did not come up"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+target_x=$((X + WIDTH / 2)) target_y=$((Y + HEIGHT / 2))
+
+# Presses at a new drag source and moves in steps onto the window's middle, where the hint
+# panel is; leaves the source's pid in $source and what the target did in $work/source.out.
+drag_from_source() {
+  : >"$work/source.out"
+  "$build/tests/ui_drag_source" 1000 600 "$@" >"$work/source.out" 2>/dev/null &
+  source=$!
+  pids+=("$source")
+  timeout 20 xdotool search --sync --onlyvisible --pid "$source" --name '^drag-source$' >/dev/null ||
+    fail "the drag source did not come up"
+  xdotool mousemove 1040 630 mousedown 1
+  local step
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((1040 + (target_x - 1040) * step / 10)) $((630 + (target_y - 630) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  await test -s "$work/source.out" || fail "the drag did not end"
+}
+
+names() { "$build/bin/corvane-zip" list "$work/soltados.zip" --tsv 2>/dev/null | cut -f1 | tr '\n' '|'; }
+all_three() { [ "$(names)" = "a.txt|b c.txt|números.csv|" ]; }
+
+drag_from_source "$work/a.txt" "$work/b c.txt" "$work/números.csv"
+[ "$(cat "$work/source.out")" = copy ] || fail "the window did not take the drop as a copy"
+dialog="$(timeout 20 xdotool search --sync --onlyvisible --name '^Nombre del fichero ZIP' | head -n 1)" ||
+  fail "the new-archive dialog did not come up"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "$work/soltados"
+xdotool key Return
+await all_three || fail "the archive holds '$(names)'"
+kill "$source"
+if [ -n "$shot" ]; then
+  sleep 0.5
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
+fi
+
+# The window has an archive now: its hint panel is gone and the drag is refused.
+drag_from_source "$work/a.txt"
+[ "$(cat "$work/source.out")" = ignore ] || fail "a second drop was taken"
+all_three || fail "the second drop changed the archive to '$(names)'"
+echo "real-drag: three files dropped and archived; a later drop refused"
