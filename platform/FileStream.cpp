@@ -46,14 +46,15 @@ private:
 
 int OpenFlagsOf(TFileMode Mode) {
   switch (Mode) {
-    case fmOpenRead: return O_RDONLY;
+    case fmOpenRead:
+    case fmOpenRead | fmShareDenyWrite: return O_RDONLY;
     case fmOpenReadWrite: return O_RDWR;
     case fmCreate: return O_RDWR | O_CREAT;
     default: throw EArgumentOutOfRange();
   }
 }
 
-// Opens, refuses folders, takes the exclusive lock and only then empties a created file, so a
+// Opens, refuses folders, takes the lock and only then empties a created file, so a
 // refused opener never touches a file someone else holds.
 int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
   const int Flags = OpenFlagsOf(Mode) | O_CLOEXEC;
@@ -72,7 +73,7 @@ int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
 
   int Locked = -1;
   do {
-    Locked = ::flock(Handle, LOCK_EX | LOCK_NB);
+    Locked = ::flock(Handle, (Mode & fmShareDenyWrite) != 0 ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB);
   } while (Locked != 0 && errno == EINTR);
   if (Locked != 0) {
     RaiseOpenError(FileName, Mode,

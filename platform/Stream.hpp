@@ -44,8 +44,12 @@ using TFileMode = uint32_t;
 inline constexpr TFileMode fmOpenRead = 0x0000;
 inline constexpr TFileMode fmOpenReadWrite = 0x0002;
 inline constexpr TFileMode fmCreate = 0xFF00;  // create, or empty an existing file; read and write
+// Or'ed with fmOpenRead: a shared hold, so that readers of one file do not refuse each other while
+// a writer (any other mode) is still refused, and refuses them.
+inline constexpr TFileMode fmShareDenyWrite = 0x0020;
 
-// A file held exclusively while open (flock LOCK_EX | LOCK_NB): a second opener is refused.
+// A file held exclusively while open (flock LOCK_EX | LOCK_NB): a second opener is refused; with
+// fmShareDenyWrite it is held shared (LOCK_SH).
 class TFileStream : public TStream {
 public:
   TFileStream(const std::u16string& FileName, TFileMode Mode);

@@ -195,6 +195,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, HeldFileTest,
                            return ModeName(std::get<0>(Info.param)) + "Then" + ModeName(std::get<1>(Info.param));
                          });
 
+TEST_F(FileStreamTest, SharedReadersHoldAFileTogetherAndKeepOthersOut) {
+  WriteFile("shared.bin", "precious");
+  constexpr TFileMode Shared = fmOpenRead | fmShareDenyWrite;
+  const std::string Reason = Quoted("shared.bin") + "The file is in use by another process";
+  {
+    TFileStream First(Temp("shared.bin"), Shared);
+    TFileStream Second(Temp("shared.bin"), Shared);
+    uint8_t Byte = 0;
+    EXPECT_EQ(Second.Read(&Byte, 1), 1);
+    ExpectError<EFOpenError>([&] { TFileStream Writer(Temp("shared.bin"), fmOpenReadWrite); }, "Cannot open file " + Reason);
+    ExpectError<EFCreateError>([&] { TFileStream Writer(Temp("shared.bin"), fmCreate); }, "Cannot create file " + Reason);
+  }
+  TFileStream Writer(Temp("shared.bin"), fmOpenReadWrite);
+  ExpectError<EFOpenError>([&] { TFileStream Reader(Temp("shared.bin"), Shared); }, "Cannot open file " + Reason);
+}
+
 TEST_F(FileStreamTest, AFullDeviceEndsInAWriteError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TFileStream Stream(u"/dev/full", fmOpenReadWrite);
