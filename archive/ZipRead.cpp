@@ -51,10 +51,10 @@ public:
       : FSource(Source),
         FCentral(Central),
         FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
-        // Stored data does not end by itself; any other method gets one byte more than declared,
-        // enough to tell that it would go on.
-        FLimit(dynamic_cast<TStoredStream*>(&Source) != nullptr ? int64_t{Central.CompressedSize}
-                                                                 : int64_t{Central.UncompressedSize} + 1) {}
+        FStored(dynamic_cast<TStoredStream*>(&Source) != nullptr),
+        // Stored data does not end by itself, so its compressed size bounds it too.
+        FLimit(FStored ? std::min<int64_t>(Central.CompressedSize, Central.UncompressedSize)
+                       : int64_t{Central.UncompressedSize}) {}
 
   // Up to Count bytes; 0 once the entry is over.
   int32_t Read(uint8_t* Buffer, int32_t Count) {
@@ -69,12 +69,14 @@ public:
 
   int64_t DeclaredSize() const { return FCentral.UncompressedSize; }
 
-  // Reads one byte on where the limit allows, so that data going on past its size is caught,
-  // then checks size and CRC-32. RaiseTruncated reports data that the local header promised and
-  // the archive lacks.
+  // Looks for one byte past the declared size where the entry could hold one, so that data
+  // going on past its size is caught without being handed out, then checks size and CRC-32.
+  // RaiseTruncated reports data that the local header promised and the archive lacks.
   void Finish(void (*RaiseTruncated)()) {
-    uint8_t Beyond = 0;
-    Read(&Beyond, 1);
+    if (!FEnded && FSize == FLimit && (!FStored || FCentral.CompressedSize > FLimit)) {
+      uint8_t Beyond = 0;
+      FSize += std::max(FSource.Read(&Beyond, 1), 0);
+    }
     if (FSize != FCentral.UncompressedSize) {
       if (FEnded && !FHasDescriptor && FSize < FCentral.UncompressedSize) RaiseTruncated();
       throw EZipException("Size mismatch in entry " + Utf16ToUtf8(FCentral.FileName.Text()));
@@ -88,6 +90,7 @@ private:
   TStream& FSource;
   const TZipHeader& FCentral;
   const bool FHasDescriptor;
+  const bool FStored;
   const int64_t FLimit;
   int64_t FSize = 0;
   uint32_t FCrc = 0;

@@ -173,7 +173,7 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
   } Cases[] = {
       {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad", 5000},
       {"deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
-       "Size mismatch in entry bad", 11},
+       "Size mismatch in entry bad", 10},
       {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
        "Size mismatch in entry bad", 5000},
   };

@@ -1,0 +1,205 @@
+#include "tests/hostile/HostileArchives.hpp"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+#include "archive/ZipFile.hpp"
+#include "tests/entries/EntryTestSupport.hpp"
+
+namespace corvane::test {
+
+namespace {
+
+constexpr size_t EndRecordSize = 22;
+constexpr size_t CentralNameLength = 28;
+constexpr size_t CentralLocalHeaderOffset = 42;
+constexpr size_t LocalNameLength = 26;
+constexpr size_t LocalExtraLength = 28;
+constexpr size_t EndTotalEntries = 10;
+constexpr size_t EndDirectoryOffset = 16;
+
+void Set16(TBytes& Bytes, size_t At, uint16_t Value) {
+  Bytes.at(At) = static_cast<uint8_t>(Value);
+  Bytes.at(At + 1) = static_cast<uint8_t>(Value >> 8);
+}
+
+void Set32(TBytes& Bytes, size_t At, uint32_t Value) {
+  Set16(Bytes, At, static_cast<uint16_t>(Value));
+  Set16(Bytes, At + 2, static_cast<uint16_t>(Value >> 16));
+}
+
+// Where the records of an archive from BuildArchive, without a comment, begin.
+struct TLayout {
+  size_t End;        // the end record
+  size_t Directory;  // the first central record
+};
+
+TLayout LayoutOf(const TBytes& Archive) {
+  const size_t End = Archive.size() - EndRecordSize;
+  return {End, U32At(Archive, End + EndDirectoryOffset)};
+}
+
+// One entry archive, changed by Change.
+std::function<TBytes()> Changed(TRawEntry Entry, std::function<void(TBytes&, const TLayout&)> Change) {
+  return [Entry = std::move(Entry), Change = std::move(Change)] {
+    TBytes Archive = BuildArchive({Entry});
+    Change(Archive, LayoutOf(Archive));
+    return Archive;
+  };
+}
+
+std::function<TBytes()> Sound(const std::string& Name) {
+  return [Name] { return BuildArchive({RawEntry(Name, BytesOf("evil"), 0)}); };
+}
+
+TRawEntry Evil(const std::string& Name) { return RawEntry(Name, BytesOf("evil"), 0); }
+
+TOutcome Zip(const std::string& Message) { return {&typeid(EZipException), Message}; }
+TOutcome ReadError() { return {&typeid(EReadError), "Stream read error"}; }
+const TOutcome Fine{};
+
+// Refused as it is opened, by the engine and by both commands of the tool alike.
+THostileArchive Refused(std::string Name, std::function<TBytes()> Make, const std::string& Message) {
+  return {std::move(Name), std::move(Make), Zip(Message), Fine, Fine, Message, {}};
+}
+
+// An entry whose name leaves the target folder: refused by the extraction alone.
+THostileArchive Escaping(const std::string& Name) {
+  return {"Escaping " + Name, Sound(Name), Fine, Fine, Zip("Entry name leaves the target folder: " + Name), "", {}};
+}
+
+// A name that would leave the folder only where "\" separates: one file name here.
+THostileArchive Backslashed(const std::string& Name) {
+  return {"Backslashed " + Name, Sound(Name), Fine, Fine, Fine, "", {Name}};
+}
+
+// The archive Python's zipfile or zip writes for Script, a shell command run in a scratch folder
+// that leaves z.zip behind.
+std::function<TBytes()> Written(const std::string& Script) {
+  return [Script] {
+    TTempFolder Scratch;
+    std::string Output;
+    if (RunCommand("cd " + Quoted(Scratch.Path()) + " && " + Script, &Output) != 0) {
+      throw std::runtime_error(Script + ": " + Output);
+    }
+    return ReadFileBytes(Scratch.Path("z.zip"));
+  };
+}
+
+}  // namespace
+
+TRawEntry BombEntry() {
+  TRawEntry Bomb;
+  Bomb.Name = "bomb";
+  Bomb.Method = 8;
+  Bomb.Data = DeflateBomb(uint64_t{5} << 30);
+  Bomb.UncompressedSize = 1 << 20;
+  Bomb.CompressedSize = static_cast<uint32_t>(Bomb.Data.size());
+  Bomb.Crc = Crc32Of(TBytes(Bomb.UncompressedSize, 0));
+  return Bomb;
+}
+
+TBytes DeflateBomb(uint64_t Total) {
+  constexpr uInt BlockData = 1 << 20;
+  const TBytes Zeros(BlockData, 0);
+  z_stream Z{};
+  if (deflateInit2(&Z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  TBytes Block(deflateBound(&Z, BlockData) + 64);
+  // A full flush ends the block on a byte boundary and keeps it from looking back, so the same
+  // bytes can follow themselves any number of times.
+  const auto Deflate = [&](const TBytes& In, int Flush) {
+    Z.next_in = const_cast<Bytef*>(In.data());
+    Z.avail_in = static_cast<uInt>(In.size());
+    Z.next_out = Block.data();
+    Z.avail_out = static_cast<uInt>(Block.size());
+    deflate(&Z, Flush);
+    return TBytes(Block.data(), Z.next_out);
+  };
+  const TBytes Repeated = Deflate(Zeros, Z_FULL_FLUSH);
+  const TBytes Last = Deflate({}, Z_FINISH);
+  deflateEnd(&Z);
+  TBytes Bomb;
+  for (uint64_t Done = 0; Done < Total; Done += BlockData) Bomb.insert(Bomb.end(), Repeated.begin(), Repeated.end());
+  Bomb.insert(Bomb.end(), Last.begin(), Last.end());
+  return Bomb;
+}
+
+const std::vector<THostileArchive>& HostileArchives() {
+  static const std::vector<THostileArchive> Table = [] {
+    TRawEntry ClaimsFourGiB = RawEntry("claims", BytesOf("ten bytes!"), 8);
+    ClaimsFourGiB.UncompressedSize = 0xFFFFFFFF;
+    TRawEntry StoredClaimsFourGiB = RawEntry("claims", BytesOf("ten bytes!"), 0);
+    StoredClaimsFourGiB.CompressedSize = StoredClaimsFourGiB.UncompressedSize = 0xFFFFFFFF;
+    TRawEntry LongerThanItsData = Evil("long");
+    LongerThanItsData.CompressedSize = LongerThanItsData.UncompressedSize = 1000;
+    TRawEntry StoredBeyondItsSize = Evil("beyond");
+    StoredBeyondItsSize.CompressedSize = 1000;
+
+    const auto EntryCount = [](uint16_t Count) {
+      return [Count](TBytes& B, const TLayout& L) { Set16(B, L.End + EndTotalEntries, Count); };
+    };
+    const std::string Truncated = "Error reading zip file";
+    const std::string BadCentral = "Invalid Zip Central Header signature";
+    return std::vector<THostileArchive>{
+        Escaping("../x"),
+        Escaping("a/../../x"),
+        Escaping("/abs/x"),
+        Escaping("./../x"),
+        Escaping("a//..//..//x"),
+        Escaping("a/b/../../../x"),
+        Escaping("../"),
+        Backslashed("..\\x"),
+        Backslashed("a\\..\\..\\x"),
+        Refused("DirectoryOffsetBeyondTheStream",
+                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
+                Truncated),
+        Refused("DirectoryOffsetInsideAnEntry",
+                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 4); }),
+                BadCentral),
+        Refused("CountBeyondTheRecords", Changed(Evil("a"), EntryCount(2)), BadCentral),
+        Refused("CountOf65535", Changed(Evil("a"), EntryCount(0xFFFF)), BadCentral),
+        Refused("CentralNameBeyondTheData",
+                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set16(B, L.Directory + CentralNameLength, 0xFFFF); }),
+                Truncated),
+        {"LocalNameAndExtraBeyondTheData",
+         Changed(Evil("a"),
+                 [](TBytes& B, const TLayout&) {
+                   Set16(B, LocalNameLength, 0xFFFF);
+                   Set16(B, LocalExtraLength, 0xFFFF);
+                 }),
+         Fine, Zip(Truncated), ReadError(), "a: ", {"a"}},
+        {"LocalHeaderBeyondTheStream",
+         Changed(Evil("a"),
+                 [](TBytes& B, const TLayout& L) { Set32(B, L.Directory + CentralLocalHeaderOffset, 0x7FFFFFF0); }),
+         Fine, Zip("Invalid Zip Local Header signature"), Zip("Invalid Zip Local Header signature"),
+         "a: Invalid Zip Local Header signature", {}},
+        {"StoredSizesBeyondTheData", [LongerThanItsData] { return BuildArchive({LongerThanItsData}); }, Fine,
+         Zip(Truncated), ReadError(), "long: ", {"long"}},
+        {"StoredDataSizeBeyondItsSize", [StoredBeyondItsSize] { return BuildArchive({StoredBeyondItsSize}); }, Fine,
+         Zip("Size mismatch in entry beyond"), Zip("Size mismatch in entry beyond"), "beyond: ", {"beyond"}},
+        {"TenBytesClaimingFourGiB", [ClaimsFourGiB] { return BuildArchive({ClaimsFourGiB}); }, Fine, Zip(Truncated),
+         ReadError(), "claims: ", {"claims"}},
+        {"TenStoredBytesClaimingFourGiB", [StoredClaimsFourGiB] { return BuildArchive({StoredClaimsFourGiB}); }, Fine,
+         Zip(Truncated), ReadError(), "claims: ", {"claims"}},
+        {"DeflateBombOfFiveGiBDeclaringOneMiB", [] { return BuildArchive({BombEntry()}); }, Fine,
+         Zip("Size mismatch in entry bomb"), Zip("Size mismatch in entry bomb"), "bomb: ", {"bomb"}},
+        Refused("Zip64EscapesInTheEndRecord",
+                Changed(Evil("a"),
+                        [](TBytes& B, const TLayout& L) {
+                          Set16(B, L.End + EndTotalEntries, 0xFFFF);
+                          Set32(B, L.End + EndDirectoryOffset, 0xFFFFFFFF);
+                        }),
+                Truncated),
+        // Its end record gives 0xFFFFFFFF for the directory's offset, beyond the stream.
+        Refused("Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Truncated),
+        {"Zip64FromPython",
+         Written("python3 -c \"import zipfile\nwith zipfile.ZipFile('z.zip', 'w') as z:\n"
+                 "  with z.open('f.txt', 'w', force_zip64=True) as e: e.write(b'hello zip64\\\\n')\""),
+         Fine, Fine, Fine, "", {"f.txt"}},
+    };
+  }();
+  return Table;
+}
+
+}  // namespace corvane::test
