@@ -23,11 +23,13 @@ struct TEntryData {
   uint32_t Crc = 0;
 };
 
-// A stored entry's stream runs on into whatever follows the entry, so its end is the central
-// directory's compressed size; any other method's stream ends with its own data.
+// One byte past the declared size tells that the data goes on, so a deflate bomb costs no more
+// than the size it declares. A stored entry's stream runs on into whatever follows the entry, so
+// the central directory's compressed size bounds it too.
 uint64_t ReadLimit(const TZipHeader& Entry) {
+  const uint64_t PastDeclared = uint64_t{Entry.UncompressedSize} + 1;
   const auto Method = static_cast<TZipCompression>(Entry.CompressionMethod);
-  return Method == StoredMethod ? Entry.CompressedSize : UINT64_MAX;
+  return Method == StoredMethod ? std::min<uint64_t>(Entry.CompressedSize, PastDeclared) : PastDeclared;
 }
 
 // A short read that completes the declared size ends the entry: asking once more would make the
@@ -58,8 +60,9 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
     Zip.Read(Index, Stream, LocalHeader);
     const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Buffer);
     if (Data.Size != Entry.UncompressedSize) {
-      return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) +
-             " bytes, data gives " + std::to_string(Data.Size) + ")";
+      const std::string Found = Data.Size > Entry.UncompressedSize ? "more" : std::to_string(Data.Size);
+      return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) + " bytes, data gives " +
+             Found + ")";
     }
     if (Data.Crc != Entry.CRC32) {
       return "CRC-32 mismatch (archive says " + FormatCrc32(Entry.CRC32) + ", data gives " +

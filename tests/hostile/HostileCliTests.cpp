@@ -1,0 +1,67 @@
+// Every hostile archive through corvane-zip test and extract: one line on standard error, exit
+// status 1, and nothing outside the target folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/hostile/HostileArchives.hpp"
+
+namespace corvane::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int ExitCode;
+  std::string Output;  // standard output and error
+};
+
+// corvane-zip with Arguments, run in Folder.
+TRun Tool(const fs::path& Folder, const std::string& Arguments) {
+  TRun Run;
+  Run.ExitCode = RunCommand("cd " + Quoted(Folder) + " && " + Quoted(CORVANE_ZIP_PATH) + " " + Arguments, &Run.Output);
+  return Run;
+}
+
+// What a failing command writes: its one line, or nothing on success.
+std::string Reported(const std::string& Message) { return Message.empty() ? "" : "corvane-zip: " + Message + "\n"; }
+
+class HostileArchiveTool : public ::testing::TestWithParam<THostileArchive> {
+protected:
+  TTempFolder Temp;
+};
+
+TEST_P(HostileArchiveTool, ReportsOneLineAndWritesNothingOutside) {
+  const THostileArchive& Case = GetParam();
+  WriteFileBytes(Temp.Path("hostile.zip"), Case.Make());
+
+  const TRun Test = Tool(Temp.Path(), "test hostile.zip");
+  EXPECT_EQ(Test.ExitCode, Case.TestLine.empty() ? 0 : 1) << Test.Output;
+  if (!Case.TestLine.empty()) {
+    EXPECT_EQ(Test.Output, Reported(Case.TestLine));
+  }
+
+  const std::string& Failure = Case.Open.Class != nullptr ? Case.Open.Message : Case.Extract.Message;
+  const TRun Extract = Tool(Temp.Path(), "extract hostile.zip a/b/target");
+  EXPECT_EQ(Extract.ExitCode, Failure.empty() ? 0 : 1) << Extract.Output;
+  EXPECT_EQ(Extract.Output, Reported(Failure));
+
+  std::vector<std::string> Expected = {"hostile.zip"};
+  for (const std::string& File : Case.Extracted) Expected.push_back("a/b/target/" + File);
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(FilesBelow(Temp.Path()), Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileArchiveTool, ::testing::ValuesIn(HostileArchives()), [](const auto& Info) {
+  std::string Name;
+  for (const char C : Info.param.Name) Name += std::isalnum(static_cast<unsigned char>(C)) ? C : '_';
+  return Name;
+});
+
+}  // namespace
+}  // namespace corvane::test
