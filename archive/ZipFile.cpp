@@ -6,6 +6,7 @@
 #include <array>
 
 #include "archive/CachedStream.hpp"
+#include "archive/ProgressTally.hpp"
 #include "archive/ReadAheadStream.hpp"
 #include "archive/ZipRecords.hpp"
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace corvane {
 class EZipException : public Exception {
 public:
   using Exception::Exception;
+};
+
+// A call stopped because its progress handler asked it to (TZipFile::SetOnProgress).
+class EZipAborted : public EZipException {
+public:
+  EZipAborted() : EZipException("Operation cancelled") {}
 };
 
 enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
@@ -66,8 +73,19 @@ struct TZipEndRecord {
 void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);
 void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
 
+// How far an add or an extraction has come: the entry at hand, and the bytes of entry data,
+// uncompressed, handled so far and in all by the current call of the archive object.
+struct TZipProgress {
+  std::u16string_view FileName;  // valid while the report is handled
+  int64_t Done = 0;
+  int64_t Total = 0;
+};
+enum TZipProgressAction { paContinue, paAbort };
+using TZipProgressEvent = std::function<TZipProgressAction(const TZipProgress& Progress)>;
+
 class TZipFile;
 class TCachedStream;
+class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor = std::function<std::unique_ptr<TStream>(
     TStream& InStream, TZipFile& ZipFile, const TZipHeader& Item)>;
@@ -113,6 +131,11 @@ public:
   void SetComment(const std::u16string& Value) { FComment = Value; }
   bool UTF8Support() const { return FUTF8Support; }
   void SetUTF8Support(bool Value);
+  // Reports the progress of Add, Extract and ExtractAll at each entry and each piece of data, on
+  // the thread doing the work, one report at a time; paAbort makes the call raise EZipAborted,
+  // leaving the archive as a failed call does. Empty (the default): nothing is reported. Not to be
+  // changed while a call runs.
+  void SetOnProgress(TZipProgressEvent Value);
 
   // Reading and extracting entries.
   void Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
@@ -174,6 +197,7 @@ private:
   // The archive comment's bytes as read, written back while FComment still reads as them.
   TRawByteString FStoredComment;
   bool FUTF8Support = true;
+  std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
 };
 
 std::u16string CompressionMethodName(TZipCompression Compression);

@@ -1,0 +1,34 @@
+#include "archive/ProgressTally.hpp"
+
+namespace corvane {
+
+TProgressTally::TCall::TCall(TProgressTally* Tally, int64_t Total) : FTally(Tally) {
+  if (FTally == nullptr || FTally->FDepth++ > 0) return;
+  FTally->FName.clear();
+  FTally->FDone = 0;
+  FTally->FTotal = Total;
+}
+
+TProgressTally::TCall::~TCall() {
+  if (FTally != nullptr) --FTally->FDepth;
+}
+
+void TProgressTally::BeginEntry(std::u16string Name) {
+  FName = std::move(Name);
+  Report();
+}
+
+void TProgressTally::Advance(int64_t Bytes) {
+  FDone += Bytes;
+  Report();
+}
+
+void TProgressTally::Report() {
+  if (FEvent({FName, FDone, FTotal}) == paAbort) throw EZipAborted();
+}
+
+void TZipFile::SetOnProgress(TZipProgressEvent Value) {
+  FProgress = Value ? std::make_unique<TProgressTally>(std::move(Value)) : nullptr;
+}
+
+}  // namespace corvane
