@@ -89,6 +89,68 @@ std::function<TBytes()> Written(const std::string& Script) {
 
 }  // namespace
 
+const TBytes& TruncationSample() {
+  static const TBytes Archive = [] {
+    TBytes Bytes = BuildArchive({RawEntry("a.txt", BytesOf("alpha"), 0), RawEntry("b.txt", MixedData(3000, 5), 8)});
+    const std::string Comment = "the archive's comment";
+    Set16(Bytes, Bytes.size() - 2, static_cast<uint16_t>(Comment.size()));
+    Bytes.insert(Bytes.end(), Comment.begin(), Comment.end());
+    return Bytes;
+  }();
+  return Archive;
+}
+
+std::vector<TBoundary> RecordBoundaries() {
+  const TBytes& A = TruncationSample();
+  std::vector<TBoundary> Boundaries;
+  size_t At = 0;
+  for (int Entry = 1; U32At(A, At) == 0x04034b50; ++Entry) {
+    const std::string Name = "Entry" + std::to_string(Entry);
+    const size_t NameAt = At + 30;
+    const size_t DataAt = NameAt + U16At(A, At + 26) + U16At(A, At + 28);
+    Boundaries.insert(Boundaries.end(), {{Name + "LocalHeader", At},
+                                         {Name + "LocalFields", At + 4},
+                                         {Name + "LocalName", NameAt},
+                                         {Name + "Data", DataAt}});
+    At = DataAt + U32At(A, At + 18);
+  }
+  for (int Entry = 1; U32At(A, At) == 0x02014b50; ++Entry) {
+    const std::string Name = "Entry" + std::to_string(Entry);
+    Boundaries.insert(Boundaries.end(),
+                      {{Name + "CentralHeader", At}, {Name + "CentralFields", At + 4}, {Name + "CentralName", At + 46}});
+    At += 46 + U16At(A, At + 28) + U16At(A, At + 30) + U16At(A, At + 32);
+  }
+  Boundaries.insert(Boundaries.end(), {{"EndRecord", At}, {"EndRecordFields", At + 4}, {"EndRecordComment", At + 22},
+                                       {"MiddleOfTheComment", At + 30}});
+  return Boundaries;
+}
+
+namespace {
+
+// The sample cut at each boundary: refused at opening while its end record is not whole, read
+// in full once it is, with as much of the comment as is there.
+std::vector<THostileArchive> Truncations() {
+  std::vector<THostileArchive> Rows;
+  const std::vector<TBoundary> Boundaries = RecordBoundaries();
+  const size_t Whole = Boundaries[Boundaries.size() - 2].At;  // the end record's comment
+  for (const TBoundary& Cut : Boundaries) {
+    const auto Make = [At = Cut.At] {
+      return TBytes(TruncationSample().begin(), TruncationSample().begin() + static_cast<ptrdiff_t>(At));
+    };
+    const std::string Name = "CutAt" + Cut.Name;
+    if (Cut.At == 0) {
+      Rows.push_back(Refused(Name, Make, "Stream read error"));
+    } else if (Cut.At < Whole) {
+      Rows.push_back(Refused(Name, Make, "Error reading zip file"));
+    } else {
+      Rows.push_back({Name, Make, Fine, Fine, Fine, "", {"a.txt", "b.txt"}});
+    }
+  }
+  return Rows;
+}
+
+}  // namespace
+
 TRawEntry BombEntry() {
   TRawEntry Bomb;
   Bomb.Name = "bomb";
@@ -141,7 +203,7 @@ const std::vector<THostileArchive>& HostileArchives() {
     };
     const std::string Truncated = "Error reading zip file";
     const std::string BadCentral = "Invalid Zip Central Header signature";
-    return std::vector<THostileArchive>{
+    std::vector<THostileArchive> Rows = {
         Escaping("../x"),
         Escaping("a/../../x"),
         Escaping("/abs/x"),
@@ -200,6 +262,9 @@ const std::vector<THostileArchive>& HostileArchives() {
                  "  with z.open('f.txt', 'w', force_zip64=True) as e: e.write(b'hello zip64\\\\n')\""),
          Fine, Fine, Fine, "", {"f.txt"}},
     };
+    const std::vector<THostileArchive> Cut = Truncations();
+    Rows.insert(Rows.end(), Cut.begin(), Cut.end());
+    return Rows;
   }();
   return Table;
 }

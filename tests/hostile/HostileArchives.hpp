@@ -34,6 +34,15 @@ struct THostileArchive {
 
 const std::vector<THostileArchive>& HostileArchives();
 
+// Two entries, a.txt stored and b.txt deflated, and an archive comment.
+const TBytes& TruncationSample();
+struct TBoundary {
+  std::string Name;
+  size_t At;
+};
+// Where each record of TruncationSample, and each part of one, begins, in order.
+std::vector<TBoundary> RecordBoundaries();
+
 // A deflate stream of Total zero bytes built from one block repeated: about a MiB per GiB.
 TBytes DeflateBomb(uint64_t Total);
 // "bomb": 1 MiB declared, 5 GiB of zeros in its data.

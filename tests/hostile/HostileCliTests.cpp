@@ -10,23 +10,12 @@
 
 #include "tests/entries/EntryTestSupport.hpp"
 #include "tests/hostile/HostileArchives.hpp"
+#include "tests/hostile/ToolRun.hpp"
 
 namespace corvane::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TRun {
-  int ExitCode;
-  std::string Output;  // standard output and error
-};
-
-// corvane-zip with Arguments, run in Folder.
-TRun Tool(const fs::path& Folder, const std::string& Arguments) {
-  TRun Run;
-  Run.ExitCode = RunCommand("cd " + Quoted(Folder) + " && " + Quoted(CORVANE_ZIP_PATH) + " " + Arguments, &Run.Output);
-  return Run;
-}
 
 // What a failing command writes: its one line, or nothing on success.
 std::string Reported(const std::string& Message) { return Message.empty() ? "" : "corvane-zip: " + Message + "\n"; }
@@ -40,14 +29,14 @@ TEST_P(HostileArchiveTool, ReportsOneLineAndWritesNothingOutside) {
   const THostileArchive& Case = GetParam();
   WriteFileBytes(Temp.Path("hostile.zip"), Case.Make());
 
-  const TRun Test = Tool(Temp.Path(), "test hostile.zip");
+  const TToolRun Test = RunTool(Temp.Path(), "test hostile.zip");
   EXPECT_EQ(Test.ExitCode, Case.TestLine.empty() ? 0 : 1) << Test.Output;
   if (!Case.TestLine.empty()) {
     EXPECT_EQ(Test.Output, Reported(Case.TestLine));
   }
 
   const std::string& Failure = Case.Open.Class != nullptr ? Case.Open.Message : Case.Extract.Message;
-  const TRun Extract = Tool(Temp.Path(), "extract hostile.zip a/b/target");
+  const TToolRun Extract = RunTool(Temp.Path(), "extract hostile.zip a/b/target");
   EXPECT_EQ(Extract.ExitCode, Failure.empty() ? 0 : 1) << Extract.Output;
   EXPECT_EQ(Extract.Output, Reported(Failure));
 
