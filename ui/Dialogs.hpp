@@ -2,6 +2,10 @@
 // Qt's dialogs and services (QtDialogs), tests answer them from a script.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <memory>
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -11,6 +15,14 @@
 namespace corvane {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation };
+
+// A modal progress dialog over work that runs off the GUI thread; it closes when destroyed.
+class TProgressDialog {
+public:
+  virtual ~TProgressDialog() = default;
+  // The entry the work is at, and how far all of it has come, from 0 to 100.
+  virtual void SetProgress(const QString& FileName, int Percent) = 0;
+};
 
 class TDialogs {
 public:
@@ -26,6 +38,12 @@ public:
   virtual void ShowException(const QString& Text) = 0;
   // Opens Address with the user's default handler for it; a failure is not reported.
   virtual void ShellOpen(const QUrl& Address) = 0;
+  // Shows a modal progress dialog with Caption and a "Cancelar" button; pressing it calls
+  // OnCancel.
+  virtual std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
+                                                        std::function<void()> OnCancel) = 0;
+  // How long work runs before its progress dialog is shown.
+  virtual std::chrono::milliseconds ProgressDelay() const = 0;
 };
 
 }  // namespace corvane

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/QtProgressDialog.hpp"
+
 namespace corvane {
 
 namespace {
@@ -83,5 +85,12 @@ void TQtDialogs::ShowException(const QString& Text) {
 }
 
 void TQtDialogs::ShellOpen(const QUrl& Address) { QDesktopServices::openUrl(Address); }
+
+std::unique_ptr<TProgressDialog> TQtDialogs::ShowProgress(const QString& Caption,
+                                                          std::function<void()> OnCancel) {
+  return std::make_unique<TQtProgressDialog>(Caption, std::move(OnCancel));
+}
+
+std::chrono::milliseconds TQtDialogs::ProgressDelay() const { return std::chrono::milliseconds(500); }
 
 }  // namespace corvane

@@ -12,6 +12,10 @@ public:
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
   void ShellOpen(const QUrl& Address) override;
+  std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
+                                                std::function<void()> OnCancel) override;
+  // About half a second: shorter work passes without a dialog.
+  std::chrono::milliseconds ProgressDelay() const override;
 };
 
 }  // namespace corvane

@@ -16,6 +16,18 @@ Answer Next(std::deque<Answer>& Answers) {
   return Front;
 }
 
+class TScriptedProgress : public TProgressDialog {
+public:
+  explicit TScriptedProgress(QStringList& Shown) : FShown(Shown) {}
+
+  void SetProgress(const QString& FileName, int Percent) override {
+    FShown << FileName + u' ' + QString::number(Percent) + u'%';
+  }
+
+private:
+  QStringList& FShown;
+};
+
 QString KindName(TMsgDlgType Kind) {
   switch (Kind) {
     case mtWarning:
@@ -60,6 +72,13 @@ void TScriptedDialogs::ShowException(const QString& Text) {
 
 void TScriptedDialogs::ShellOpen(const QUrl& Address) {
   Shown << QStringLiteral("open: ") + Address.toString();
+}
+
+std::unique_ptr<TProgressDialog> TScriptedDialogs::ShowProgress(const QString& Caption,
+                                                                std::function<void()> OnCancel) {
+  Shown << QStringLiteral("progress: ") + Caption;
+  if (CancelProgress) OnCancel();
+  return std::make_unique<TScriptedProgress>(ProgressShown);
 }
 
 }  // namespace corvane

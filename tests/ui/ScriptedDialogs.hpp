@@ -1,6 +1,7 @@
 // The seam's scripted side: answers given in advance, everything shown written to a log.
 #pragma once
 
+#include <chrono>
 #include <deque>
 
 #include "ui/Dialogs.hpp"
@@ -12,9 +13,15 @@ public:
   // Taken in order; an empty answer, or none left, cancels.
   std::deque<QStringList> FileAnswers;
   std::deque<QString> FolderAnswers;
+  // How long work runs before its progress dialog shows: by default longer than any test's work.
+  std::chrono::milliseconds ProgressAfter = std::chrono::hours(1);
+  // Whether "Cancelar" is pressed as soon as the progress dialog shows.
+  bool CancelProgress = false;
+  // What the progress dialog showed, "NAME PERCENT%" each, in order.
+  QStringList ProgressShown;
 
   // In order: "dialog: TITLE", "refused: PATH", "folder: CAPTION", "error: TEXT",
-  // "warning: TEXT", "information: TEXT", "report: TEXT", "open: ADDRESS".
+  // "warning: TEXT", "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION".
   QStringList Shown;
 
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
@@ -22,6 +29,9 @@ public:
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
   void ShellOpen(const QUrl& Address) override;
+  std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
+                                                std::function<void()> OnCancel) override;
+  std::chrono::milliseconds ProgressDelay() const override { return ProgressAfter; }
 };
 
 }  // namespace corvane
