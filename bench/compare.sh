@@ -4,9 +4,9 @@
 #
 #   bench/compare.sh [--quick] [--runs N]
 #
-# The corpus is generated once, deterministically, under bench/corpus/ (about 520 MB; --quick
-# makes a small one under bench/corpus-quick/ for trying the script out). Archives and extracted
-# trees go to bench/out/. CORVANE_ZIP names the binary to time (default build/bin/corvane-zip,
+# The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
+# --quick makes a small one under bench/corpus/quick/ for trying the script out). Archives and
+# extracted trees go to bench/out/. CORVANE_ZIP names the binary to time (default build/bin/corvane-zip,
 # built when missing). Needs hyperfine (scripts/install-deps installs it).
 set -euo pipefail
 
@@ -30,7 +30,7 @@ for tool in hyperfine zip unzip python3 bsdtar 7zz /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
-if [ $quick -eq 1 ]; then corpus=$root/bench/corpus-quick; else corpus=$root/bench/corpus; fi
+if [ $quick -eq 1 ]; then corpus=$root/bench/corpus/quick; else corpus=$root/bench/corpus/full; fi
 out=$root/bench/out
 rm -rf "$out"
 mkdir -p "$out/json"
