@@ -96,6 +96,15 @@ void TZipFile::Add(const std::u16string& FileName, const std::u16string& Archive
   Add(Data, std::move(Header));
 }
 
+TAddItem TZipFile::FileItem(const std::u16string& FileName, const std::u16string& ArchiveFileName,
+                            TZipCompression Compression) const {
+  TAddItem Item;
+  Item.FileName = FileName;
+  Item.Header = NewEntryHeader(ArchiveFileName.empty() ? ExtractFileName(FileName) : ArchiveFileName, Compression,
+                               0, FUTF8Support);
+  return Item;
+}
+
 void TZipFile::Add(const TBytes& Data, const std::u16string& ArchiveFileName, TZipCompression Compression) {
   CheckCanAdd(Compression);
   TReadOnlyBytesStream Stream(Data);
@@ -113,18 +122,8 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
-  CheckEntryFits(LocalHeader, DataSize, FEndFileData, FFiles.size());
-  CheckLengths(LocalHeader);
-  if (CentralHeader != nullptr) CheckLengths(*CentralHeader);
-
-  FStream->Seek(FEndFileData, soBeginning);
-  LocalHeader.LocalHeaderOffset = static_cast<uint32_t>(FEndFileData);
-  LocalHeader.MadeByVersion = std::max(LocalHeader.MadeByVersion, MinimumVersion);
-  LocalHeader.RequiredVersion = std::max(LocalHeader.RequiredVersion, MinimumVersion);
-  const TBytes Record = LocalHeaderRecord(LocalHeader);
-  WriteChecked(*FStream, Record.data(), static_cast<int32_t>(Record.size()));
-
-  const int64_t EntryDataStart = FStream->Position();
+  BeginEntry(LocalHeader, DataSize, CentralHeader);
+  const int64_t EntryDataStart = WriteLocalHeader(LocalHeader);
   LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
@@ -134,13 +133,34 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     if (auto* Deflater = dynamic_cast<TZCompressionStream*>(Compressor.get())) Deflater->Finish();
   }
-  const int64_t EntryDataEnd = FStream->Position();
+  EndEntry(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
+}
+
+void TZipFile::BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const {
+  CheckEntryFits(LocalHeader, DataSize, FEndFileData, FFiles.size());
+  CheckLengths(LocalHeader);
+  if (CentralHeader != nullptr) CheckLengths(*CentralHeader);
+  LocalHeader.LocalHeaderOffset = static_cast<uint32_t>(FEndFileData);
+  LocalHeader.MadeByVersion = std::max(LocalHeader.MadeByVersion, MinimumVersion);
+  LocalHeader.RequiredVersion = std::max(LocalHeader.RequiredVersion, MinimumVersion);
+}
+
+int64_t TZipFile::WriteLocalHeader(const TZipHeader& LocalHeader) {
+  FStream->Seek(FEndFileData, soBeginning);
+  const TBytes Record = LocalHeaderRecord(LocalHeader);
+  WriteChecked(*FStream, Record.data(), static_cast<int32_t>(Record.size()));
+  return FEndFileData + static_cast<int64_t>(Record.size());
+}
+
+void TZipFile::EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart,
+                        int64_t EntryDataEnd, bool RewriteLocalHeader) {
   if (EntryDataEnd > MaxOffset) throw EZipException("Zip file would grow beyond 4 GiB: " + NameOf(LocalHeader));
   LocalHeader.CompressedSize = static_cast<uint32_t>(EntryDataEnd - EntryDataStart);
-
-  FStream->Seek(int64_t{LocalHeader.LocalHeaderOffset} + SignatureSize, soBeginning);
-  const TLocalHeaderBytes Fixed = PackLocalHeader(LocalHeader);
-  WriteChecked(*FStream, Fixed.data(), LocalHeaderFixedSize);
+  if (RewriteLocalHeader) {
+    FStream->Seek(int64_t{LocalHeader.LocalHeaderOffset} + SignatureSize, soBeginning);
+    const TLocalHeaderBytes Fixed = PackLocalHeader(LocalHeader);
+    WriteChecked(*FStream, Fixed.data(), LocalHeaderFixedSize);
+  }
 
   TZipHeader Entry = CentralHeader != nullptr ? *CentralHeader : LocalHeader;
   Entry.MadeByVersion = LocalHeader.MadeByVersion;
@@ -163,11 +183,14 @@ void TZipFile::ZipDirectoryContents(const std::u16string& ZipFileName, const std
 
   TZipFile Zip;
   Zip.Open(ZipFileName, zmWrite);
+  std::vector<TAddItem> Items;
+  Items.reserve(Files.size());
   for (const std::u16string& File : Files) {
     std::u16string EntryName = File.substr(Folder.size());
     std::replace(EntryName.begin(), EntryName.end(), PathDelim, u'/');
-    Zip.Add(File, EntryName, Compression);
+    Items.push_back(Zip.FileItem(File, EntryName, Compression));
   }
+  Zip.Add(Items);
   Zip.Close();
 }
 

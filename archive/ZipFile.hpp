@@ -106,6 +106,35 @@ private:
   TStream& FStream;
 };
 
+// One entry of a batch add, Add(Items, Options).
+struct TAddItem {
+  // The file whose bytes the entry holds, read from its start; empty for an entry without data,
+  // such as a folder's.
+  std::u16string FileName;
+  // The local header as the core Add takes it: name, method, flag, attributes, date; CRC32 0.
+  TZipHeader Header;
+  // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
+  bool DateFromFile = true;
+};
+
+struct TAddOptions {
+  static constexpr int64_t DefaultChunkSize = 1 << 20;
+  static constexpr int64_t MaxChunkSize = 16 << 20;
+
+  // Threads compressing at once; 0: one per core. With one, the items are added in turn on the
+  // calling thread. With more, entries are compressed at once and written in order: the archive
+  // is the same, byte for byte, and fails the same way.
+  int Threads = 0;
+  // With more than one thread, the data of a file larger than this is cut into pieces of this
+  // size that are compressed at once and joined into one deflate stream; its bytes depend on
+  // this size only, never on the number of threads. From 1 to MaxChunkSize.
+  int64_t ChunkSize = DefaultChunkSize;
+  // As a drop of files adds them: an item that fails with one of the platform's errors is left
+  // out and the others are added. Otherwise the first failure stops the batch and is raised,
+  // the items before it added.
+  bool SkipFailures = false;
+};
+
 class TZipFile {
 public:
   TZipFile();
@@ -155,6 +184,13 @@ public:
   void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader = nullptr);
   static void ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,
                                    TZipCompression Compression = 8);
+  // Adds the items in order, each as the core Add would add it after checking that its method is
+  // registered ("Support for compression method not registered: %s"), its file opened for
+  // reading beside other readers. Nothing but the mode is checked before the first item is added.
+  void Add(const std::vector<TAddItem>& Items, const TAddOptions& Options = {});
+  // The item that Add(FileName, ArchiveFileName, Compression) adds; the file is not opened yet.
+  TAddItem FileItem(const std::u16string& FileName, const std::u16string& ArchiveFileName = u"",
+                    TZipCompression Compression = 8) const;
 
   // The process-wide registry, set up with methods 0 and 8 before first use.
   static void RegisterCompressionHandler(TZipCompression Compression,
@@ -184,6 +220,16 @@ private:
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
+  // The core Add in steps, which batch adds share. BeginEntry checks that the entry fits and
+  // places it at the end of the data; WriteLocalHeader writes it there and returns where the
+  // data begins; EndEntry takes the data's end, completes the local header (written again unless
+  // it went out complete) and records the entry.
+  void BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const;
+  int64_t WriteLocalHeader(const TZipHeader& LocalHeader);
+  void EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart, int64_t EntryDataEnd,
+                bool RewriteLocalHeader);
+
+  friend class TBatchAdd;  // ZipAddBatch.cpp
 
   TZipMode FMode = zmClosed;
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.

@@ -1,0 +1,394 @@
+// Adding many files in one call. On worker threads each file is read, checksummed and compressed
+// into memory, a large one in pieces; the calling thread writes the entries strictly in order
+// through the core Add's steps, so the archive holds what adding them in turn would write, and a
+// failure stops the batch where adding them in turn would stop.
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+#include "archive/ChunkDeflate.hpp"
+#include "archive/WorkerPool.hpp"
+#include "archive/ZStream.hpp"
+#include "archive/ZipFile.hpp"
+#include "archive/ZipRecords.hpp"
+#include "archive/ZipRegistry.hpp"
+#include "platform/DateTime.hpp"
+#include "platform/Paths.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr TFileMode SharedRead = fmOpenRead | fmShareDenyWrite;
+// Work handed out and not yet written: file data of at most this many bytes, each held about
+// twice (read and compressed), and at most this many entries.
+constexpr int64_t MaxBytesInFlight = 32 << 20;
+constexpr size_t MaxJobsInFlight = 2048;
+
+// Opened for reading beside other readers, the date taken from it where the item asks for it.
+std::unique_ptr<TFileStream> OpenSource(const TAddItem& Item, TZipHeader& Header) {
+  auto File = std::make_unique<TFileStream>(Item.FileName, SharedRead);
+  if (Item.DateFromFile) Header.ModifiedDateTime = DateTimeToFileDate(File->LastWriteTime());
+  return File;
+}
+
+// What the file holds as it is looked at before its turn; 0 when it cannot be looked at, which
+// its opening will report.
+int64_t SizeOf(const std::u16string& FileName) {
+  std::error_code Error;
+  const auto Size = std::filesystem::file_size(std::filesystem::path(ToNativePath(FileName)), Error);
+  return Error ? 0 : static_cast<int64_t>(Size);
+}
+
+EZipException NotRegistered(TZipCompression Compression) {
+  return EZipException("Support for compression method not registered: " +
+                       Utf16ToUtf8(CompressionMethodName(Compression)));
+}
+
+// Compresses Input in the pieces the core Add hands its compressor, so that the bytes are the
+// core Add's own.
+TBytes CompressWhole(const TCompressionHandler& Handler, TZipFile& Zip, const TZipHeader& Header, const TBytes& Input) {
+  TMemoryStream Output;
+  const std::unique_ptr<TStream> Compressor = Handler.first(Output, Zip, Header);
+  for (size_t Done = 0; Done < Input.size();) {
+    const size_t Piece = std::min<size_t>(Input.size() - Done, TStream::MaxCopyBufferSize);
+    Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Piece));
+    Done += Piece;
+  }
+  if (auto* Deflater = dynamic_cast<TZCompressionStream*>(Compressor.get())) Deflater->Finish();
+  return std::move(Output.Bytes());
+}
+
+// A piece of a large file, compressed on a worker.
+struct TPiece {
+  TBytes Input;  // the dictionary, then the piece's own bytes
+  size_t DictionarySize = 0;
+  int64_t Size = 0;
+  bool Last = false;
+  TBytes Output;
+  uint32_t Crc = 0;
+  std::exception_ptr Failure;
+  std::atomic<bool> Done{false};
+
+  void Run(TBuiltInMethod Method) {
+    try {
+      const uint8_t* Data = Input.data() + DictionarySize;
+      Crc = static_cast<uint32_t>(crc32_z(0, Data, static_cast<size_t>(Size)));
+      if (Method == bmDeflate) {
+        Output = DeflateChunk(Input.data(), DictionarySize, Data, static_cast<size_t>(Size), Last);
+      } else {
+        Output = std::move(Input);
+      }
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    Input = TBytes();
+    Done.store(true, std::memory_order_release);
+  }
+};
+
+// How an item reaches the archive: added in turn on the calling thread (a method of someone
+// else's, no data, a file that changed size meanwhile), read and compressed whole on a worker,
+// or read here and compressed in pieces on the workers.
+enum TRoute { rtInTurn, rtWhole, rtPieces };
+
+// One item on its way into the archive. Workers touch only what their task names and set Done
+// last; everything else belongs to the calling thread.
+struct TJob {
+  const TAddItem* Item = nullptr;
+  TRoute Route = rtInTurn;
+  TBuiltInMethod Method = bmNone;
+  std::shared_ptr<const TCompressionHandler> Handler;
+  std::exception_ptr Failure;  // raised when the job's turn comes
+  TZipHeader Header;           // the item's, its date from the file once that is open
+  std::unique_ptr<TFileStream> File;
+  int64_t DataSize = 0;
+  int64_t Charge = 0;  // bytes of MaxBytesInFlight that it holds
+
+  // rtWhole
+  std::atomic<bool> Done{false};
+  bool Grown = false;  // larger than a piece by the time it was opened: added in turn
+  uint32_t Crc = 0;
+  TBytes Output;
+
+  // rtPieces
+  int64_t HandedOut = 0;  // bytes of the file handed out as pieces
+  bool Closed = false;    // no more pieces to hand out
+  TBytes Window;          // the last bytes handed out, the next piece's dictionary
+  std::deque<std::shared_ptr<TPiece>> Pieces;
+  bool Begun = false;
+  int64_t EntryDataStart = 0;
+
+  void RunWhole(TZipFile& Zip, int64_t Limit) {
+    try {
+      File = OpenSource(*Item, Header);
+      DataSize = File->Size();
+      Grown = DataSize > Limit;
+      if (!Grown) {
+        TBytes Input(static_cast<size_t>(DataSize));
+        File->ReadBuffer(Input.data(), DataSize);
+        File.reset();
+        Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
+        Output = Method == bmStored ? std::move(Input) : CompressWhole(*Handler, Zip, Header, Input);
+      }
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    Done.store(true, std::memory_order_release);
+  }
+};
+
+// Adds an item in turn, as the core Add does; File is the item's file when it is already open.
+void AddInTurn(TZipFile& Zip, const TAddItem& Item, TZipHeader Header, std::unique_ptr<TFileStream> File) {
+  if (Item.FileName.empty()) {
+    TMemoryStream NoData;
+    Zip.Add(NoData, Header);
+    return;
+  }
+  if (!File) File = OpenSource(Item, Header);
+  Zip.Add(*File, Header);
+}
+
+}  // namespace
+
+class TBatchAdd {
+public:
+  TBatchAdd(TZipFile& Zip, const std::vector<TAddItem>& Items, const TAddOptions& Options)
+      : FZip(Zip), FItems(Items), FOptions(Options) {}
+
+  void InTurn() {
+    for (const TAddItem& Item : FItems) {
+      try {
+        if (!FindCompressionHandler(CompressionOf(Item.Header))) throw NotRegistered(CompressionOf(Item.Header));
+        AddInTurn(FZip, Item, Item.Header, nullptr);
+      } catch (const Exception&) {
+        if (!FOptions.SkipFailures) throw;
+      }
+    }
+  }
+
+  void AtOnce(int Threads) {
+    TWorkerPool Pool(Threads);
+    FPool = &Pool;
+    while (FNextItem < FItems.size() || !FJobs.empty()) {
+      while (MayHandOut() && HandOut()) {
+      }
+      if (FJobs.empty()) continue;
+      Pool.WaitUntil([this] { return HeadReady(); });
+      try {
+        WriteFrom(*FJobs.front());
+      } catch (const Exception&) {
+        if (!FOptions.SkipFailures) throw;
+        Drop();
+      }
+    }
+  }
+
+private:
+  bool MayHandOut() const {
+    if (FJobs.empty()) return true;
+    const TJob& Head = *FJobs.front();
+    // The first entry always gets its next piece, so that a piece larger than what is left of
+    // the bounds cannot stall the writing.
+    if (FJobs.size() == 1 && Head.Route == rtPieces && !Head.Closed && Head.Pieces.empty()) return true;
+    return FBytesInFlight < MaxBytesInFlight && FJobs.size() < MaxJobsInFlight;
+  }
+
+  // The next piece of work in writing order: the open large file's next piece, or the next item.
+  bool HandOut() {
+    if (!FJobs.empty() && FJobs.back()->Route == rtPieces && !FJobs.back()->Closed) {
+      HandOutPiece(*FJobs.back());
+      return true;
+    }
+    if (FNextItem == FItems.size()) return false;
+    FJobs.push_back(MakeJob(FItems[FNextItem++]));
+    return true;
+  }
+
+  std::shared_ptr<TJob> MakeJob(const TAddItem& Item) {
+    auto Job = std::make_shared<TJob>();
+    Job->Item = &Item;
+    Job->Header = Item.Header;
+    const TZipCompression Compression = CompressionOf(Item.Header);
+    Job->Handler = FindCompressionHandler(Compression);
+    if (!Job->Handler) {
+      Job->Failure = std::make_exception_ptr(NotRegistered(Compression));
+      return Job;
+    }
+    Job->Method = BuiltInMethodOf(Job->Handler->first);
+    if (Job->Method == bmNone || Item.FileName.empty()) return Job;
+    const int64_t Size = SizeOf(Item.FileName);
+    if (Size > FOptions.ChunkSize) {
+      OpenForPieces(*Job);
+    } else {
+      Job->Route = rtWhole;
+      Job->Charge = Size;
+      FBytesInFlight += Job->Charge;
+      FPool->Submit([Job, &Zip = FZip, Limit = FOptions.ChunkSize] { Job->RunWhole(Zip, Limit); });
+    }
+    return Job;
+  }
+
+  // A file that no longer needs pieces once open is added in turn, through its open stream.
+  void OpenForPieces(TJob& Job) {
+    try {
+      Job.File = OpenSource(*Job.Item, Job.Header);
+      Job.DataSize = Job.File->Size();
+    } catch (...) {
+      Job.Failure = std::current_exception();
+      return;
+    }
+    if (Job.DataSize <= FOptions.ChunkSize) return;
+    Job.Route = rtPieces;
+    // Too large for the format: refused at its turn, before any of it is read.
+    Job.Closed = Job.DataSize > std::numeric_limits<uint32_t>::max();
+  }
+
+  void HandOutPiece(TJob& Job) {
+    auto Piece = std::make_shared<TPiece>();
+    Piece->Size = std::min(FOptions.ChunkSize, Job.DataSize - Job.HandedOut);
+    Piece->DictionarySize = Job.Method == bmDeflate ? Job.Window.size() : 0;
+    Piece->Input.resize(Piece->DictionarySize + static_cast<size_t>(Piece->Size));
+    std::copy(Job.Window.begin(), Job.Window.begin() + static_cast<ptrdiff_t>(Piece->DictionarySize),
+              Piece->Input.begin());
+    uint8_t* const Data = Piece->Input.data() + Piece->DictionarySize;
+    Job.Pieces.push_back(Piece);
+    try {
+      Job.File->ReadBuffer(Data, Piece->Size);
+    } catch (...) {
+      Piece->Failure = std::current_exception();
+      Piece->Done = true;
+      Close(Job);
+      return;
+    }
+    Job.HandedOut += Piece->Size;
+    Piece->Last = Job.HandedOut == Job.DataSize;
+    if (Piece->Last) Close(Job);
+    if (Job.Method == bmDeflate) KeepWindow(Job.Window, Data, static_cast<size_t>(Piece->Size));
+    FBytesInFlight += Piece->Size;
+    FPool->Submit([Piece, Method = Job.Method] { Piece->Run(Method); });
+  }
+
+  static void KeepWindow(TBytes& Window, const uint8_t* Data, size_t Size) {
+    Window.insert(Window.end(), Data, Data + Size);
+    if (Window.size() > DeflateWindowSize)
+      Window.erase(Window.begin(), Window.end() - static_cast<ptrdiff_t>(DeflateWindowSize));
+  }
+
+  static void Close(TJob& Job) {
+    Job.Closed = true;
+    Job.File.reset();
+    Job.Window = TBytes();
+  }
+
+  // Asked under the pool's lock: reads only what the calling thread owns and the Done flags.
+  bool HeadReady() const {
+    const TJob& Head = *FJobs.front();
+    switch (Head.Route) {
+      case rtInTurn: return true;
+      case rtWhole: return Head.Done.load(std::memory_order_acquire);
+      case rtPieces:
+        if (!Head.Begun) return true;
+        if (!Head.Pieces.empty()) return Head.Pieces.front()->Done.load(std::memory_order_acquire);
+        return Head.Closed;
+    }
+    return true;
+  }
+
+  void WriteFrom(TJob& Job) {
+    if (Job.Failure) std::rethrow_exception(Job.Failure);
+    switch (Job.Route) {
+      case rtInTurn:
+        AddInTurn(FZip, *Job.Item, Job.Header, std::move(Job.File));
+        break;
+      case rtWhole:
+        if (Job.Grown) {
+          AddInTurn(FZip, *Job.Item, Job.Header, std::move(Job.File));
+        } else {
+          WriteWhole(Job);
+        }
+        break;
+      case rtPieces:
+        if (!WritePieceFrom(Job)) return;
+        break;
+    }
+    Drop();
+  }
+
+  // The header goes out complete, the data after it in one write.
+  void WriteWhole(TJob& Job) {
+    TZipHeader& Header = Job.Header;
+    FZip.BeginEntry(Header, Job.DataSize, nullptr);
+    Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
+    Header.CRC32 = static_cast<uint32_t>(crc32_combine(Header.CRC32, Job.Crc, static_cast<z_off_t>(Job.DataSize)));
+    Header.CompressedSize = static_cast<uint32_t>(Job.Output.size());
+    const int64_t DataStart = FZip.WriteLocalHeader(Header);
+    FZip.FStream->WriteBuffer(Job.Output.data(), static_cast<int64_t>(Job.Output.size()));
+    FZip.EndEntry(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
+  }
+
+  // One step of a large file: its header, one piece, or the end. True when the entry is complete.
+  bool WritePieceFrom(TJob& Job) {
+    TZipHeader& Header = Job.Header;
+    if (!Job.Begun) {
+      FZip.BeginEntry(Header, Job.DataSize, nullptr);
+      Job.EntryDataStart = FZip.WriteLocalHeader(Header);
+      Job.Crc = Header.CRC32;
+      Job.Begun = true;
+      return false;
+    }
+    if (!Job.Pieces.empty()) {
+      const std::shared_ptr<TPiece> Piece = std::move(Job.Pieces.front());
+      Job.Pieces.pop_front();
+      FBytesInFlight -= Piece->Size;
+      if (Piece->Failure) std::rethrow_exception(Piece->Failure);
+      FZip.FStream->WriteBuffer(Piece->Output.data(), static_cast<int64_t>(Piece->Output.size()));
+      Job.Crc = static_cast<uint32_t>(crc32_combine(Job.Crc, Piece->Crc, static_cast<z_off_t>(Piece->Size)));
+      return false;
+    }
+    Header.CRC32 = Job.Crc;
+    Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
+    FZip.EndEntry(Header, nullptr, Job.EntryDataStart, FZip.FStream->Position(), true);
+    return true;
+  }
+
+  // The first job is done with, written or failed.
+  void Drop() {
+    TJob& Head = *FJobs.front();
+    FBytesInFlight -= Head.Charge;
+    for (const std::shared_ptr<TPiece>& Piece : Head.Pieces) FBytesInFlight -= Piece->Size;
+    Close(Head);
+    FJobs.pop_front();
+  }
+
+  TZipFile& FZip;
+  const std::vector<TAddItem>& FItems;
+  const TAddOptions& FOptions;
+  TWorkerPool* FPool = nullptr;
+  size_t FNextItem = 0;
+  std::deque<std::shared_ptr<TJob>> FJobs;  // handed out and not yet written, in writing order
+  int64_t FBytesInFlight = 0;
+};
+
+void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
+  CheckWritable();
+  if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
+    throw EArgumentOutOfRange();
+  const int Threads = Options.Threads == 0 ? TWorkerPool::DefaultThreads() : Options.Threads;
+  TBatchAdd Batch(*this, Items, Options);
+  if (Threads == 1) {
+    Batch.InTurn();
+  } else {
+    Batch.AtOnce(Threads);
+  }
+}
+
+}  // namespace corvane
