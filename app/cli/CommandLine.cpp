@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
+#include <string_view>
+#include <system_error>
 
 #include "platform/Paths.hpp"
 
@@ -22,6 +25,7 @@ const char* const UsageText =
     "\n"
     "Options:\n"
     "  --store    store entries uncompressed (create, add)\n"
+    "  --threads N  compress on N threads at once (create, add; default: one per core)\n"
     "  --tsv      tab-separated listing (list)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
@@ -39,28 +43,34 @@ struct TCommandRule {
   bool Repeats;
   bool TakesTsv;
   bool TakesStore;
+  bool TakesThreads;
 };
 
 constexpr std::array<TCommandRule, 5> CommandRules{{
-    {"list", cmList, nullptr, false, false, true, false},
-    {"test", cmTest, nullptr, false, false, false, false},
-    {"extract", cmExtract, "DIR", false, false, false, false},
-    {"create", cmCreate, "PATH", true, true, false, true},
-    {"add", cmAdd, "FILE", true, true, false, true},
+    {"list", cmList, nullptr, false, false, true, false, false},
+    {"test", cmTest, nullptr, false, false, false, false, false},
+    {"extract", cmExtract, "DIR", false, false, false, false, false},
+    {"create", cmCreate, "PATH", true, true, false, true, true},
+    {"add", cmAdd, "FILE", true, true, false, true, true},
 }};
+
+constexpr std::string_view ThreadsOption = "--threads";
 
 struct TSplitArgs {
   std::vector<std::string> Options;
   std::vector<std::string> Operands;
 };
 
-// "--" ends the options; a lone "-" is an operand.
+// "--" ends the options; a lone "-" is an operand. "--threads N" becomes "--threads=N".
 TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
   TSplitArgs Split;
   bool OptionsEnded = false;
-  for (const std::string& Arg : Args) {
+  for (size_t I = 0; I < Args.size(); ++I) {
+    const std::string& Arg = Args[I];
     if (!OptionsEnded && Arg == "--") {
       OptionsEnded = true;
+    } else if (!OptionsEnded && Arg == ThreadsOption && I + 1 < Args.size()) {
+      Split.Options.push_back(Arg + "=" + Args[++I]);
     } else if (!OptionsEnded && Arg.size() > 1 && Arg[0] == '-') {
       Split.Options.push_back(Arg);
     } else {
@@ -68,6 +78,16 @@ TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
     }
   }
   return Split;
+}
+
+// A whole number from 1 to 1024.
+int ThreadCount(const std::string& Text) {
+  int Count = 0;
+  const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Count);
+  if (Error != std::errc() || End != Text.data() + Text.size() || Count < 1 || Count > 1024) {
+    throw EUsageError(std::string(ThreadsOption) + " takes a number of threads from 1 to 1024, not '" + Text + "'");
+  }
+  return Count;
 }
 
 const TCommandRule& FindRule(const std::string& Name) {
@@ -83,6 +103,14 @@ void ApplyOption(const TCommandRule& Rule, const std::string& Option, TCommandLi
     if (!Accepted) throw EUsageError(std::string(Rule.Name) + ": " + Option + " does not apply");
     (Option == "--tsv" ? Line.Tsv : Line.Store) = true;
     return;
+  }
+  if (Option.starts_with(ThreadsOption)) {
+    if (!Rule.TakesThreads) throw EUsageError(std::string(Rule.Name) + ": " + std::string(ThreadsOption) + " does not apply");
+    if (Option.size() == ThreadsOption.size()) throw EUsageError(std::string(ThreadsOption) + " takes a number of threads");
+    if (Option[ThreadsOption.size()] == '=') {
+      Line.Threads = ThreadCount(Option.substr(ThreadsOption.size() + 1));
+      return;
+    }
   }
   throw EUsageError("unknown option '" + Option + "'");
 }

@@ -25,6 +25,7 @@ struct TCommandLine {
   std::vector<std::u16string> Paths;
   bool Tsv = false;
   bool Store = false;
+  int Threads = 0;  // 0: one per core
 };
 
 // Args are the arguments after the program's name, in the system's encoding. EUsageError when

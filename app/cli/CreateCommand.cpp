@@ -19,7 +19,7 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   {
     TZipFile Zip;
     Zip.Open(Target.TemporaryName(), zmWrite);
-    AddEntries(Zip, Entries, CompressionOf(Line));
+    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
     Zip.Close();
   }
   Target.Commit();
@@ -32,7 +32,7 @@ TExitStatus AddToArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
   TZipFile Zip;
   Zip.Open(Line.Archive, zmReadWrite);
-  AddEntries(Zip, Entries, CompressionOf(Line));
+  AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
   Zip.Close();
   return esSuccess;
 }

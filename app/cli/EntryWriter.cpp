@@ -55,30 +55,27 @@ uint32_t ExternalAttributesOf(const TPlannedEntry& Entry) {
   return (Type | Mode) << 16 | (Entry.IsFolder ? DosDirectory : 0);
 }
 
-void AddFolder(TZipFile& Zip, const TPlannedEntry& Entry) {
-  TZipHeader Header = EntryHeader(Entry.Name, StoredMethod, FolderFileDate(Entry.Source));
-  Header.ExternalAttributes = ExternalAttributesOf(Entry);
-  TMemoryStream NoData;
-  Zip.Add(NoData, Header);
-}
-
-void AddFile(TZipFile& Zip, const TPlannedEntry& Entry, TZipCompression Compression) {
-  TFileStream Data(Entry.Source, fmOpenRead);
-  TZipHeader Header = EntryHeader(Entry.Name, Compression, DateTimeToFileDate(Data.LastWriteTime()));
-  Header.ExternalAttributes = ExternalAttributesOf(Entry);
-  Zip.Add(Data, Header);
+TAddItem ItemOf(const TPlannedEntry& Entry, TZipCompression Compression) {
+  TAddItem Item;
+  if (Entry.IsFolder) {
+    Item.Header = EntryHeader(Entry.Name, StoredMethod, FolderFileDate(Entry.Source));
+  } else {
+    Item.FileName = Entry.Source;
+    Item.Header = EntryHeader(Entry.Name, Compression, 0);  // the date comes from the file
+  }
+  Item.Header.ExternalAttributes = ExternalAttributesOf(Entry);
+  return Item;
 }
 
 }  // namespace
 
-void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression) {
-  for (const TPlannedEntry& Entry : Entries) {
-    if (Entry.IsFolder) {
-      AddFolder(Zip, Entry);
-    } else {
-      AddFile(Zip, Entry, Compression);
-    }
-  }
+void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression, int Threads) {
+  std::vector<TAddItem> Items;
+  Items.reserve(Entries.size());
+  for (const TPlannedEntry& Entry : Entries) Items.push_back(ItemOf(Entry, Compression));
+  TAddOptions Options;
+  Options.Threads = Threads;
+  Zip.Add(Items, Options);
 }
 
 }  // namespace corvane

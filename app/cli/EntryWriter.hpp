@@ -8,8 +8,9 @@
 
 namespace corvane {
 
-// Files with Compression, folders as stored entries without data. Stops at the first failure;
-// the entries added before it stay in the archive.
-void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression);
+// Files with Compression, folders as stored entries without data, compressed on Threads threads
+// at once (0: one per core) and written in order. Stops at the first failure; the entries added
+// before it stay in the archive.
+void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression, int Threads);
 
 }  // namespace corvane

@@ -101,7 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TUsageCase{{"list", "--frob", "a.zip"}, "unknown option '--frob'"},
                       TUsageCase{{"list", "-t", "a.zip"}, "unknown option '-t'"},
                       TUsageCase{{"test", "--store", "a.zip"}, "test: --store does not apply"},
-                      TUsageCase{{"create", "--tsv", "a.zip", "b"}, "create: --tsv does not apply"}));
+                      TUsageCase{{"create", "--tsv", "a.zip", "b"}, "create: --tsv does not apply"},
+                      TUsageCase{{"list", "--threads", "2", "a.zip"}, "list: --threads does not apply"},
+                      TUsageCase{{"create", "--threads", "0", "a.zip", "b"},
+                                 "--threads takes a number of threads from 1 to 1024, not '0'"},
+                      TUsageCase{{"add", "--threads=many", "a.zip", "b"},
+                                 "--threads takes a number of threads from 1 to 1024, not 'many'"},
+                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"}));
 
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
@@ -139,6 +145,20 @@ TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
     EXPECT_EQ(Entry.ExternalAttributes & 0x10, IsFolder ? 0x10u : 0u);
   }
   EXPECT_LT(Zip.GetFileInfo(Zip.IndexOf(u"tree/sub/hello.txt")).CompressedSize, 100u);
+}
+
+// Entries compressed at once are written in order: the archive is the one a single thread writes.
+TEST_F(CliTest, CreateWritesTheSameArchiveOnAnyNumberOfThreads) {
+  MakeTree();
+  for (int I = 0; I < 40; ++I) WriteFile(Dir / ("tree/many/f" + std::to_string(I) + ".txt"), std::string(I * 997, 'a' + I % 26));
+  RunOk({"create", "--threads", "1", "one.zip", "tree", "b.txt"});
+  RunOk({"create", "--threads=4", "four.zip", "tree", "b.txt"});
+  RunOk({"create", "many.zip", "tree", "b.txt"});
+  EXPECT_TRUE(ReadFile(Dir / "four.zip") == ReadFile(Dir / "one.zip"));
+  EXPECT_TRUE(ReadFile(Dir / "many.zip") == ReadFile(Dir / "one.zip"));
+  RunOk({"add", "--threads", "3", "four.zip", "b.txt"});
+  RunOk({"add", "--threads", "1", "one.zip", "b.txt"});
+  EXPECT_TRUE(ReadFile(Dir / "four.zip") == ReadFile(Dir / "one.zip"));
 }
 
 TEST_F(CliTest, ListShowsSizesDateAndName) {
