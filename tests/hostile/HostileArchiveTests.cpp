@@ -88,6 +88,42 @@ TEST_P(HostileArchive, GetsItsOutcomeFromTheEngine) {
   EXPECT_EQ(Stream.Bytes(), Bytes);
 }
 
+int OpenHandles() {
+  int Count = 0;
+  for ([[maybe_unused]] const auto& Handle : fs::directory_iterator("/proc/self/fd")) ++Count;
+  return Count;
+}
+
+// Opened by name, for reading and for adding: the same outcome, and the file is let go of on
+// every path; a file refused is left as it was.
+TEST_P(HostileArchive, LetsGoOfTheFileOpenedByName) {
+  const THostileArchive& Case = GetParam();
+  const TBytes Bytes = Case.Make();
+  WriteFileBytes(Temp.Path("hostile.zip"), Bytes);
+  for (const TZipMode Mode : {zmRead, zmReadWrite}) {
+    SCOPED_TRACE(Mode == zmRead ? "read" : "read-write");
+    // An empty file opens for adding as a new archive.
+    const TOutcome Opening = Mode == zmReadWrite && Bytes.empty() ? TOutcome{} : Case.Open;
+    const int Before = OpenHandles();
+    {
+      TZipFile Zip;
+      if (Expect(Opening, [&] { Zip.Open(Temp("hostile.zip"), Mode); })) {
+        fs::create_directories(Target());
+        try {
+          Zip.ExtractAll(FromNativePath(Target().string()));
+        } catch (const Exception&) {
+          // GetsItsOutcomeFromTheEngine checks what extraction raises.
+        }
+        Zip.Close();
+      } else {
+        EXPECT_EQ(ReadFileBytes(Temp.Path("hostile.zip")), Bytes);
+      }
+      EXPECT_EQ(Zip.Mode(), zmClosed);
+    }
+    EXPECT_EQ(OpenHandles(), Before);
+  }
+}
+
 // The most this process has held in memory so far, in bytes.
 int64_t PeakMemory() {
   rusage Usage{};
