@@ -13,7 +13,7 @@ TProgressTally::TCall::~TCall() {
   if (FTally != nullptr) --FTally->FDepth;
 }
 
-void TProgressTally::BeginEntry(std::u16string Name) {
+void TProgressTally::StartEntry(std::u16string Name) {
   FName = std::move(Name);
   Report();
 }

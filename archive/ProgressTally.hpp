@@ -28,7 +28,7 @@ public:
   };
 
   // Each reports; EZipAborted when the handler asks to stop.
-  void BeginEntry(std::u16string Name);
+  void StartEntry(std::u16string Name);
   void Advance(int64_t Bytes);
 
 private:

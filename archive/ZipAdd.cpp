@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "archive/ProgressTally.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
@@ -64,7 +65,7 @@ TBytes LocalHeaderRecord(const TZipHeader& Header) {
 }
 
 // Copies Count bytes and folds them into Crc on the way, so the data is read only once.
-uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t Crc) {
+uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t Crc, TProgressTally* Progress) {
   TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, TStream::MaxCopyBufferSize)));
   for (int64_t Remaining = Count; Remaining > 0;) {
     const auto Piece = static_cast<int32_t>(std::min<int64_t>(Remaining, TStream::MaxCopyBufferSize));
@@ -72,6 +73,7 @@ uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t C
     Crc = static_cast<uint32_t>(crc32(Crc, Buffer.data(), static_cast<uInt>(Piece)));
     Target.WriteBuffer(Buffer.data(), Piece);
     Remaining -= Piece;
+    if (Progress) Progress->Advance(Piece);
   }
   return Crc;
 }
@@ -123,13 +125,15 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
   BeginEntry(LocalHeader, DataSize, CentralHeader);
+  const TProgressTally::TCall Call(FProgress.get(), DataSize);
+  if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
   const int64_t EntryDataStart = WriteLocalHeader(LocalHeader);
   LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
     if (!Handler) throw EListError();
     const std::unique_ptr<TStream> Compressor = Handler->first(*FStream, *this, LocalHeader);
-    LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32);
+    LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     if (auto* Deflater = dynamic_cast<TZCompressionStream*>(Compressor.get())) Deflater->Finish();
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/ChunkDeflate.hpp"
+#include "archive/ProgressTally.hpp"
 #include "archive/WorkerPool.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
@@ -169,6 +170,8 @@ public:
       try {
         if (!FindCompressionHandler(CompressionOf(Item.Header))) throw NotRegistered(CompressionOf(Item.Header));
         AddInTurn(FZip, Item, Item.Header, nullptr);
+      } catch (const EZipAborted&) {
+        throw;
       } catch (const Exception&) {
         if (!FOptions.SkipFailures) throw;
       }
@@ -185,6 +188,8 @@ public:
       Pool.WaitUntil([this] { return HeadReady(); });
       try {
         WriteFrom(*FJobs.front());
+      } catch (const EZipAborted&) {
+        throw;
       } catch (const Exception&) {
         if (!FOptions.SkipFailures) throw;
         Drop();
@@ -327,11 +332,13 @@ private:
   void WriteWhole(TJob& Job) {
     TZipHeader& Header = Job.Header;
     FZip.BeginEntry(Header, Job.DataSize, nullptr);
+    if (FZip.FProgress) FZip.FProgress->StartEntry(Header.FileName.Text());
     Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
     Header.CRC32 = static_cast<uint32_t>(crc32_combine(Header.CRC32, Job.Crc, static_cast<z_off_t>(Job.DataSize)));
     Header.CompressedSize = static_cast<uint32_t>(Job.Output.size());
     const int64_t DataStart = FZip.WriteLocalHeader(Header);
     FZip.FStream->WriteBuffer(Job.Output.data(), static_cast<int64_t>(Job.Output.size()));
+    if (FZip.FProgress) FZip.FProgress->Advance(Job.DataSize);
     FZip.EndEntry(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
   }
 
@@ -340,6 +347,7 @@ private:
     TZipHeader& Header = Job.Header;
     if (!Job.Begun) {
       FZip.BeginEntry(Header, Job.DataSize, nullptr);
+      if (FZip.FProgress) FZip.FProgress->StartEntry(Header.FileName.Text());
       Job.EntryDataStart = FZip.WriteLocalHeader(Header);
       Job.Crc = Header.CRC32;
       Job.Begun = true;
@@ -352,6 +360,7 @@ private:
       if (Piece->Failure) std::rethrow_exception(Piece->Failure);
       FZip.FStream->WriteBuffer(Piece->Output.data(), static_cast<int64_t>(Piece->Output.size()));
       Job.Crc = static_cast<uint32_t>(crc32_combine(Job.Crc, Piece->Crc, static_cast<z_off_t>(Piece->Size)));
+      if (FZip.FProgress) FZip.FProgress->Advance(Piece->Size);
       return false;
     }
     Header.CRC32 = Job.Crc;
@@ -383,6 +392,11 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
     throw EArgumentOutOfRange();
   const int Threads = Options.Threads == 0 ? TWorkerPool::DefaultThreads() : Options.Threads;
+  int64_t Total = 0;
+  if (FProgress) {
+    for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? 0 : SizeOf(Item.FileName);
+  }
+  const TProgressTally::TCall Call(FProgress.get(), Total);
   TBatchAdd Batch(*this, Items, Options);
   if (Threads == 1) {
     Batch.InTurn();

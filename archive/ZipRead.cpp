@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "archive/CachedStream.hpp"
+#include "archive/ProgressTally.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
@@ -97,6 +98,25 @@ private:
   bool FEnded = false;
 };
 
+// The entry's data into a new file at Target.
+void WriteEntryFile(TStream& EntryStream, const TZipHeader& Central, const TZipHeader& Local,
+                    const std::u16string& Target, TProgressTally* Progress) {
+  TFileStream File(Target, fmCreate);
+  TEntryDataReader Reader(EntryStream, Central, Local);
+  TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : TStream::MaxCopyBufferSize));
+  while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
+    File.WriteBuffer(Buffer.data(), Got);
+    if (Progress) Progress->Advance(Got);
+  }
+  Reader.Finish([] { throw EReadError(); });
+}
+
+int64_t TotalSize(const std::vector<TZipHeader>& Entries) {
+  int64_t Total = 0;
+  for (const TZipHeader& Entry : Entries) Total += Entry.UncompressedSize;
+  return Total;
+}
+
 }  // namespace
 
 void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
@@ -168,6 +188,7 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   TZipHeader LocalHeader;
   Read(Index, EntryStream, LocalHeader);
   const TZipHeader& Central = FFiles[static_cast<size_t>(Index)];
+  const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   std::u16string Name = Central.FileName.Text();
   if (Name.empty()) return;  // it would name the target folder itself
 
@@ -178,6 +199,7 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
     throw EZipException("Entry name leaves the target folder: " + Utf16ToUtf8(Central.FileName.Text()));
   }
   const std::u16string Target = CombinePath(Path, Relative);
+  if (FProgress) FProgress->StartEntry(Central.FileName.Text());
   if (CreateSubdirs) {
     const std::u16string Folder = ExtractFilePath(Target);
     if (!Folder.empty()) ForceDirectories(Folder);
@@ -186,13 +208,12 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
 
   // A link already standing at the target is replaced, never written through.
   DeleteFile(Target);
-  TFileStream File(Target, fmCreate);
-  TEntryDataReader Reader(*EntryStream, Central, LocalHeader);
-  TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : TStream::MaxCopyBufferSize));
-  while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
-    File.WriteBuffer(Buffer.data(), Got);
+  try {
+    WriteEntryFile(*EntryStream, Central, LocalHeader, Target, FProgress.get());
+  } catch (const EZipAborted&) {
+    DeleteFile(Target);  // a stopped extraction leaves no file half written
+    throw;
   }
-  Reader.Finish([] { throw EReadError(); });
 }
 
 void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Path, bool CreateSubdirs) {
@@ -201,6 +222,7 @@ void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Pat
 
 void TZipFile::ExtractAll(const std::u16string& Path) {
   CheckReadable();
+  const TProgressTally::TCall Call(FProgress.get(), FProgress ? TotalSize(FFiles) : 0);
   const int Count = static_cast<int>(FFiles.size());
   for (int Index = 0; Index < Count; ++Index) Extract(Index, Path, true);
 }

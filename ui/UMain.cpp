@@ -5,10 +5,12 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 
+#include "ui/ArchiveProgress.hpp"
 #include "ui/EntryCells.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
 #include "ui/OpenDialog.hpp"
+#include "ui/ProgressRun.hpp"
 #include "ui/Resources.hpp"
 #include "ui/ShellDrop.hpp"
 #include "ui/StringGrid.hpp"
@@ -26,6 +28,8 @@ constexpr TZipCompression Deflate = 8;
 
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+const QString AddingText = QStringLiteral("Añadiendo ficheros...");
+const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 
 std::u16string ToText(const QString& Value) { return Value.toStdU16String(); }
 
@@ -190,20 +194,44 @@ void TForm3::DropFiles(TMessage& Message) {
       return;
     }
   }
-  xf->Open(FzipFileName, zmReadWrite);
+  std::vector<std::u16string> Files;
+  for (uint32_t Index = 0; Index < Count; ++Index) {
+    Files.push_back(DroppedFile(Drop, Index));
+  }
+  TAddOptions Options;
+  Options.SkipFailures = true;
+  // Listed once the archive is closed again, whatever happened before.
+  bool Closed = false;
   TryFinally(
       [&] {
-        for (uint32_t Index = 0; Index < Count; ++Index) {
-          try {
-            xf->Add(DroppedFile(Drop, Index), u"", Deflate);
-          } catch (const Exception&) {
-          }
+        try {
+          RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
+            xf->Open(FzipFileName, zmReadWrite);
+            TryFinally([&] { AddFiles(Files, Options, Progress); },
+                       [&] {
+                         xf->Close();
+                         Closed = true;
+                       });
+          });
+        } catch (const EZipAborted&) {
         }
       },
       [&] {
-        xf->Close();
-        ShowZipContents();
+        if (Closed) {
+          ShowZipContents();
+        }
       });
+}
+
+// On the worker, with xf open for writing.
+void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
+                      TWorkProgress& Progress) {
+  std::vector<TAddItem> Items;
+  for (const std::u16string& File : Files) {
+    Items.push_back(xf->FileItem(File, u"", Deflate));
+  }
+  const TArchiveProgress Reports(*xf, Progress);
+  xf->Add(Items, Options);
 }
 
 void TForm3::StatusBar1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -263,14 +291,18 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
   }
   const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialog1);
   if (!Chosen.isEmpty()) {
-    xf->Open(FzipFileName, zmReadWrite);
-    TryFinally(
-        [&] {
-          for (const QString& Path : Chosen) {
-            xf->Add(ToText(Path), u"", Deflate);
-          }
-        },
-        [&] { xf->Close(); });
+    std::vector<std::u16string> Files;
+    for (const QString& Path : Chosen) {
+      Files.push_back(ToText(Path));
+    }
+    try {
+      RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
+        xf->Open(FzipFileName, zmReadWrite);
+        TryFinally([&] { AddFiles(Files, {}, Progress); }, [&] { xf->Close(); });
+      });
+    } catch (const EZipAborted&) {
+      // A cancelled add lists the archive as it now is.
+    }
   }
   ShowZipContents();
 }
@@ -291,28 +323,40 @@ void TForm3::ActionExtractExecute(QObject*) {
   if (Folder.isEmpty()) {
     return;
   }
-  if (ExtractAllTo(ToText(Folder))) {
-    FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
-                         mtInformation);
-  } else {
-    FDialogs->MessageDlg(QStringLiteral("Se ha producido un error al extraer los ficheros."),
-                         mtError);
+  switch (ExtractAllTo(ToText(Folder))) {
+    case exExtracted:
+      FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
+                           mtInformation);
+      break;
+    case exFailed:
+      FDialogs->MessageDlg(QStringLiteral("Se ha producido un error al extraer los ficheros."),
+                           mtError);
+      break;
+    case exCancelled:
+      break;
   }
 }
 
-// Whether everything was extracted; the error itself is not shown.
-bool TForm3::ExtractAllTo(const std::u16string& Folder) {
+// The error itself is not shown.
+TForm3::TExtraction TForm3::ExtractAllTo(const std::u16string& Folder) {
   if (!xf) {
-    return false;
+    return exFailed;
   }
   try {
-    xf->Open(FzipFileName, zmRead);
-    xf->ExtractAll(Folder);
-    xf->Close();
-    return true;
+    RunWithProgress(*FDialogs, ExtractingText, [&](TWorkProgress& Progress) {
+      xf->Open(FzipFileName, zmRead);
+      TryFinally(
+          [&] {
+            const TArchiveProgress Reports(*xf, Progress);
+            xf->ExtractAll(Folder);
+          },
+          [&] { xf->Close(); });
+    });
+    return exExtracted;
+  } catch (const EZipAborted&) {
+    return exCancelled;
   } catch (const std::exception&) {
-    xf->Close();
-    return false;
+    return exFailed;
   }
 }
 

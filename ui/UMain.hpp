@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 #include <QUrl>
@@ -20,6 +21,7 @@ class TForm3;
 
 class TOpenDialog;
 class TStringGrid;
+class TWorkProgress;
 
 class TForm3 : public QMainWindow {
   Q_OBJECT
@@ -52,8 +54,12 @@ private:
   void SetUpStatusBar();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
 
+  enum TExtraction { exExtracted, exFailed, exCancelled };
+
   void SetZipFileName(const std::u16string& Value);
-  bool ExtractAllTo(const std::u16string& Folder);
+  void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
+                TWorkProgress& Progress);
+  TExtraction ExtractAllTo(const std::u16string& Folder);
   void ClearGrid();
   void ShowZipContents();
   void ImageWindowProc(TMessage& Message);

@@ -1,0 +1,13 @@
+#include "ui/ArchiveProgress.hpp"
+
+namespace corvane {
+
+TArchiveProgress::TArchiveProgress(TZipFile& Zip, TWorkProgress& Progress) : FZip(Zip) {
+  FZip.SetOnProgress([&Progress](const TZipProgress& Report) {
+    return Progress.Report(Report.FileName, Report.Done, Report.Total) ? paContinue : paAbort;
+  });
+}
+
+TArchiveProgress::~TArchiveProgress() { FZip.SetOnProgress(nullptr); }
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+// Long work off the GUI thread, under a progress dialog that lets the user cancel it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include <QString>
+
+#include "ui/Dialogs.hpp"
+
+namespace corvane {
+
+// Where the work reports, from its own thread.
+class TWorkProgress {
+public:
+  // The entry at hand, and how far all of the work has come; false once the user has cancelled.
+  virtual bool Report(std::u16string_view FileName, int64_t Done, int64_t Total) = 0;
+
+protected:
+  ~TWorkProgress() = default;
+};
+
+using TProgressWork = std::function<void(TWorkProgress& Progress)>;
+
+// Runs Work on a thread of its own and returns once it has ended, raising what it raised.
+// Meanwhile the window repaints but takes no input; once Work has lasted Dialogs.ProgressDelay(),
+// a modal progress dialog shows Caption and what Work reports.
+void RunWithProgress(TDialogs& Dialogs, const QString& Caption, const TProgressWork& Work);
+
+}  // namespace corvane
