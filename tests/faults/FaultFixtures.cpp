@@ -13,7 +13,7 @@ const std::vector<TExpectedEntry>& SampleEntries() {
   static const std::vector<TExpectedEntry> Entries = {
       {u"dir/", {}},
       {u"dir/stored.txt", BytesOf("stored, as it is")},
-      {u"deflated.bin", MixedData(70000, 3)},
+      {u"deflated.bin", MixedData(700000, 3)},
       {u"descriptor.txt", MixedData(5000, 4)},
   };
   return Entries;

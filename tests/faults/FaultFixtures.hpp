@@ -14,8 +14,8 @@ struct TExpectedEntry {
   TBytes Data;
 };
 
-// A folder entry, a stored one, a deflated one larger than the copy and inflate buffers, and a
-// deflated one with a data descriptor.
+// A folder entry, a stored one, a deflated one larger than the copy, inflate and cache buffers,
+// and a deflated one with a data descriptor.
 const std::vector<TExpectedEntry>& SampleEntries();
 const TBytes& SampleArchive();
 
