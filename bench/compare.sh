@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Times corvane-zip beside zip/unzip, Python's zipfile, bsdtar and 7-Zip on one corpus, in one
-# run, warm cache, and prints the median of each tool with its ratio to corvane-zip.
+# Times corvane-zip beside zip/unzip, Python's zipfile, bsdtar, 7-Zip and (for single large files)
+# pigz on one corpus, in one run, warm cache, and prints the median of each tool, the ratio of
+# corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib from
+# memory to memory, bench/limits).
 #
 #   bench/compare.sh [--quick] [--runs N]
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
 # --quick makes a small one under bench/corpus/quick/ for trying the script out). Archives and
-# extracted trees go to bench/out/. CORVANE_ZIP names the binary to time (default build/bin/corvane-zip,
-# built when missing). Needs hyperfine (scripts/install-deps installs it).
+# extracted trees go to bench/out/ (CORVANE_BENCH_OUT to choose another folder). CORVANE_ZIP names
+# the binary to time (default build/bin/corvane-zip, built when missing; corvane-limits is taken
+# from the bench/ folder beside its bin/). The table also goes to OUT/table.md. Needs hyperfine and
+# pigz (scripts/install-deps installs them).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,12 +30,14 @@ corvane=${CORVANE_ZIP:-$root/build/bin/corvane-zip}
 if [ ! -x "$corvane" ]; then
   "$root/scripts/build"
 fi
-for tool in hyperfine zip unzip python3 bsdtar 7zz /usr/bin/time; do
+limits=$(dirname "$(dirname "$corvane")")/bench/corvane-limits
+[ -x "$limits" ] || { echo "compare.sh: $limits is missing (build the corvane-limits target)" >&2; exit 1; }
+for tool in hyperfine zip unzip python3 bsdtar 7zz pigz /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing (scripts/install-deps)" >&2; exit 1; }
 done
 
 if [ $quick -eq 1 ]; then corpus=$root/bench/corpus/quick; else corpus=$root/bench/corpus/full; fi
-out=$root/bench/out
+out=${CORVANE_BENCH_OUT:-$root/bench/out}
 rm -rf "$out"
 mkdir -p "$out/json"
 
@@ -102,21 +108,26 @@ fi
 # ------------------------------------------------------------------------------------- timing
 
 datasets=(text large.bin random.bin tiny)
-tools=(corvane zip python bsdtar 7zz-mt1 7zz)
-single_thread_peers=(zip python bsdtar 7zz-mt1)
-declare -A label=([corvane]="corvane-zip" [zip]="zip/unzip" [python]="python3 zipfile"
-                  [bsdtar]="bsdtar" [7zz-mt1]="7zz -mmt1" [7zz]="7zz")
+operations=(create store list test extract)
+tools=(corvane corvane-mt1 zip python bsdtar 7zz-mt1 7zz pigz)
+declare -A label=([corvane]="corvane-zip" [corvane-mt1]="corvane-zip --threads 1" [zip]="zip/unzip"
+                  [python]="python3 zipfile" [bsdtar]="bsdtar" [7zz-mt1]="7zz -mmt1" [7zz]="7zz" [pigz]="pigz")
 
-# The command of one tool for one operation; A is its archive, R the common archive read by
-# list, test and extract (written by zip), X the extraction folder.
+# The command of one tool for one operation, empty where the tool has none; A is its archive, R the
+# common archive read by list, test and extract (written by zip), X the extraction folder. "store"
+# is create without compression.
 command_for() {
   local tool=$1 op=$2 data=$3 A=$4 R=$5 X=$6
   case "$tool/$op" in
     corvane/create) echo "$corvane create $A $data" ;;
+    corvane/store) echo "$corvane create --store $A $data" ;;
     corvane/list) echo "$corvane list $R" ;;
     corvane/test) echo "$corvane test $R" ;;
     corvane/extract) echo "$corvane extract $R $X" ;;
+    corvane-mt1/create) echo "$corvane create --threads 1 $A $data" ;;
+    corvane-mt1/store) echo "$corvane create --store --threads 1 $A $data" ;;
     zip/create) echo "zip -q -r $A $data" ;;
+    zip/store) echo "zip -q -0 -r $A $data" ;;
     zip/list) echo "unzip -l $R" ;;
     zip/test) echo "unzip -tq $R" ;;
     zip/extract) echo "unzip -q $R -d $X" ;;
@@ -125,6 +136,7 @@ command_for() {
     python/test) echo "python3 -m zipfile -t $R" ;;
     python/extract) echo "python3 -m zipfile -e $R $X" ;;
     bsdtar/create) echo "bsdtar --format zip -cf $A $data" ;;
+    bsdtar/store) echo "bsdtar --format zip --options zip:compression=store -cf $A $data" ;;
     bsdtar/list) echo "bsdtar -tf $R" ;;
     bsdtar/test) echo "bsdtar -xOf $R" ;;  # decompresses and checks, writing nothing
     bsdtar/extract) echo "bsdtar -xf $R -C $X" ;;
@@ -133,17 +145,21 @@ command_for() {
       [ "$tool" = 7zz-mt1 ] && threads="-mmt1"
       case $op in
         create) echo "7zz a -tzip $threads -bso0 -bsp0 $A $data" ;;
+        store) echo "7zz a -tzip -mx0 $threads -bso0 -bsp0 $A $data" ;;
         list) echo "7zz l $threads $R" ;;
         test) echo "7zz t $threads -bso0 -bsp0 $R" ;;
         extract) echo "7zz x $threads -bso0 -bsp0 -o$X $R" ;;
       esac ;;
+    # A one-entry ZIP of one file, compressed on every core.
+    pigz/create) [ -f "$data" ] && echo "pigz --zip -c $data > $A" ;;
   esac
+  return 0
 }
 
 prepare_for() {
   local op=$1 A=$2 X=$3
   case $op in
-    create) echo "rm -f $A" ;;
+    create|store) echo "rm -f $A" ;;
     extract) echo "rm -rf $X && mkdir -p $X" ;;
     *) echo "true" ;;
   esac
@@ -161,11 +177,14 @@ for data in "${datasets[@]}"; do
   name=${data%.bin}
   R=$out/common-$name.zip
   zip -q -r "$R" "$data"
-  for op in create list test extract; do
+  echo "compare.sh: one-core limits of $name" >&2
+  "$limits" --rounds 3 "$data" >"$out/json/limits-$name.txt"
+  for op in "${operations[@]}"; do
     for tool in "${tools[@]}"; do
       A=$out/$tool-$name.zip
       X=$out/x-$tool
       cmd=$(command_for "$tool" "$op" "$data" "$A" "$R" "$X")
+      [ -n "$cmd" ] || continue
       prep=$(prepare_for "$op" "$A" "$X")
       echo "compare.sh: $op $name: ${label[$tool]}" >&2
       hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "$prep" \
@@ -181,37 +200,49 @@ done
 
 # ------------------------------------------------------------------------------------- table
 
-python3 - "$out/json" "${tools[*]}" "${single_thread_peers[*]}" <<'EOF'
-import json, os, sys
+python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" <<'EOF' | tee "$out/table.md"
+import datetime, json, os, sys
 
-folder, tools, single = sys.argv[1], sys.argv[2].split(), sys.argv[3].split()
-labels = {'corvane': 'corvane-zip', 'zip': 'zip/unzip', 'python': 'python3 zipfile',
-          'bsdtar': 'bsdtar', '7zz-mt1': '7zz -mmt1', '7zz': '7zz'}
+folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
+labels = {'corvane': 'corvane-zip', 'corvane-mt1': 'corvane-zip --threads 1', 'zip': 'zip/unzip',
+          'python': 'python3 zipfile', 'bsdtar': 'bsdtar', '7zz-mt1': '7zz -mmt1', '7zz': '7zz', 'pigz': 'pigz'}
 
 def median(op, data, tool):
-    with open(os.path.join(folder, '%s-%s-%s.json' % (op, data, tool))) as f:
+    path = os.path.join(folder, '%s-%s-%s.json' % (op, data, tool))
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
         return json.load(f)['results'][0]['median']
 
-header = ['operation'] + [labels[t] for t in tools] + ['ours / best 1-thread', 'our peak RSS']
-rows = []
+# What one core needs at best for each operation, from corvane-limits: reading the files and
+# their CRC-32 always; deflating them to create, inflating them to test or extract.
+def limit(op, data):
+    with open(os.path.join(folder, 'limits-%s.txt' % data)) as f:
+        _, size, files, read, crc, deflate, inflate, packed = f.read().split()
+    read, crc, deflate, inflate = float(read), float(crc), float(deflate), float(inflate)
+    return {'create': read + crc + deflate, 'store': read + crc, 'test': inflate + crc,
+            'extract': inflate + crc}.get(op)
+
+print('%s cores, %s; medians of the runs, warm cache.' % (cores, datetime.date.today().isoformat()))
+print()
+header = ['operation'] + [labels[t] for t in tools] + ['one-core limit', 'ours / limit', 'our peak RSS']
+print('| ' + ' | '.join(header) + ' |')
+print('|' + '---|' * len(header))
 for data in ['text', 'large', 'random', 'tiny']:
-    for op in ['create', 'list', 'test', 'extract']:
+    for op in operations:
         ours = median(op, data, 'corvane')
         cells = ['%s %s' % (op, data), '%.3f s' % ours]
         for tool in tools[1:]:
             theirs = median(op, data, tool)
-            cells.append('%.3f s (%.2fx)' % (theirs, theirs / ours))
-        best = min(median(op, data, t) for t in single)
+            cells.append('-' if theirs is None else '%.3f s (%.2f)' % (theirs, ours / theirs))
+        best = limit(op, data)
+        cells += ['-', '-'] if best is None else ['%.3f s' % best, '%.2f' % (ours / best)]
         with open(os.path.join(folder, '%s-%s-corvane.rss' % (op, data))) as f:
-            rss = int(f.read()) / 1024
-        cells += ['%.2f' % (ours / best), '%.1f MiB' % rss]
-        rows.append(cells)
-
-print('| ' + ' | '.join(header) + ' |')
-print('|' + '---|' * len(header))
-for cells in rows:
-    print('| ' + ' | '.join(cells) + ' |')
+            cells.append('%.1f MiB' % (int(f.read()) / 1024))
+        print('| ' + ' | '.join(cells) + ' |')
 print()
-print('Medians of the runs, warm cache; (Nx) is the tool\'s time over corvane-zip\'s, so above 1')
-print('means corvane-zip is faster. Common archives for list, test and extract were written by zip -r.')
+print('(N) is corvane-zip\'s median over the tool\'s: below 1 corvane-zip is faster. "store" is create')
+print('without compression. Common archives for list, test and extract were written by zip -r. The')
+print('one-core limit is zlib from memory to memory on one core (bench/limits): read and CRC-32 the')
+print('files, and deflate them (create) or inflate them (test, extract).')
 EOF
