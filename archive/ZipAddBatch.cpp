@@ -33,6 +33,10 @@ constexpr TFileMode SharedRead = fmOpenRead | fmShareDenyWrite;
 // twice (read and compressed), and at most this many entries.
 constexpr int64_t MaxBytesInFlight = 32 << 20;
 constexpr size_t MaxJobsInFlight = 2048;
+// Small files go to the workers in bundles, so that handing them out and waking the writer is
+// not paid for each file.
+constexpr size_t BundleJobs = 64;
+constexpr int64_t BundleBytes = 512 * 1024;
 
 // Opened for reading beside other readers, the date taken from it where the item asks for it.
 std::unique_ptr<TFileStream> OpenSource(const TAddItem& Item, TZipHeader& Header) {
@@ -185,6 +189,7 @@ public:
       while (MayHandOut() && HandOut()) {
       }
       if (FJobs.empty()) continue;
+      if (!FBundle.empty() && FBundle.front() == FJobs.front()) SubmitBundle();
       Pool.WaitUntil([this] { return HeadReady(); });
       try {
         WriteFrom(*FJobs.front());
@@ -237,9 +242,20 @@ private:
       Job->Route = rtWhole;
       Job->Charge = Size;
       FBytesInFlight += Job->Charge;
-      FPool->Submit([Job, &Zip = FZip, Limit = FOptions.ChunkSize] { Job->RunWhole(Zip, Limit); });
+      FBundle.push_back(Job);
+      FBundleBytes += Size;
+      if (FBundle.size() >= BundleJobs || FBundleBytes >= BundleBytes) SubmitBundle();
     }
     return Job;
+  }
+
+  void SubmitBundle() {
+    if (FBundle.empty()) return;
+    FPool->Submit([Bundle = std::move(FBundle), &Zip = FZip, Limit = FOptions.ChunkSize] {
+      for (const std::shared_ptr<TJob>& Job : Bundle) Job->RunWhole(Zip, Limit);
+    });
+    FBundle.clear();
+    FBundleBytes = 0;
   }
 
   // A file that no longer needs pieces once open is added in turn, through its open stream.
@@ -258,6 +274,7 @@ private:
   }
 
   void HandOutPiece(TJob& Job) {
+    SubmitBundle();  // the files before it go first
     auto Piece = std::make_shared<TPiece>();
     Piece->Size = std::min(FOptions.ChunkSize, Job.DataSize - Job.HandedOut);
     Piece->DictionarySize = Job.Method == bmDeflate ? Job.Window.size() : 0;
@@ -385,6 +402,8 @@ private:
   size_t FNextItem = 0;
   std::deque<std::shared_ptr<TJob>> FJobs;  // handed out and not yet written, in writing order
   int64_t FBytesInFlight = 0;
+  std::vector<std::shared_ptr<TJob>> FBundle;  // small files not yet submitted
+  int64_t FBundleBytes = 0;
 };
 
 void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
