@@ -78,7 +78,11 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, std::vecto
   for (const fs::directory_iterator End; It != End; It.increment(Error)) {
     if (Error) break;
     const bool IsLink = It->is_symlink(Error);
-    const fs::file_status Target = It->status(Error);  // follows links
+    // The listing gives each entry's type; only a link's target needs a look of its own.
+    const fs::file_type Target = IsLink ? It->status(Error).type()
+                                        : (It->is_directory(Error) ? fs::file_type::directory
+                                                                   : It->is_regular_file(Error) ? fs::file_type::regular
+                                                                                                : fs::file_type::unknown);
     if (Error) {
       // A dangling or looping link has no target, and an entry removed meanwhile is gone.
       if (!IsLink && Error != std::errc::no_such_file_or_directory) break;
@@ -86,8 +90,8 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, std::vecto
       continue;
     }
     // Sockets, pipes and devices are no files to read: a pipe would block its reader for ever.
-    if (!fs::is_regular_file(Target) && !fs::is_directory(Target)) continue;
-    Children.push_back({It->path().filename().native(), fs::is_directory(Target), IsLink});
+    if (Target != fs::file_type::regular && Target != fs::file_type::directory) continue;
+    Children.push_back({It->path().filename().native(), Target == fs::file_type::directory, IsLink});
   }
   if (Error) RaiseInOut("Cannot list directory", Native, Error.value());
 
