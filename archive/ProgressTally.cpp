@@ -1,6 +1,12 @@
 #include "archive/ProgressTally.hpp"
 
+#include <algorithm>
+
 namespace corvane {
+
+int TZipProgress::Percent() const {
+  return Total > 0 ? static_cast<int>(std::clamp<int64_t>(Done * 100 / Total, 0, 100)) : 0;
+}
 
 TProgressTally::TCall::TCall(TProgressTally* Tally, int64_t Total) : FTally(Tally) {
   if (FTally == nullptr || FTally->FDepth++ > 0) return;

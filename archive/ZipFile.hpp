@@ -79,6 +79,9 @@ struct TZipProgress {
   std::u16string_view FileName;  // valid while the report is handled
   int64_t Done = 0;
   int64_t Total = 0;
+
+  // Done in whole percent of Total; 0 while there is nothing to do.
+  int Percent() const;
 };
 enum TZipProgressAction { paContinue, paAbort };
 using TZipProgressEvent = std::function<TZipProgressAction(const TZipProgress& Progress)>;

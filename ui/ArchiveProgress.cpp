@@ -3,9 +3,8 @@
 namespace corvane {
 
 TArchiveProgress::TArchiveProgress(TZipFile& Zip, TWorkProgress& Progress) : FZip(Zip) {
-  FZip.SetOnProgress([&Progress](const TZipProgress& Report) {
-    return Progress.Report(Report.FileName, Report.Done, Report.Total) ? paContinue : paAbort;
-  });
+  FZip.SetOnProgress(
+      [&Progress](const TZipProgress& Report) { return Progress.Report(Report) ? paContinue : paAbort; });
 }
 
 TArchiveProgress::~TArchiveProgress() { FZip.SetOnProgress(nullptr); }

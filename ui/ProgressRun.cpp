@@ -1,7 +1,7 @@
 #include "ui/ProgressRun.hpp"
 
-#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -16,20 +16,16 @@ namespace corvane {
 
 namespace {
 
-int PercentOf(int64_t Done, int64_t Total) {
-  return Total > 0 ? static_cast<int>(std::clamp<int64_t>(Done * 100 / Total, 0, 100)) : 0;
-}
-
 // Takes the worker's reports and hands the latest to the dialog on the GUI thread; a report
 // that comes while one is on its way only updates it, so the worker never waits for the GUI.
 class TProgressRelay final : public TWorkProgress {
 public:
-  bool Report(std::u16string_view FileName, int64_t Done, int64_t Total) override {
+  bool Report(const TZipProgress& Progress) override {
     {
       const std::lock_guard Guard(FLock);
-      FFileName.assign(FileName);
-      FDone = Done;
-      FTotal = Total;
+      FFileName.assign(Progress.FileName);
+      FDone = Progress.Done;
+      FTotal = Progress.Total;
     }
     if (!FPosted.exchange(true)) Post([this] { Deliver(); });
     return !FCancelled;
@@ -57,7 +53,7 @@ public:
     {
       const std::lock_guard Guard(FLock);
       FileName = QString::fromStdU16String(FFileName);
-      Percent = PercentOf(FDone, FTotal);
+      Percent = TZipProgress{FFileName, FDone, FTotal}.Percent();
     }
     FDialog->SetProgress(FileName, Percent);
   }

@@ -1,12 +1,11 @@
 // Long work off the GUI thread, under a progress dialog that lets the user cancel it.
 #pragma once
 
-#include <cstdint>
 #include <functional>
-#include <string_view>
 
 #include <QString>
 
+#include "archive/ZipFile.hpp"
 #include "ui/Dialogs.hpp"
 
 namespace corvane {
@@ -15,7 +14,7 @@ namespace corvane {
 class TWorkProgress {
 public:
   // The entry at hand, and how far all of the work has come; false once the user has cancelled.
-  virtual bool Report(std::u16string_view FileName, int64_t Done, int64_t Total) = 0;
+  virtual bool Report(const TZipProgress& Progress) = 0;
 
 protected:
   ~TWorkProgress() = default;

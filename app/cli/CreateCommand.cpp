@@ -1,6 +1,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/EntryPlan.hpp"
 #include "app/cli/EntryWriter.hpp"
+#include "app/cli/ProgressLine.hpp"
 #include "app/cli/ReplacingFile.hpp"
 #include "archive/ZipFile.hpp"
 
@@ -17,8 +18,10 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
   TReplacingFile Target(Line.Archive);
   {
+    TProgressLine Progress;
     TZipFile Zip;
     Zip.Open(Target.TemporaryName(), zmWrite);
+    Zip.SetOnProgress(Progress.Handler());
     AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
     Zip.Close();
   }
@@ -30,8 +33,10 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
 // entries that were added.
 TExitStatus AddToArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
+  TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Line.Archive, zmReadWrite);
+  Zip.SetOnProgress(Progress.Handler());
   AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
   Zip.Close();
   return esSuccess;

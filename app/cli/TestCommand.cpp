@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/Formatting.hpp"
+#include "app/cli/ProgressLine.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {
@@ -23,6 +25,9 @@ struct TEntryData {
   uint32_t Crc = 0;
 };
 
+// Told the count of each read; may be empty.
+using TOnRead = std::function<void(int32_t Count)>;
+
 // One byte past the declared size tells that the data goes on, so a deflate bomb costs no more
 // than the size it declares. A stored entry's stream runs on into whatever follows the entry, so
 // the central directory's compressed size bounds it too.
@@ -34,7 +39,8 @@ uint64_t ReadLimit(const TZipHeader& Entry) {
 
 // A short read that completes the declared size ends the entry: asking once more would make the
 // decompressor fetch a block of whatever follows the entry only to find nothing for it.
-TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, std::vector<uint8_t>& Buffer) {
+TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, std::vector<uint8_t>& Buffer,
+                     const TOnRead& OnRead) {
   TEntryData Data;
   while (Data.Size < Limit) {
     const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Buffer.size(), Limit - Data.Size));
@@ -42,13 +48,15 @@ TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, std
     if (Count <= 0) break;
     Data.Crc = static_cast<uint32_t>(crc32(Data.Crc, Buffer.data(), static_cast<uInt>(Count)));
     Data.Size += static_cast<uint64_t>(Count);
+    if (OnRead) OnRead(Count);
     if (Count < Wanted && Data.Size >= DeclaredSize) break;
   }
   return Data;
 }
 
 // Empty when the entry is sound, else what is wrong with it.
-std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::vector<uint8_t>& Buffer) {
+std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::vector<uint8_t>& Buffer,
+                       const TOnRead& OnRead) {
   const auto Method = static_cast<TZipCompression>(Entry.CompressionMethod);
   if (!TZipFile::IsCompressionRegistered(Method)) {
     return "unsupported compression method " + std::to_string(Entry.CompressionMethod) + " (" +
@@ -58,7 +66,7 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
     std::unique_ptr<TStream> Stream;
     TZipHeader LocalHeader;
     Zip.Read(Index, Stream, LocalHeader);
-    const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Buffer);
+    const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Buffer, OnRead);
     if (Data.Size != Entry.UncompressedSize) {
       const std::string Found = Data.Size > Entry.UncompressedSize ? "more" : std::to_string(Data.Size);
       return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) + " bytes, data gives " +
@@ -77,14 +85,27 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
 }  // namespace
 
 TExitStatus TestArchive(const TCommandLine& Line) {
+  TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Line.Archive, zmRead);
   const std::vector<TZipHeader> Entries = Zip.FileInfos();
   std::vector<uint8_t> Buffer(ReadBufferSize);
+  int64_t Total = 0;
+  for (const TZipHeader& Entry : Entries) Total += Entry.UncompressedSize;
+  int64_t Done = 0;
+  size_t Index = 0;
+  TOnRead OnRead;  // worked out only where the line can be drawn
+  if (Progress.Shown()) {
+    OnRead = [&](int32_t Count) {
+      Done += Count;
+      Progress.Update({Entries[Index].FileName.Text(), Done, Total});
+    };
+  }
   int Damaged = 0;
-  for (size_t Index = 0; Index < Entries.size(); ++Index) {
-    const std::string Fault = CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer);
+  for (; Index < Entries.size(); ++Index) {
+    const std::string Fault = CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer, OnRead);
     if (Fault.empty()) continue;
+    Progress.Clear();
     WriteError(PrintableText(Entries[Index].FileName.Text()) + ": " + Fault);
     ++Damaged;
   }

@@ -55,7 +55,7 @@ TEST_F(ProgressRun, RaisesWhatTheWorkRaisedOnTheGuiThread) {
 TEST_F(ProgressRun, ShortWorkShowsNoDialog) {
   Dialogs.ProgressAfter = std::chrono::minutes(10);
   bool GoOn = false;
-  Run([&](TWorkProgress& Progress) { GoOn = Progress.Report(u"a.txt", 5, 10); });
+  Run([&](TWorkProgress& Progress) { GoOn = Progress.Report({u"a.txt", 5, 10}); });
   EXPECT_TRUE(GoOn);
   EXPECT_EQ(Dialogs.Shown, QStringList());
   EXPECT_EQ(Dialogs.ProgressShown, QStringList());
@@ -64,9 +64,9 @@ TEST_F(ProgressRun, ShortWorkShowsNoDialog) {
 TEST_F(ProgressRun, DialogShowsTheLatestReportAsAPercentage) {
   Dialogs.ProgressAfter = std::chrono::milliseconds(0);
   Run([](TWorkProgress& Progress) {
-    Progress.Report(u"a.txt", 0, 300);
-    Progress.Report(u"b.txt", 100, 300);
-    Progress.Report(u"b.txt", 200, 300);
+    Progress.Report({u"a.txt", 0, 300});
+    Progress.Report({u"b.txt", 100, 300});
+    Progress.Report({u"b.txt", 200, 300});
   });
   EXPECT_EQ(Dialogs.Shown, QStringList{"progress: " + Caption});
   ASSERT_FALSE(Dialogs.ProgressShown.isEmpty());
@@ -75,7 +75,7 @@ TEST_F(ProgressRun, DialogShowsTheLatestReportAsAPercentage) {
 
 TEST_F(ProgressRun, NothingToDoReadsAsNoProgress) {
   Dialogs.ProgressAfter = std::chrono::milliseconds(0);
-  Run([](TWorkProgress& Progress) { Progress.Report(u"empty.txt", 0, 0); });
+  Run([](TWorkProgress& Progress) { Progress.Report({u"empty.txt", 0, 0}); });
   EXPECT_EQ(Dialogs.ProgressShown.back(), "empty.txt 0%");
 }
 
@@ -84,8 +84,8 @@ TEST_F(ProgressRun, CancelAnswersEveryLaterReport) {
   Dialogs.CancelProgress = true;
   std::vector<bool> Answers;
   Run([&](TWorkProgress& Progress) {
-    Answers.push_back(Progress.Report(u"a.txt", 0, 10));
-    Answers.push_back(Progress.Report(u"a.txt", 10, 10));
+    Answers.push_back(Progress.Report({u"a.txt", 0, 10}));
+    Answers.push_back(Progress.Report({u"a.txt", 10, 10}));
   });
   EXPECT_EQ(Answers, (std::vector<bool>{false, false}));
 }
