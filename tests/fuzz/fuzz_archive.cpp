@@ -26,7 +26,7 @@ constexpr int64_t OutputBudget = 64 << 20;
 constexpr int32_t StreamChunk = 7000;  // not a power of two, so reads end mid-block
 
 // A private folder per process, with the target several levels below it: an entry escaping by
-// a few ".." steps lands in one of the levels, where Check finds it.
+// a few ".." steps lands in one of the levels, where CheckAndClear finds it.
 class TCage {
 public:
   TCage() {
