@@ -3,6 +3,7 @@
 // entry as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,6 +112,47 @@ INSTANTIATE_TEST_SUITE_P(Overloads, AddFaults,
                            return std::get<0>(Info.param).Name +
                                   (std::get<1>(Info.param) == thClose ? "ThenClose" : "ThenAddAnother");
                          });
+
+// The batch add stops at the first failure with the items before it added, on one thread and on
+// several, and lets go of every file it opened.
+class BatchAddFaults : public ::testing::TestWithParam<int> {
+protected:
+  BatchAddFaults() {
+    WriteFileBytes(Temp.Path("new.bin"), NewData());
+    WriteFileBytes(Temp.Path("small.txt"), BytesOf("small"));
+  }
+  TTempFolder Temp;
+};
+
+TEST_P(BatchAddFaults, AddTheItemsBeforeTheFaultAndLeaveEveryEarlierEntryIntact) {
+  const std::vector<TExpectedEntry> Items = {{u"new.bin", NewData()}, {u"small.txt", BytesOf("small")}};
+  SweepFaults([&](const TFaultPlan& Plan) {
+    TFaultStream Archive(SampleArchive());
+    TZipFile Zip;
+    Zip.Open(Archive, zmReadWrite);
+    const TBytes Earlier = EntriesOf(Zip, Archive.Bytes());
+    std::vector<TAddItem> Batch;
+    for (const TExpectedEntry& Item : Items) Batch.push_back(Zip.FileItem(Temp(Utf16ToUtf8(Item.Name)), Item.Name));
+    TAddOptions Options;
+    Options.Threads = GetParam();
+
+    Archive.Arm(Plan);
+    const bool Failed = Attempt(Plan, Archive, [&] { Zip.Add(Batch, Options); });
+    Archive.Disarm();
+    EXPECT_EQ(Zip.Mode(), zmReadWrite);
+
+    const auto Added = static_cast<size_t>(Zip.FileCount()) - SampleEntries().size();
+    EXPECT_EQ(Added == Items.size(), !Failed);
+    std::vector<TExpectedEntry> Expected = SampleEntries();
+    Expected.insert(Expected.end(), Items.begin(), Items.begin() + static_cast<ptrdiff_t>(std::min(Added, Items.size())));
+    Zip.Close();
+    ExpectArchiveHolds(Archive.Bytes(), Expected, Earlier);
+    return Archive.Calls();
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, BatchAddFaults, ::testing::Values(1, 4),
+                         [](const auto& Info) { return "On" + std::to_string(Info.param); });
 
 }  // namespace
 }  // namespace corvane::test
