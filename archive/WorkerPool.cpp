@@ -36,6 +36,14 @@ void TWorkerPool::Submit(std::function<void()> Task) {
   FTaskAdded.notify_one();
 }
 
+void TWorkerPool::SubmitNext(std::function<void()> Task) {
+  {
+    const std::lock_guard Guard(FLock);
+    FTasks.push_front(std::move(Task));
+  }
+  FTaskAdded.notify_one();
+}
+
 void TWorkerPool::WaitUntil(const std::function<bool()>& Ready) {
   std::unique_lock Guard(FLock);
   FTaskEnded.wait(Guard, Ready);

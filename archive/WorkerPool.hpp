@@ -21,6 +21,8 @@ public:
 
   // Task must not throw: it keeps its own outcome where its submitter looks for it.
   void Submit(std::function<void()> Task);
+  // The same, ahead of every task still waiting: for the rest of a task that hands work on.
+  void SubmitNext(std::function<void()> Task);
   // Returns once Ready() holds; Ready is asked again after each task that ends.
   void WaitUntil(const std::function<bool()>& Ready);
 

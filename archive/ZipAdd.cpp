@@ -149,11 +149,21 @@ void TZipFile::BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipH
   LocalHeader.RequiredVersion = std::max(LocalHeader.RequiredVersion, MinimumVersion);
 }
 
-int64_t TZipFile::WriteLocalHeader(const TZipHeader& LocalHeader) {
+int64_t TZipFile::WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data) {
   FStream->Seek(FEndFileData, soBeginning);
-  const TBytes Record = LocalHeaderRecord(LocalHeader);
-  WriteChecked(*FStream, Record.data(), static_cast<int32_t>(Record.size()));
-  return FEndFileData + static_cast<int64_t>(Record.size());
+  TBytes Record = LocalHeaderRecord(LocalHeader);
+  const auto HeaderSize = static_cast<int32_t>(Record.size());
+  if (Data == nullptr) {
+    WriteChecked(*FStream, Record.data(), HeaderSize);
+  } else {
+    // One call for both: a stream that takes less than the header fails as the header's own
+    // checked write would; what it takes beyond the header is data.
+    Record.insert(Record.end(), Data->begin(), Data->end());
+    const int32_t Done = std::max(FStream->Write(Record.data(), static_cast<int32_t>(Record.size())), 0);
+    if (Done < HeaderSize) throw EZipException("Error writing zip file");
+    FStream->WriteBuffer(Record.data() + Done, static_cast<int64_t>(Record.size()) - Done);
+  }
+  return FEndFileData + HeaderSize;
 }
 
 void TZipFile::EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart,
@@ -173,8 +183,8 @@ void TZipFile::EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64
   Entry.CompressedSize = LocalHeader.CompressedSize;
   Entry.UncompressedSize = LocalHeader.UncompressedSize;
   Entry.LocalHeaderOffset = LocalHeader.LocalHeaderOffset;
-  FFiles.push_back(Entry);
-  if (CentralHeader != nullptr) *CentralHeader = std::move(Entry);
+  if (CentralHeader != nullptr) *CentralHeader = Entry;
+  FFiles.push_back(std::move(Entry));
   FEndFileData = EntryDataEnd;
 }
 

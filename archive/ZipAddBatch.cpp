@@ -29,12 +29,12 @@ namespace corvane {
 namespace {
 
 constexpr TFileMode SharedRead = fmOpenRead | fmShareDenyWrite;
-// Work handed out and not yet written: file data of at most this many bytes, each held about
-// twice (read and compressed), and at most this many entries.
+// Work handed out and not yet written: at most this many bytes compressed and waiting, or read
+// for pieces, and at most this many entries.
 constexpr int64_t MaxBytesInFlight = 32 << 20;
 constexpr size_t MaxJobsInFlight = 2048;
 // Small files go to the workers in bundles, so that handing them out and waking the writer is
-// not paid for each file.
+// not paid for each file; a worker hands the rest of a bundle on once it has read this much.
 constexpr size_t BundleJobs = 64;
 constexpr int64_t BundleBytes = 512 * 1024;
 
@@ -101,8 +101,8 @@ struct TPiece {
 };
 
 // How an item reaches the archive: added in turn on the calling thread (a method of someone
-// else's, no data, a file that changed size meanwhile), read and compressed whole on a worker,
-// or read here and compressed in pieces on the workers.
+// else's, no data), read and compressed whole on a worker, or, found larger than a piece by the
+// worker, read here when its turn comes and compressed in pieces on the workers.
 enum TRoute { rtInTurn, rtWhole, rtPieces };
 
 // One item on its way into the archive. Workers touch only what their task names and set Done
@@ -116,13 +116,12 @@ struct TJob {
   TZipHeader Header;           // the item's, its date from the file once that is open
   std::unique_ptr<TFileStream> File;
   int64_t DataSize = 0;
-  int64_t Charge = 0;  // bytes of MaxBytesInFlight that it holds
 
   // rtWhole
   std::atomic<bool> Done{false};
-  bool Grown = false;  // larger than a piece by the time it was opened: added in turn
+  bool Large = false;  // larger than a piece: left for the calling thread to cut up
   uint32_t Crc = 0;
-  TBytes Output;
+  TBytes Output;  // counted in the batch's bytes held
 
   // rtPieces
   int64_t HandedOut = 0;  // bytes of the file handed out as pieces
@@ -132,24 +131,34 @@ struct TJob {
   bool Begun = false;
   int64_t EntryDataStart = 0;
 
-  void RunWhole(TZipFile& Zip, int64_t Limit) {
+  // The bytes of the file that were read, for the worker's bundle to count.
+  int64_t RunWhole(TZipFile& Zip, int64_t Limit, std::atomic<int64_t>& Held) {
     try {
-      File = OpenSource(*Item, Header);
-      DataSize = File->Size();
-      Grown = DataSize > Limit;
-      if (!Grown) {
+      auto Source = OpenSource(*Item, Header);
+      DataSize = Source->Size();
+      Large = DataSize > Limit;
+      if (!Large) {
         TBytes Input(static_cast<size_t>(DataSize));
-        File->ReadBuffer(Input.data(), DataSize);
-        File.reset();
+        Source->ReadBuffer(Input.data(), DataSize);
+        Source.reset();
         Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
         Output = Method == bmStored ? std::move(Input) : CompressWhole(*Handler, Zip, Header, Input);
+        Held += static_cast<int64_t>(Output.size());
       }
     } catch (...) {
       Failure = std::current_exception();
     }
     Done.store(true, std::memory_order_release);
+    return Large ? 0 : DataSize;
   }
 };
+
+// The CRC-32 of data whose first part gives Crc and whose other Size bytes give Next.
+uint32_t ContinuedCrc(uint32_t Crc, uint32_t Next, int64_t Size) {
+  // zlib's combining is costly, and for a first part whose CRC-32 is 0 it gives Next itself.
+  if (Crc == 0) return Next;
+  return static_cast<uint32_t>(crc32_combine(Crc, Next, static_cast<z_off_t>(Size)));
+}
 
 // Adds an item in turn, as the core Add does; File is the item's file when it is already open.
 void AddInTurn(TZipFile& Zip, const TAddItem& Item, TZipHeader Header, std::unique_ptr<TFileStream> File) {
@@ -203,19 +212,21 @@ public:
   }
 
 private:
+  static bool HandsOutPieces(const TJob& Job) { return Job.Route == rtPieces && !Job.Closed; }
+
   bool MayHandOut() const {
     if (FJobs.empty()) return true;
+    // The entry being written always gets its next piece, so that the bounds cannot stall it.
     const TJob& Head = *FJobs.front();
-    // The first entry always gets its next piece, so that a piece larger than what is left of
-    // the bounds cannot stall the writing.
-    if (FJobs.size() == 1 && Head.Route == rtPieces && !Head.Closed && Head.Pieces.empty()) return true;
-    return FBytesInFlight < MaxBytesInFlight && FJobs.size() < MaxJobsInFlight;
+    if (HandsOutPieces(Head) && Head.Pieces.empty()) return true;
+    return FBytesInFlight + FHeld.load(std::memory_order_relaxed) < MaxBytesInFlight &&
+           (HandsOutPieces(Head) || FJobs.size() < MaxJobsInFlight);
   }
 
-  // The next piece of work in writing order: the open large file's next piece, or the next item.
+  // The next piece of work: the large file being written first, then the next item.
   bool HandOut() {
-    if (!FJobs.empty() && FJobs.back()->Route == rtPieces && !FJobs.back()->Closed) {
-      HandOutPiece(*FJobs.back());
+    if (!FJobs.empty() && HandsOutPieces(*FJobs.front())) {
+      HandOutPiece(*FJobs.front());
       return true;
     }
     if (FNextItem == FItems.size()) return false;
@@ -235,31 +246,43 @@ private:
     }
     Job->Method = BuiltInMethodOf(Job->Handler->first);
     if (Job->Method == bmNone || Item.FileName.empty()) return Job;
-    const int64_t Size = SizeOf(Item.FileName);
-    if (Size > FOptions.ChunkSize) {
-      OpenForPieces(*Job);
-    } else {
-      Job->Route = rtWhole;
-      Job->Charge = Size;
-      FBytesInFlight += Job->Charge;
-      FBundle.push_back(Job);
-      FBundleBytes += Size;
-      if (FBundle.size() >= BundleJobs || FBundleBytes >= BundleBytes) SubmitBundle();
-    }
+    Job->Route = rtWhole;
+    FBundle.push_back(Job);
+    if (FBundle.size() >= BundleJobs) SubmitBundle();
     return Job;
   }
 
   void SubmitBundle() {
     if (FBundle.empty()) return;
-    FPool->Submit([Bundle = std::move(FBundle), &Zip = FZip, Limit = FOptions.ChunkSize] {
-      for (const std::shared_ptr<TJob>& Job : Bundle) Job->RunWhole(Zip, Limit);
-    });
+    RunBundle(std::move(FBundle), 0, false);
     FBundle.clear();
-    FBundleBytes = 0;
   }
 
-  // A file that no longer needs pieces once open is added in turn, through its open stream.
+  // Runs the bundle's jobs from First on, on a worker; once it has read BundleBytes it hands the
+  // rest on, so that the writer gets the first ones without waiting for the last.
+  void RunBundle(std::vector<std::shared_ptr<TJob>> Bundle, size_t First, bool Next) {
+    auto Task = [this, Bundle = std::move(Bundle), First]() mutable {
+      int64_t Read = 0;
+      for (size_t I = First; I < Bundle.size(); ++I) {
+        Read += Bundle[I]->RunWhole(FZip, FOptions.ChunkSize, FHeld);
+        if (Read >= BundleBytes && I + 1 < Bundle.size()) {
+          RunBundle(std::move(Bundle), I + 1, true);
+          return;
+        }
+      }
+    };
+    if (Next) {
+      FPool->SubmitNext(std::move(Task));
+    } else {
+      FPool->Submit(std::move(Task));
+    }
+  }
+
+  // A large file's turn: opened again and cut up, or, no longer larger than a piece, added in
+  // turn through its open stream.
   void OpenForPieces(TJob& Job) {
+    Job.Header = Job.Item->Header;
+    Job.Route = rtInTurn;
     try {
       Job.File = OpenSource(*Job.Item, Job.Header);
       Job.DataSize = Job.File->Size();
@@ -332,11 +355,11 @@ private:
         AddInTurn(FZip, *Job.Item, Job.Header, std::move(Job.File));
         break;
       case rtWhole:
-        if (Job.Grown) {
-          AddInTurn(FZip, *Job.Item, Job.Header, std::move(Job.File));
-        } else {
-          WriteWhole(Job);
+        if (Job.Large) {
+          OpenForPieces(Job);
+          return;
         }
+        WriteWhole(Job);
         break;
       case rtPieces:
         if (!WritePieceFrom(Job)) return;
@@ -351,10 +374,9 @@ private:
     FZip.BeginEntry(Header, Job.DataSize, nullptr);
     if (FZip.FProgress) FZip.FProgress->StartEntry(Header.FileName.Text());
     Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
-    Header.CRC32 = static_cast<uint32_t>(crc32_combine(Header.CRC32, Job.Crc, static_cast<z_off_t>(Job.DataSize)));
+    Header.CRC32 = ContinuedCrc(Header.CRC32, Job.Crc, Job.DataSize);
     Header.CompressedSize = static_cast<uint32_t>(Job.Output.size());
-    const int64_t DataStart = FZip.WriteLocalHeader(Header);
-    FZip.FStream->WriteBuffer(Job.Output.data(), static_cast<int64_t>(Job.Output.size()));
+    const int64_t DataStart = FZip.WriteLocalHeader(Header, &Job.Output);
     if (FZip.FProgress) FZip.FProgress->Advance(Job.DataSize);
     FZip.EndEntry(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
   }
@@ -376,7 +398,7 @@ private:
       FBytesInFlight -= Piece->Size;
       if (Piece->Failure) std::rethrow_exception(Piece->Failure);
       FZip.FStream->WriteBuffer(Piece->Output.data(), static_cast<int64_t>(Piece->Output.size()));
-      Job.Crc = static_cast<uint32_t>(crc32_combine(Job.Crc, Piece->Crc, static_cast<z_off_t>(Piece->Size)));
+      Job.Crc = ContinuedCrc(Job.Crc, Piece->Crc, Piece->Size);
       if (FZip.FProgress) FZip.FProgress->Advance(Piece->Size);
       return false;
     }
@@ -389,7 +411,7 @@ private:
   // The first job is done with, written or failed.
   void Drop() {
     TJob& Head = *FJobs.front();
-    FBytesInFlight -= Head.Charge;
+    FHeld -= static_cast<int64_t>(Head.Output.size());
     for (const std::shared_ptr<TPiece>& Piece : Head.Pieces) FBytesInFlight -= Piece->Size;
     Close(Head);
     FJobs.pop_front();
@@ -401,9 +423,9 @@ private:
   TWorkerPool* FPool = nullptr;
   size_t FNextItem = 0;
   std::deque<std::shared_ptr<TJob>> FJobs;  // handed out and not yet written, in writing order
-  int64_t FBytesInFlight = 0;
+  int64_t FBytesInFlight = 0;            // read for pieces not yet written
+  std::atomic<int64_t> FHeld{0};         // compressed by workers and not yet written
   std::vector<std::shared_ptr<TJob>> FBundle;  // small files not yet submitted
-  int64_t FBundleBytes = 0;
 };
 
 void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Options) {

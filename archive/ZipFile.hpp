@@ -224,11 +224,12 @@ private:
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
   // The core Add in steps, which batch adds share. BeginEntry checks that the entry fits and
-  // places it at the end of the data; WriteLocalHeader writes it there and returns where the
-  // data begins; EndEntry takes the data's end, completes the local header (written again unless
-  // it went out complete) and records the entry.
+  // places it at the end of the data; WriteLocalHeader writes it there, with Data right behind it
+  // when the entry's data is at hand, and returns where the data begins; EndEntry takes the
+  // data's end, completes the local header (written again unless it went out complete) and
+  // records the entry.
   void BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const;
-  int64_t WriteLocalHeader(const TZipHeader& LocalHeader);
+  int64_t WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data = nullptr);
   void EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart, int64_t EntryDataEnd,
                 bool RewriteLocalHeader);
 

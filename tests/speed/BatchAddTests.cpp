@@ -88,26 +88,31 @@ struct TOutcome {
   TBytes Archive;
 };
 
-// Takes every write until the first one that would reach beyond its limit, which it refuses
-// whole; then takes everything again.
-class TRefusingOnceStream : public TMemoryStream {
+// Fills up like a disk at its limit: the first write that reaches beyond it is cut there, a call
+// that goes on from there is refused, and then there is room again.
+class TFillingStream : public TMemoryStream {
 public:
-  explicit TRefusingOnceStream(int64_t Limit) : FLimit(Limit) {}
+  explicit TFillingStream(int64_t Limit) : FLimit(Limit) {}
   int32_t Write(const void* Buffer, int32_t Count) override {
-    if (!FRefused && Position() + Count > FLimit) {
-      FRefused = true;
-      return 0;
+    const int64_t At = Position();
+    if (FState == fsRoom && At + Count > FLimit) {
+      FState = fsFull;
+      return TMemoryStream::Write(Buffer, static_cast<int32_t>(std::max<int64_t>(FLimit - At, 0)));
+    }
+    if (FState == fsFull) {
+      FState = fsRoomAgain;
+      if (At == FLimit) return 0;
     }
     return TMemoryStream::Write(Buffer, Count);
   }
 
 private:
+  enum { fsRoom, fsFull, fsRoomAgain } FState = fsRoom;
   int64_t FLimit;
-  bool FRefused = false;
 };
 
 TOutcome AddBatch(const TBatch& Batch, const TAddOptions& Options, int64_t RefuseBeyond = INT64_MAX) {
-  TRefusingOnceStream Stream(RefuseBeyond);
+  TFillingStream Stream(RefuseBeyond);
   TOutcome Outcome;
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
@@ -208,7 +213,7 @@ TEST(BatchAdd, PiecedEntriesPassEveryPeer) {
   }
 }
 
-// Where the archive refuses a write: nowhere, or inside the local header or the data of an entry.
+// Where the archive fills up: nowhere, or inside the local header or the data of an entry.
 enum TRefusal { rfNone, rfHeader, rfData };
 
 // A batch that goes wrong at its fourth entry (c.txt), or at the large one before it.
@@ -318,9 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
                        Items[2].Header.FileNameLength = 0xFFFF;
                      },
                      "Entry name longer than 65535 bytes", rfNone, u"", false, 2},
-        TFailureCase{"ArchiveRefusesALocalHeader", Unspoilt, "Error writing zip file", rfHeader, u"c.txt"},
-        TFailureCase{"ArchiveRefusesData", Unspoilt, "Stream write error", rfData, u"c.txt"},
-        TFailureCase{"ArchiveRefusesDataOfTheLargeEntry", Unspoilt, "Stream write error", rfData, u"large.bin", false,
+        TFailureCase{"ArchiveFillsUpInALocalHeader", Unspoilt, "Error writing zip file", rfHeader, u"c.txt"},
+        TFailureCase{"ArchiveFillsUpInData", Unspoilt, "Stream write error", rfData, u"c.txt"},
+        TFailureCase{"ArchiveFillsUpInTheLargeEntry", Unspoilt, "Stream write error", rfData, u"large.bin", false,
                      2}),
     [](const ::testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Title); });
 
