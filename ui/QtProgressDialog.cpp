@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -11,6 +12,17 @@ namespace corvane {
 namespace {
 
 constexpr int BoxWidth = 420;
+constexpr int NameWidth = BoxWidth - 2 * 12;  // within the dialog's margins
+
+// The window the dialog is centred on: the active one, or the main window while none is active,
+// as after a file dialog closes where no window manager hands the focus back.
+QWidget* OwnerWindow() {
+  if (QWidget* Active = QApplication::activeWindow()) return Active;
+  for (QWidget* Window : QApplication::topLevelWidgets()) {
+    if (Window->isVisible() && qobject_cast<QMainWindow*>(Window) != nullptr) return Window;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -19,7 +31,7 @@ constexpr int BoxWidth = 420;
 class TQtProgressDialog::TBox : public QProgressDialog {
 public:
   TBox(const QString& Caption, std::function<void()> OnCancel)
-      : QProgressDialog(QApplication::activeWindow()),
+      : QProgressDialog(OwnerWindow()),
         FCaption(Caption),
         FOnCancel(std::move(OnCancel)),
         FName(new QLabel(this)),
@@ -41,8 +53,7 @@ public:
   }
 
   void Show(const QString& FileName) {
-    const int Room = BoxWidth - 2 * FName->fontMetrics().averageCharWidth() * 4;
-    FName->setText(FCaption + u'\n' + FName->fontMetrics().elidedText(FileName, Qt::ElideMiddle, Room));
+    FName->setText(FCaption + u'\n' + FName->fontMetrics().elidedText(FileName, Qt::ElideMiddle, NameWidth));
   }
 
 protected:

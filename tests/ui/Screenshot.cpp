@@ -1,7 +1,7 @@
 // Renders the main window in the Light Green style to a PNG: its first state, or, given an
 // archive name and files, after the add action has created that archive from them and listed
-// it. With --dialogs, renders the archive dialog, open on the current folder, and a message box
-// into FOLDER instead.
+// it. With --dialogs, renders the archive dialog, open on the current folder, a message box and
+// the progress dialog into FOLDER instead.
 // Usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER
 #include <cstdio>
 #include <functional>
@@ -35,6 +35,15 @@ bool ShootModal(const QString& Output, const std::function<void()>& Show) {
   return Saved;
 }
 
+bool ShootProgress(const QString& Output) {
+  corvane::TQtDialogs Dialogs;
+  const auto Progress = Dialogs.ShowProgress(QStringLiteral("Añadiendo ficheros..."), [] {});
+  Progress->SetProgress(QStringLiteral("grande.bin"), 42);
+  QApplication::processEvents();
+  QWidget* Dialog = QApplication::activeModalWidget();
+  return Dialog != nullptr && Dialog->grab().save(Output);
+}
+
 bool ShootDialogs(const QString& Folder) {
   corvane::TQtDialogs Dialogs;
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
@@ -45,7 +54,8 @@ bool ShootDialogs(const QString& Folder) {
     Dialogs.MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
                        corvane::mtInformation);
   });
-  return FileDialog && Message;
+  const bool Progress = ShootProgress(QDir(Folder).filePath("progress.png"));
+  return FileDialog && Message && Progress;
 }
 
 bool ShootWindow(const QString& Output, const QStringList& Archive) {
