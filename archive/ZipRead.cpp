@@ -18,6 +18,7 @@ namespace corvane {
 namespace {
 
 constexpr size_t FirstByteArraySize = 4096;
+constexpr int32_t MinimumAsk = 4096;
 constexpr int32_t DescriptorBlockSize = 4096;
 
 int32_t PieceOf(size_t Room) {
@@ -57,15 +58,20 @@ public:
         FLimit(FStored ? std::min<int64_t>(Central.CompressedSize, Central.UncompressedSize)
                        : int64_t{Central.UncompressedSize}) {}
 
-  // Up to Count bytes; 0 once the entry is over.
+  // Up to Count bytes; 0 once the entry is over. A stream that ends by itself is asked for up to
+  // Count bytes however few are left: zlib decodes several times faster with room for a long
+  // match, and a byte beyond the limit tells that the data goes on without being handed out.
   int32_t Read(uint8_t* Buffer, int32_t Count) {
     const auto Room = static_cast<int32_t>(std::min<int64_t>(Count, FLimit - FSize));
     if (FEnded || Room <= 0) return 0;
-    const int32_t Got = std::max(FSource.Read(Buffer, Room), 0);
-    FEnded = Got < Room;
-    FCrc = static_cast<uint32_t>(crc32(FCrc, Buffer, static_cast<uInt>(Got)));
-    FSize += Got;
-    return Got;
+    const int32_t Ask = FStored ? Room : std::min(Count, std::max(Room, MinimumAsk));
+    const int32_t Got = std::max(FSource.Read(Buffer, Ask), 0);
+    FGoesOn = Got > Room;
+    FEnded = Got < Room || (Ask > Room && !FGoesOn);
+    const int32_t Counted = std::min(Got, Room);
+    FCrc = static_cast<uint32_t>(crc32(FCrc, Buffer, static_cast<uInt>(Counted)));
+    FSize += Counted;
+    return Counted;
   }
 
   int64_t DeclaredSize() const { return FCentral.UncompressedSize; }
@@ -74,7 +80,9 @@ public:
   // going on past its size is caught without being handed out, then checks size and CRC-32.
   // RaiseTruncated reports data that the local header promised and the archive lacks.
   void Finish(void (*RaiseTruncated)()) {
-    if (!FEnded && FSize == FLimit && (!FStored || FCentral.CompressedSize > FLimit)) {
+    if (FGoesOn) {
+      ++FSize;
+    } else if (!FEnded && FSize == FLimit && (!FStored || FCentral.CompressedSize > FLimit)) {
       uint8_t Beyond = 0;
       FSize += std::max(FSource.Read(&Beyond, 1), 0);
     }
@@ -96,6 +104,7 @@ private:
   int64_t FSize = 0;
   uint32_t FCrc = 0;
   bool FEnded = false;
+  bool FGoesOn = false;  // more came than the limit allows
 };
 
 // The entry's data into a new file at Target.

@@ -19,6 +19,7 @@ namespace {
 
 constexpr TZipCompression StoredMethod = 0;
 constexpr int32_t ReadBufferSize = 256 * 1024;
+constexpr uint64_t MinimumAsk = 4096;
 
 struct TEntryData {
   uint64_t Size = 0;
@@ -39,16 +40,22 @@ uint64_t ReadLimit(const TZipHeader& Entry) {
 
 // A short read that completes the declared size ends the entry: asking once more would make the
 // decompressor fetch a block of whatever follows the entry only to find nothing for it.
-TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, std::vector<uint8_t>& Buffer,
-                     const TOnRead& OnRead) {
+// A stream that ends by itself (any method but stored) is asked for at least MinimumAsk bytes:
+// zlib decodes several times faster with room for a long match, and what comes past the limit
+// is not counted.
+TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, bool EndsByItself,
+                     std::vector<uint8_t>& Buffer, const TOnRead& OnRead) {
   TEntryData Data;
   while (Data.Size < Limit) {
-    const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Buffer.size(), Limit - Data.Size));
+    const uint64_t Left = Limit - Data.Size;
+    const uint64_t Ask = EndsByItself ? std::max(Left, MinimumAsk) : Left;
+    const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Buffer.size(), Ask));
     const int32_t Count = Stream.Read(Buffer.data(), Wanted);
     if (Count <= 0) break;
-    Data.Crc = static_cast<uint32_t>(crc32(Data.Crc, Buffer.data(), static_cast<uInt>(Count)));
-    Data.Size += static_cast<uint64_t>(Count);
-    if (OnRead) OnRead(Count);
+    const auto Counted = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(Count), Left));
+    Data.Crc = static_cast<uint32_t>(crc32(Data.Crc, Buffer.data(), static_cast<uInt>(Counted)));
+    Data.Size += static_cast<uint64_t>(Counted);
+    if (OnRead) OnRead(Counted);
     if (Count < Wanted && Data.Size >= DeclaredSize) break;
   }
   return Data;
@@ -66,7 +73,8 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
     std::unique_ptr<TStream> Stream;
     TZipHeader LocalHeader;
     Zip.Read(Index, Stream, LocalHeader);
-    const TEntryData Data = ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Buffer, OnRead);
+    const TEntryData Data =
+        ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Method != StoredMethod, Buffer, OnRead);
     if (Data.Size != Entry.UncompressedSize) {
       const std::string Found = Data.Size > Entry.UncompressedSize ? "more" : std::to_string(Data.Size);
       return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) + " bytes, data gives " +
