@@ -10,28 +10,8 @@
 set -euo pipefail
 build="$(realpath "${1:-build}")"
 shots="${2:+$(realpath -m "$2")}"
-if [ -z "${CORVANE_IN_XVFB:-}" ]; then
-  CORVANE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" ${shots:+"$shots"}
-fi
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "real-progress: $*" >&2; exit 1; }
-
-# Polls a condition, for windows and files that other processes make.
-await() {
-  local _
-  for _ in $(seq 1 100); do
-    if "$@"; then return 0; fi
-    sleep 0.2
-  done
-  return 1
-}
+script=real-progress
+source "$(dirname "$0")/real-window.sh" "$build" ${shots:+"$shots"}
 
 printf 'alpha\n' >"$work/a.txt"
 printf 'beta beta\n' >"$work/b c.txt"
