@@ -28,18 +28,10 @@ void TWorkerPool::Stop() {
   FThreads.clear();
 }
 
-void TWorkerPool::Submit(std::function<void()> Task) {
+void TWorkerPool::Submit(std::function<void()> Task, uint64_t Rank) {
   {
     const std::lock_guard Guard(FLock);
-    FTasks.push_back(std::move(Task));
-  }
-  FTaskAdded.notify_one();
-}
-
-void TWorkerPool::SubmitNext(std::function<void()> Task) {
-  {
-    const std::lock_guard Guard(FLock);
-    FTasks.push_front(std::move(Task));
+    FTasks.emplace(std::make_pair(Rank, FArrivals++), std::move(Task));
   }
   FTaskAdded.notify_one();
 }
@@ -56,8 +48,8 @@ void TWorkerPool::Work() {
   for (;;) {
     FTaskAdded.wait(Guard, [this] { return FStopping || !FTasks.empty(); });
     if (FStopping) return;
-    std::function<void()> Task = std::move(FTasks.front());
-    FTasks.pop_front();
+    std::function<void()> Task = std::move(FTasks.begin()->second);
+    FTasks.erase(FTasks.begin());
     Guard.unlock();
     Task();
     Task = nullptr;

@@ -1,12 +1,14 @@
-// A fixed set of worker threads taking tasks in the order they were submitted. Internal to the
-// engine.
+// A fixed set of worker threads taking the tasks submitted in the order of their rank, the lowest
+// first, and in the order submitted among equals. Internal to the engine.
 #pragma once
 
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -20,9 +22,7 @@ public:
   TWorkerPool& operator=(const TWorkerPool&) = delete;
 
   // Task must not throw: it keeps its own outcome where its submitter looks for it.
-  void Submit(std::function<void()> Task);
-  // The same, ahead of every task still waiting: for the rest of a task that hands work on.
-  void SubmitNext(std::function<void()> Task);
+  void Submit(std::function<void()> Task, uint64_t Rank);
   // Returns once Ready() holds; Ready is asked again after each task that ends.
   void WaitUntil(const std::function<bool()>& Ready);
 
@@ -36,7 +36,8 @@ private:
   std::mutex FLock;
   std::condition_variable FTaskAdded;
   std::condition_variable FTaskEnded;
-  std::deque<std::function<void()>> FTasks;
+  std::map<std::pair<uint64_t, uint64_t>, std::function<void()>> FTasks;  // by rank, then arrival
+  uint64_t FArrivals = 0;
   bool FStopping = false;
   std::vector<std::thread> FThreads;
 };

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "archive/ByteBudget.hpp"
 #include "archive/ChunkDeflate.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/WorkerPool.hpp"
@@ -29,8 +30,8 @@ namespace corvane {
 namespace {
 
 constexpr TFileMode SharedRead = fmOpenRead | fmShareDenyWrite;
-// Work handed out and not yet written: at most this many bytes compressed and waiting, or read
-// for pieces, and at most this many entries.
+// Work handed out and not yet written: at most this many bytes of files read by the workers, as
+// many read here in pieces, and this many entries.
 constexpr int64_t MaxBytesInFlight = 32 << 20;
 constexpr size_t MaxJobsInFlight = 2048;
 // Small files go to the workers in bundles, so that handing them out and waking the writer is
@@ -62,6 +63,8 @@ EZipException NotRegistered(TZipCompression Compression) {
 // core Add's own.
 TBytes CompressWhole(const TCompressionHandler& Handler, TZipFile& Zip, const TZipHeader& Header, const TBytes& Input) {
   TMemoryStream Output;
+  // Room for the most that deflate makes of it, so the bytes are never moved to grow.
+  Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
   const std::unique_ptr<TStream> Compressor = Handler.first(Output, Zip, Header);
   for (size_t Done = 0; Done < Input.size();) {
     const size_t Piece = std::min<size_t>(Input.size() - Done, TStream::MaxCopyBufferSize);
@@ -109,6 +112,7 @@ enum TRoute { rtInTurn, rtWhole, rtPieces };
 // last; everything else belongs to the calling thread.
 struct TJob {
   const TAddItem* Item = nullptr;
+  size_t Turn = 0;  // its place in the batch
   TRoute Route = rtInTurn;
   TBuiltInMethod Method = bmNone;
   std::shared_ptr<const TCompressionHandler> Handler;
@@ -118,10 +122,12 @@ struct TJob {
   int64_t DataSize = 0;
 
   // rtWhole
+  std::atomic<bool> Claimed{false};  // by the worker or the writer that runs it
   std::atomic<bool> Done{false};
   bool Large = false;  // larger than a piece: left for the calling thread to cut up
   uint32_t Crc = 0;
-  TBytes Output;  // counted in the batch's bytes held
+  TBytes Output;
+  int64_t Held = 0;  // of the batch's budget
 
   // rtPieces
   int64_t HandedOut = 0;  // bytes of the file handed out as pieces
@@ -131,25 +137,42 @@ struct TJob {
   bool Begun = false;
   int64_t EntryDataStart = 0;
 
-  // The bytes of the file that were read, for the worker's bundle to count.
-  int64_t RunWhole(TZipFile& Zip, int64_t Limit, std::atomic<int64_t>& Held) {
+  // On a worker: opens the file and learns its size; false, the job done, when that fails.
+  bool OpenWhole(int64_t Limit) {
     try {
-      auto Source = OpenSource(*Item, Header);
-      DataSize = Source->Size();
+      File = OpenSource(*Item, Header);
+      DataSize = File->Size();
       Large = DataSize > Limit;
+      return true;
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    File.reset();
+    Done.store(true, std::memory_order_release);
+    return false;
+  }
+
+  // Then reads, checksums and compresses it, unless it is large; its bytes stay in Budget until
+  // the entry is written.
+  void RunWhole(TZipFile& Zip, TByteBudget& Budget) {
+    try {
       if (!Large) {
-        TBytes Input(static_cast<size_t>(DataSize));
-        Source->ReadBuffer(Input.data(), DataSize);
-        Source.reset();
+        Budget.Acquire(DataSize, Turn);
+        Held = DataSize;
+        // Read into the thread's own buffer, kept for its next file: buffers of up to a piece's
+        // size freed and taken again on every thread would pile up in the allocator.
+        thread_local TBytes Input;
+        Input.resize(static_cast<size_t>(DataSize));
+        File->ReadBuffer(Input.data(), DataSize);
+        File.reset();
         Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
-        Output = Method == bmStored ? std::move(Input) : CompressWhole(*Handler, Zip, Header, Input);
-        Held += static_cast<int64_t>(Output.size());
+        Output = Method == bmStored ? Input : CompressWhole(*Handler, Zip, Header, Input);
       }
     } catch (...) {
       Failure = std::current_exception();
     }
+    File.reset();
     Done.store(true, std::memory_order_release);
-    return Large ? 0 : DataSize;
   }
 };
 
@@ -194,11 +217,17 @@ public:
   void AtOnce(int Threads) {
     TWorkerPool Pool(Threads);
     FPool = &Pool;
+    // Workers waiting for room are let go before the pool waits for them, on every way out.
+    struct TLetGo {
+      TByteBudget& Budget;
+      ~TLetGo() { Budget.Abandon(); }
+    } const LetGo{FBudget};
     while (FNextItem < FItems.size() || !FJobs.empty()) {
       while (MayHandOut() && HandOut()) {
       }
       if (FJobs.empty()) continue;
       if (!FBundle.empty() && FBundle.front() == FJobs.front()) SubmitBundle();
+      RunHeadUnlessClaimed();
       Pool.WaitUntil([this] { return HeadReady(); });
       try {
         WriteFrom(*FJobs.front());
@@ -212,6 +241,14 @@ public:
   }
 
 private:
+  // Workers wait for room in the budget, all but the one with the entry to be written next; so
+  // that one is never stuck behind them, the writer runs it itself when no worker has it yet.
+  void RunHeadUnlessClaimed() {
+    TJob& Head = *FJobs.front();
+    if (Head.Route != rtWhole || Head.Claimed.exchange(true)) return;
+    if (Head.OpenWhole(FOptions.ChunkSize)) Head.RunWhole(FZip, FBudget);
+  }
+
   static bool HandsOutPieces(const TJob& Job) { return Job.Route == rtPieces && !Job.Closed; }
 
   bool MayHandOut() const {
@@ -219,8 +256,7 @@ private:
     // The entry being written always gets its next piece, so that the bounds cannot stall it.
     const TJob& Head = *FJobs.front();
     if (HandsOutPieces(Head) && Head.Pieces.empty()) return true;
-    return FBytesInFlight + FHeld.load(std::memory_order_relaxed) < MaxBytesInFlight &&
-           (HandsOutPieces(Head) || FJobs.size() < MaxJobsInFlight);
+    return HandsOutPieces(Head) ? FBytesInFlight < MaxBytesInFlight : FJobs.size() < MaxJobsInFlight;
   }
 
   // The next piece of work: the large file being written first, then the next item.
@@ -230,13 +266,15 @@ private:
       return true;
     }
     if (FNextItem == FItems.size()) return false;
-    FJobs.push_back(MakeJob(FItems[FNextItem++]));
+    FJobs.push_back(MakeJob(FItems[FNextItem], FNextItem));
+    ++FNextItem;
     return true;
   }
 
-  std::shared_ptr<TJob> MakeJob(const TAddItem& Item) {
+  std::shared_ptr<TJob> MakeJob(const TAddItem& Item, size_t Turn) {
     auto Job = std::make_shared<TJob>();
     Job->Item = &Item;
+    Job->Turn = Turn;
     Job->Header = Item.Header;
     const TZipCompression Compression = CompressionOf(Item.Header);
     Job->Handler = FindCompressionHandler(Compression);
@@ -254,28 +292,29 @@ private:
 
   void SubmitBundle() {
     if (FBundle.empty()) return;
-    RunBundle(std::move(FBundle), 0, false);
+    RunBundle(std::move(FBundle));
     FBundle.clear();
   }
 
-  // Runs the bundle's jobs from First on, on a worker; once it has read BundleBytes it hands the
-  // rest on, so that the writer gets the first ones without waiting for the last.
-  void RunBundle(std::vector<std::shared_ptr<TJob>> Bundle, size_t First, bool Next) {
-    auto Task = [this, Bundle = std::move(Bundle), First]() mutable {
-      int64_t Read = 0;
-      for (size_t I = First; I < Bundle.size(); ++I) {
-        Read += Bundle[I]->RunWhole(FZip, FOptions.ChunkSize, FHeld);
-        if (Read >= BundleBytes && I + 1 < Bundle.size()) {
-          RunBundle(std::move(Bundle), I + 1, true);
-          return;
-        }
+  // Runs the bundle's jobs in order on a worker. Once the files opened come to BundleBytes, the
+  // rest goes on to another worker before the last of them is compressed, so that the writer
+  // gets the first ones without waiting for the last. Work is taken in writing order, the
+  // earliest entry first.
+  void RunBundle(std::vector<std::shared_ptr<TJob>> Bundle) {
+    const size_t Rank = Bundle.front()->Turn;
+    auto Task = [this, Bundle = std::move(Bundle)] {
+      int64_t Opened = 0;
+      for (size_t I = 0; I < Bundle.size(); ++I) {
+        TJob& Job = *Bundle[I];
+        if (Job.Claimed.exchange(true) || !Job.OpenWhole(FOptions.ChunkSize)) continue;
+        Opened += Job.Large ? 0 : Job.DataSize;
+        const bool HandOn = Opened >= BundleBytes && I + 1 < Bundle.size();
+        if (HandOn) RunBundle({Bundle.begin() + static_cast<ptrdiff_t>(I) + 1, Bundle.end()});
+        Job.RunWhole(FZip, FBudget);
+        if (HandOn) return;
       }
     };
-    if (Next) {
-      FPool->SubmitNext(std::move(Task));
-    } else {
-      FPool->Submit(std::move(Task));
-    }
+    FPool->Submit(std::move(Task), Rank);
   }
 
   // A large file's turn: opened again and cut up, or, no longer larger than a piece, added in
@@ -319,7 +358,7 @@ private:
     if (Piece->Last) Close(Job);
     if (Job.Method == bmDeflate) KeepWindow(Job.Window, Data, static_cast<size_t>(Piece->Size));
     FBytesInFlight += Piece->Size;
-    FPool->Submit([Piece, Method = Job.Method] { Piece->Run(Method); });
+    FPool->Submit([Piece, Method = Job.Method] { Piece->Run(Method); }, Job.Turn);
   }
 
   static void KeepWindow(TBytes& Window, const uint8_t* Data, size_t Size) {
@@ -411,10 +450,11 @@ private:
   // The first job is done with, written or failed.
   void Drop() {
     TJob& Head = *FJobs.front();
-    FHeld -= static_cast<int64_t>(Head.Output.size());
+    FBudget.Release(Head.Held);
     for (const std::shared_ptr<TPiece>& Piece : Head.Pieces) FBytesInFlight -= Piece->Size;
     Close(Head);
     FJobs.pop_front();
+    FBudget.Serve(FJobs.empty() ? FNextItem : FJobs.front()->Turn);
   }
 
   TZipFile& FZip;
@@ -424,7 +464,7 @@ private:
   size_t FNextItem = 0;
   std::deque<std::shared_ptr<TJob>> FJobs;  // handed out and not yet written, in writing order
   int64_t FBytesInFlight = 0;            // read for pieces not yet written
-  std::atomic<int64_t> FHeld{0};         // compressed by workers and not yet written
+  TByteBudget FBudget{MaxBytesInFlight};  // read by workers and not yet written
   std::vector<std::shared_ptr<TJob>> FBundle;  // small files not yet submitted
 };
 

@@ -62,7 +62,8 @@ void PlanFolder(const std::u16string& Folder, const TArchiveFilter& Filter,
 void PlanFile(const std::u16string& File, const TArchiveFilter& Filter,
               std::vector<TPlannedEntry>& Plan) {
   if (Filter.IsArchive(File)) return;
-  TFileStream Probe(File, fmOpenRead);  // a missing or unreadable file fails before any writing
+  // A missing or unreadable file fails before any writing; other readers of it are no hindrance.
+  TFileStream Probe(File, fmOpenRead | fmShareDenyWrite);
   Plan.push_back({File, ExtractFileName(File), false});
 }
 
