@@ -343,6 +343,19 @@ TEST(BatchAdd, ChecksTheModeAndItsOptionsBeforeAnything) {
   EXPECT_EQ(Stream.Size(), 0);
 }
 
+// More data than the batch holds in memory at once: workers wait for room in turn, and every
+// entry still comes out as one thread writes it.
+TEST(BatchAdd, WritesMoreThanItHoldsAtOnce) {
+  TTempFolder Temp;
+  std::vector<TFileSpec> Files;
+  for (int I = 0; I < 72; ++I) Files.push_back({"noise" + std::to_string(I) + ".bin", 600000, Deflate});
+  uint32_t Seed = 1;
+  for (const TFileSpec& File : Files) test::WriteFileBytes(Temp.Path(File.Name), testing::RandomBytes(File.Size, Seed++));
+  const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4));
+  EXPECT_EQ(AtOnce.Error, "");
+  EXPECT_TRUE(AtOnce.Archive == AddBatch(FilesOf(Temp, Files), Threads(1)).Archive);
+}
+
 TEST(BatchAdd, ReadsOneFileTwiceInOneBatch) {
   TTempFolder Temp;
   WriteFiles(Temp, {{"twice.bin", 300000, Deflate}});
