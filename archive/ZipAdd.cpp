@@ -66,9 +66,9 @@ TBytes LocalHeaderRecord(const TZipHeader& Header) {
 
 // Copies Count bytes and folds them into Crc on the way, so the data is read only once.
 uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t Crc, TProgressTally* Progress) {
-  TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, TStream::MaxCopyBufferSize)));
+  TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, AddPieceSize)));
   for (int64_t Remaining = Count; Remaining > 0;) {
-    const auto Piece = static_cast<int32_t>(std::min<int64_t>(Remaining, TStream::MaxCopyBufferSize));
+    const auto Piece = static_cast<int32_t>(std::min<int64_t>(Remaining, AddPieceSize));
     Source.ReadBuffer(Buffer.data(), Piece);
     Crc = static_cast<uint32_t>(crc32(Crc, Buffer.data(), static_cast<uInt>(Piece)));
     Target.WriteBuffer(Buffer.data(), Piece);

@@ -67,7 +67,7 @@ TBytes CompressWhole(const TCompressionHandler& Handler, TZipFile& Zip, const TZ
   Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
   const std::unique_ptr<TStream> Compressor = Handler.first(Output, Zip, Header);
   for (size_t Done = 0; Done < Input.size();) {
-    const size_t Piece = std::min<size_t>(Input.size() - Done, TStream::MaxCopyBufferSize);
+    const size_t Piece = std::min<size_t>(Input.size() - Done, AddPieceSize);
     Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Piece));
     Done += Piece;
   }
@@ -317,8 +317,8 @@ private:
     FPool->Submit(std::move(Task), Rank);
   }
 
-  // A large file's turn: opened again and cut up, or, no longer larger than a piece, added in
-  // turn through its open stream.
+  // A large file's turn: opened again and cut up, or, stored or no longer larger than a piece,
+  // added in turn through its open stream.
   void OpenForPieces(TJob& Job) {
     Job.Header = Job.Item->Header;
     Job.Route = rtInTurn;
@@ -329,7 +329,8 @@ private:
       Job.Failure = std::current_exception();
       return;
     }
-    if (Job.DataSize <= FOptions.ChunkSize) return;
+    // Stored data has nothing to compress: pieces would only cost copies.
+    if (Job.DataSize <= FOptions.ChunkSize || Job.Method == bmStored) return;
     Job.Route = rtPieces;
     // Too large for the format: refused at its turn, before any of it is read.
     Job.Closed = Job.DataSize > std::numeric_limits<uint32_t>::max();

@@ -20,6 +20,9 @@ namespace {
 constexpr size_t FirstByteArraySize = 4096;
 constexpr int32_t MinimumAsk = 4096;
 constexpr int32_t DescriptorBlockSize = 4096;
+// As large as the archive's read block, so that stored data goes from the archive to the file
+// without a copy in between.
+constexpr int32_t ExtractBlockSize = TCachedStream::DefaultBlockSize;
 
 int32_t PieceOf(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
@@ -112,7 +115,7 @@ void WriteEntryFile(TStream& EntryStream, const TZipHeader& Central, const TZipH
                     const std::u16string& Target, TProgressTally* Progress) {
   TFileStream File(Target, fmCreate);
   TEntryDataReader Reader(EntryStream, Central, Local);
-  TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : TStream::MaxCopyBufferSize));
+  TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : ExtractBlockSize));
   while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
     File.WriteBuffer(Buffer.data(), Got);
     if (Progress) Progress->Advance(Got);

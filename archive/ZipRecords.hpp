@@ -24,6 +24,10 @@ inline constexpr uint16_t FlagUTF8 = 0x0800;            // bit 11: name and comm
 // What a 16-bit length field can hold: names, extra fields and comments.
 inline constexpr int32_t MaxFieldLength = 0xFFFF;
 
+// What adding hands a compressor at a time: large pieces spare system calls, and deflate writes
+// the same bytes however its input is cut.
+inline constexpr int32_t AddPieceSize = 256 * 1024;
+
 using TSignatureBytes = std::array<uint8_t, SignatureSize>;
 using TLocalHeaderBytes = std::array<uint8_t, LocalHeaderFixedSize>;
 using TCentralHeaderBytes = std::array<uint8_t, CentralHeaderFixedSize>;

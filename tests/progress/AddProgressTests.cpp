@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/ZipFile.hpp"
+#include "archive/ZipRecords.hpp"
 #include "platform/Text.hpp"
 #include "tests/entries/EntryTestSupport.hpp"
 #include "tests/progress/ProgressRecorder.hpp"
@@ -22,7 +23,7 @@ using test::TTempFolder;
 
 constexpr TZipCompression Stored = 0;
 constexpr TZipCompression Deflate = 8;
-constexpr int64_t Piece = TStream::MaxCopyBufferSize;
+constexpr int64_t Piece = AddPieceSize;
 
 struct TFileSpec {
   std::string Name;
@@ -157,18 +158,19 @@ INSTANTIATE_TEST_SUITE_P(Ways, AddProgress, ::testing::Values(wyEach, wyInTurn, 
 
 TEST(AddProgressReports, EveryPieceOfAnEntry) {
   TTempFolder Temp;
-  test::WriteFileBytes(Temp.Path("b.bin"), test::MixedData(200000));
+  constexpr int64_t Size = 3 * Piece + 12000;
+  test::WriteFileBytes(Temp.Path("b.bin"), test::MixedData(Size));
   TProgressRecorder Recorder;
   TZipFile Zip;
   Zip.Open(Temp("b.zip"), zmWrite);
   Recorder.Attach(Zip);
   Zip.Add(Temp("b.bin"), u"", Stored);
   Zip.Close();
-  EXPECT_EQ(Recorder.Reports(), (std::vector<TReport>{{u"b.bin", 0, 200000},
-                                                       {u"b.bin", Piece, 200000},
-                                                       {u"b.bin", 2 * Piece, 200000},
-                                                       {u"b.bin", 3 * Piece, 200000},
-                                                       {u"b.bin", 200000, 200000}}));
+  EXPECT_EQ(Recorder.Reports(), (std::vector<TReport>{{u"b.bin", 0, Size},
+                                                       {u"b.bin", Piece, Size},
+                                                       {u"b.bin", 2 * Piece, Size},
+                                                       {u"b.bin", 3 * Piece, Size},
+                                                       {u"b.bin", Size, Size}}));
 }
 
 TEST(AddProgressReports, NoneOnceTheHandlerIsCleared) {
