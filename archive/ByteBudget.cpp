@@ -32,4 +32,9 @@ void TByteBudget::Abandon() {
   FChanged.notify_all();
 }
 
+bool TByteBudget::Abandoned() {
+  const std::lock_guard Guard(FLock);
+  return FAbandoned;
+}
+
 }  // namespace corvane

@@ -20,6 +20,7 @@ public:
   void Serve(size_t Turn);
   // Nothing waits any more, now or later.
   void Abandon();
+  bool Abandoned();
 
 private:
   std::mutex FLock;

@@ -217,7 +217,7 @@ public:
   void AtOnce(int Threads) {
     TWorkerPool Pool(Threads);
     FPool = &Pool;
-    // Workers waiting for room are let go before the pool waits for them, on every way out.
+    // Workers are let go, and stop taking files, before the pool waits for them, on every way out.
     struct TLetGo {
       TByteBudget& Budget;
       ~TLetGo() { Budget.Abandon(); }
@@ -304,7 +304,7 @@ private:
     const size_t Rank = Bundle.front()->Turn;
     auto Task = [this, Bundle = std::move(Bundle)] {
       int64_t Opened = 0;
-      for (size_t I = 0; I < Bundle.size(); ++I) {
+      for (size_t I = 0; I < Bundle.size() && !FBudget.Abandoned(); ++I) {
         TJob& Job = *Bundle[I];
         if (Job.Claimed.exchange(true) || !Job.OpenWhole(FOptions.ChunkSize)) continue;
         Opened += Job.Large ? 0 : Job.DataSize;

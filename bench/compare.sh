@@ -214,14 +214,15 @@ def median(op, data, tool):
     with open(path) as f:
         return json.load(f)['results'][0]['median']
 
-# What one core needs at best for each operation, from corvane-limits: reading the files and
-# their CRC-32 always; deflating them to create, inflating them to test or extract.
+# What one core needs at best for each operation, from corvane-limits: reading the files, their
+# CRC-32 and deflating them to create; inflating them with the CRC-32 of each piece to test or
+# extract.
 def limit(op, data):
     with open(os.path.join(folder, 'limits-%s.txt' % data)) as f:
-        _, size, files, read, crc, deflate, inflate, packed = f.read().split()
-    read, crc, deflate, inflate = float(read), float(crc), float(deflate), float(inflate)
-    return {'create': read + crc + deflate, 'store': read + crc, 'test': inflate + crc,
-            'extract': inflate + crc}.get(op)
+        _, size, files, read, crc, deflate, inflate_crc, packed = f.read().split()
+    read, crc, deflate, inflate_crc = float(read), float(crc), float(deflate), float(inflate_crc)
+    return {'create': read + crc + deflate, 'store': read + crc, 'test': inflate_crc,
+            'extract': inflate_crc}.get(op)
 
 print('%s cores, %s; medians of the runs, warm cache.' % (cores, datetime.date.today().isoformat()))
 print()
@@ -243,6 +244,7 @@ for data in ['text', 'large', 'random', 'tiny']:
 print()
 print('(N) is corvane-zip\'s median over the tool\'s: below 1 corvane-zip is faster. "store" is create')
 print('without compression. Common archives for list, test and extract were written by zip -r. The')
-print('one-core limit is zlib from memory to memory on one core (bench/limits): read and CRC-32 the')
-print('files, and deflate them (create) or inflate them (test, extract).')
+print('one-core limit is zlib from memory to memory on one core (bench/limits): read, CRC-32 and')
+print('deflate the files (create, store without the deflating), or inflate them with the CRC-32 of')
+print('each piece (test, extract; writing the files is not counted).')
 EOF

@@ -1,10 +1,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cli/Commands.hpp"
@@ -20,6 +24,10 @@ namespace {
 constexpr TZipCompression StoredMethod = 0;
 constexpr int32_t ReadBufferSize = 256 * 1024;
 constexpr uint64_t MinimumAsk = 4096;
+// Threads take the entries in runs of this many, so that a thread costs little per entry.
+constexpr size_t EntriesPerRun = 64;
+// Readers of the archive hold it together, each through a stream of its own, and keep writers out.
+constexpr TFileMode SharedRead = fmOpenRead | fmShareDenyWrite;
 
 struct TEntryData {
   uint64_t Size = 0;
@@ -90,34 +98,97 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
   }
 }
 
+// The faults of all entries, in their order, found on Threads threads at once: each opens the
+// archive for itself and takes the next run of entries until none is left. Done counts the bytes
+// read, for the progress line.
+std::vector<std::string> CheckAtOnce(const std::u16string& Archive, const std::vector<TZipHeader>& Entries,
+                                     int Threads, std::atomic<int64_t>& Done, std::atomic<size_t>& Next) {
+  std::vector<std::string> Faults(Entries.size());
+  std::mutex FailureLock;
+  std::exception_ptr Failure;
+  const auto Work = [&] {
+    try {
+      TFileStream Stream(Archive, SharedRead);
+      TZipFile Zip;
+      Zip.Open(Stream, zmRead);
+      std::vector<uint8_t> Buffer(ReadBufferSize);
+      const TOnRead OnRead = [&](int32_t Count) { Done += Count; };
+      for (size_t First; (First = Next.fetch_add(EntriesPerRun)) < Entries.size();) {
+        for (size_t Index = First; Index < std::min(First + EntriesPerRun, Entries.size()); ++Index)
+          Faults[Index] = CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer, OnRead);
+      }
+      Zip.Close();
+    } catch (...) {
+      const std::lock_guard Guard(FailureLock);
+      if (!Failure) Failure = std::current_exception();
+      Next = Entries.size();
+    }
+  };
+  {
+    std::vector<std::jthread> Workers;
+    for (int I = 0; I < Threads; ++I) Workers.emplace_back(Work);
+  }
+  if (Failure) std::rethrow_exception(Failure);
+  return Faults;
+}
+
 }  // namespace
 
 TExitStatus TestArchive(const TCommandLine& Line) {
   TProgressLine Progress;
+  TFileStream Archive(Line.Archive, SharedRead);
   TZipFile Zip;
-  Zip.Open(Line.Archive, zmRead);
+  Zip.Open(Archive, zmRead);
   const std::vector<TZipHeader> Entries = Zip.FileInfos();
-  std::vector<uint8_t> Buffer(ReadBufferSize);
   int64_t Total = 0;
   for (const TZipHeader& Entry : Entries) Total += Entry.UncompressedSize;
-  int64_t Done = 0;
-  size_t Index = 0;
-  TOnRead OnRead;  // worked out only where the line can be drawn
-  if (Progress.Shown()) {
-    OnRead = [&](int32_t Count) {
-      Done += Count;
-      Progress.Update({Entries[Index].FileName.Text(), Done, Total});
-    };
-  }
-  int Damaged = 0;
-  for (; Index < Entries.size(); ++Index) {
-    const std::string Fault = CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer, OnRead);
-    if (Fault.empty()) continue;
-    Progress.Clear();
-    WriteError(PrintableText(Entries[Index].FileName.Text()) + ": " + Fault);
-    ++Damaged;
+  const size_t Runs = (Entries.size() + EntriesPerRun - 1) / EntriesPerRun;
+  const int Threads = static_cast<int>(std::min<size_t>(
+      Line.Threads > 0 ? Line.Threads : std::max(std::thread::hardware_concurrency(), 1u), std::max<size_t>(Runs, 1)));
+
+  std::vector<std::string> Faults;
+  if (Threads > 1) {
+    std::atomic<int64_t> Done{0};
+    std::atomic<size_t> Next{0};
+    std::exception_ptr Failure;
+    std::atomic<bool> Finished{false};
+    std::jthread Checking([&] {
+      try {
+        Faults = CheckAtOnce(Line.Archive, Entries, Threads, Done, Next);
+      } catch (...) {
+        Failure = std::current_exception();
+      }
+      Finished = true;
+    });
+    while (Progress.Shown() && !Finished) {
+      std::this_thread::sleep_for(TProgressLine::RedrawEvery);
+      const size_t Index = std::min(Next.load(), Entries.size() - 1);
+      Progress.Update({Entries[Index].FileName.Text(), Done.load(), Total});
+    }
+    Checking.join();
+    if (Failure) std::rethrow_exception(Failure);
+  } else {
+    std::vector<uint8_t> Buffer(ReadBufferSize);
+    int64_t Done = 0;
+    size_t Index = 0;
+    TOnRead OnRead;  // worked out only where the line can be drawn
+    if (Progress.Shown()) {
+      OnRead = [&](int32_t Count) {
+        Done += Count;
+        Progress.Update({Entries[Index].FileName.Text(), Done, Total});
+      };
+    }
+    for (; Index < Entries.size(); ++Index) Faults.push_back(CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer, OnRead));
   }
   Zip.Close();
+
+  int Damaged = 0;
+  for (size_t Index = 0; Index < Entries.size(); ++Index) {
+    if (Faults[Index].empty()) continue;
+    Progress.Clear();
+    WriteError(PrintableText(Entries[Index].FileName.Text()) + ": " + Faults[Index]);
+    ++Damaged;
+  }
   if (Damaged > 0) return esFailure;
   WriteOut("No errors in " + CountEntries(static_cast<int64_t>(Entries.size())) + "\n");
   return esSuccess;

@@ -1,9 +1,10 @@
 // What one core can do at best with the data of a corpus, zlib working from memory to memory:
-// read the files (from the page cache), CRC-32 them, raw deflate them at zlib's default level
-// and inflate the result. bench/compare.sh sets each operation of corvane-zip beside these.
+// read the files (from the page cache), CRC-32 them, raw deflate them at zlib's default level,
+// and inflate the result in 256 KiB pieces, each CRC-32'd while it is at hand, as a reader of
+// an archive does. bench/compare.sh sets each operation of corvane-zip beside these.
 //
 //   corvane-limits [--rounds N] PATH...   one line per PATH (a file, or a folder taken whole):
-//   PATH bytes files read_s crc_s deflate_s inflate_s deflated_bytes   (the fastest round)
+//   PATH bytes files read_s crc_s deflate_s inflate_crc_s deflated_bytes   (the fastest round)
 #include <zlib.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ using TClock = std::chrono::steady_clock;
 
 constexpr int RawDeflate = -15;
 constexpr int MemoryLevel = 8;
+constexpr size_t InflatePiece = 256 * 1024;
 
 struct TFigures {
   double Read = 1e300, Crc = 1e300, Deflate = 1e300, Inflate = 1e300;
@@ -62,15 +64,22 @@ TBytes Deflate(const TBytes& Data) {
   return Out;
 }
 
-void Inflate(const TBytes& Compressed, TBytes& Out) {
+// Returns the CRC-32 of the data.
+unsigned long InflateWithCrc(const TBytes& Compressed, TBytes& Piece) {
   z_stream Z{};
   if (inflateInit2(&Z, RawDeflate) != Z_OK) throw std::runtime_error("inflateInit2");
   Z.next_in = const_cast<Bytef*>(Compressed.data());
   Z.avail_in = static_cast<uInt>(Compressed.size());
-  Z.next_out = Out.data();
-  Z.avail_out = static_cast<uInt>(Out.size());
-  if (inflate(&Z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("inflate");
+  unsigned long Crc = 0;
+  for (int Result = Z_OK; Result != Z_STREAM_END;) {
+    Z.next_out = Piece.data();
+    Z.avail_out = static_cast<uInt>(Piece.size());
+    Result = inflate(&Z, Z_NO_FLUSH);
+    if (Result != Z_OK && Result != Z_STREAM_END) throw std::runtime_error("inflate");
+    Crc = crc32_z(Crc, Piece.data(), Piece.size() - Z.avail_out);
+  }
   inflateEnd(&Z);
+  return Crc;
 }
 
 template <typename TWork>
@@ -110,12 +119,9 @@ int main(int argc, char** argv) {
       Best.Deflate = std::min(Best.Deflate, Seconds([&] {
         for (size_t I = 0; I < Files.size(); ++I) Compressed[I] = Deflate(Data[I]);
       }));
-      TBytes Out;
+      TBytes Piece(InflatePiece);
       Best.Inflate = std::min(Best.Inflate, Seconds([&] {
-        for (size_t I = 0; I < Files.size(); ++I) {
-          Out.resize(Data[I].size());
-          Inflate(Compressed[I], Out);
-        }
+        for (size_t I = 0; I < Files.size(); ++I) Crc ^= InflateWithCrc(Compressed[I], Piece);
       }));
       if (Crc == 1) std::puts("");  // keeps the CRC loop from being optimised away
     }

@@ -234,6 +234,29 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"DeflateDataBroken", false, DataOfFirstEntry, '\xff', ""}),
     [](const ::testing::TestParamInfo<TDamageCase>& Info) { return std::string(Info.param.Title); });
 
+// Entries checked at once are reported as one thread reports them: the same lines, in order.
+TEST_F(CliTest, TestReportsTheSameOnAnyNumberOfThreads) {
+  for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/f" + std::to_string(I) + ".txt"), std::string(100 + I, 'a' + I % 26));
+  RunOk({"create", "--store", "a.zip", "many"});
+  std::string Archive = ReadFile(Dir / "a.zip");
+  // Damage the data of three entries, early, in the middle and late.
+  for (const char* Name : {"many/f7.txt", "many/f150.txt", "many/f299.txt"}) {
+    const size_t At = Archive.find(Name) + std::string(Name).size();
+    Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
+  }
+  WriteFile(Dir / "a.zip", Archive);
+  const TProcessResult One = Run({"test", "--threads", "1", "a.zip"});
+  EXPECT_EQ(One.ExitCode, 1);
+  EXPECT_EQ(std::count(One.Err.begin(), One.Err.end(), '\n'), 3) << One.Err;
+  for (const char* Threads : {"2", "8"}) {
+    const TProcessResult Many = Run({"test", "--threads", Threads, "a.zip"});
+    EXPECT_EQ(Many.ExitCode, One.ExitCode);
+    EXPECT_EQ(Many.Err, One.Err);
+    EXPECT_EQ(Many.Out, One.Out);
+  }
+  EXPECT_EQ(Run({"test", "a.zip"}).Err, One.Err);
+}
+
 TEST_F(CliTest, ExtractRecreatesTheTree) {
   MakeTree();
   RunOk({"create", "a.zip", "tree", "b.txt"});
