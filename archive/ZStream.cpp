@@ -37,12 +37,43 @@ int CheckResult(int Code) {
 
 uInt AsAvail(int32_t Count) { return Count > 0 ? static_cast<uInt>(Count) : 0; }
 
+// Freed adapters of one size, kept for the next one this thread makes.
+class TAdapterStore {
+public:
+  ~TAdapterStore() {
+    for (size_t I = 0; I < FCount; ++I) ::operator delete(FBlocks[I]);
+  }
+  void* Take(size_t Size) { return FCount > 0 && Size == FSize ? FBlocks[--FCount] : nullptr; }
+  bool Keep(void* Block, size_t Size) {
+    if (FCount == FBlocks.size() || (FCount > 0 && Size != FSize)) return false;
+    FSize = Size;
+    FBlocks[FCount++] = Block;
+    return true;
+  }
+
+private:
+  std::array<void*, 4> FBlocks{};
+  size_t FCount = 0;
+  size_t FSize = 0;
+};
+
+thread_local TAdapterStore AdapterStore;
+
 }  // namespace
 
 int CheckDeflateResult(int Code) { return CheckResult<EZCompressionError>(Code); }
 int CheckInflateResult(int Code) { return CheckResult<EZDecompressionError>(Code); }
 
 // --- TCustomZStream ---
+
+void* TCustomZStream::operator new(size_t Size) {
+  void* Block = AdapterStore.Take(Size);
+  return Block != nullptr ? Block : ::operator new(Size);
+}
+
+void TCustomZStream::operator delete(void* Block, size_t Size) {
+  if (!AdapterStore.Keep(Block, Size)) ::operator delete(Block);
+}
 
 TCustomZStream::TCustomZStream(TStream& Stream, TZState State)
     : FStream(Stream), FStreamStartPos(Stream.Position()), FStreamPos(FStreamStartPos), FZState(std::move(State)),

@@ -45,6 +45,11 @@ public:
   // The 64-bit seek forwards to the 32-bit one; an offset outside its range is an ERangeError.
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) final;
 
+  // An adapter, work buffer and all, comes from a small per-thread store of freed ones: reading
+  // many small entries makes and frees one adapter for each.
+  static void* operator new(size_t Size);
+  static void operator delete(void* Block, size_t Size);
+
 protected:
   TCustomZStream(TStream& Stream, TZState State);
   // The position returned is zlib's 64-bit count, so it stays right past 2 GiB.

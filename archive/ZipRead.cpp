@@ -152,11 +152,13 @@ void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& Loc
   std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
   TZipHeader Header;
   UnpackLocalHeader(Fixed, Header);
-  TBytes Variable(size_t{Header.FileNameLength} + Header.ExtraFieldLength);
+  // Name and extra field land in the name's bytes, which then give up the extra field's part.
+  TBytes& Variable = Header.FileName.Bytes;
+  Variable.resize(size_t{Header.FileNameLength} + Header.ExtraFieldLength);
   FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
-  const auto NameEnd = Variable.begin() + Header.FileNameLength;
-  Header.FileName = {TBytes(Variable.begin(), NameEnd), CodePageOf(Header.Flag)};
-  Header.ExtraField.assign(NameEnd, Variable.end());
+  Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
+  Variable.resize(Header.FileNameLength);
+  Header.FileName.CodePage = CodePageOf(Header.Flag);
 
   FCache->SetReadEnd(FStream->Position() + Central.CompressedSize);
   const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(Central));
