@@ -121,7 +121,7 @@ struct TAddItem {
 };
 
 struct TAddOptions {
-  static constexpr int64_t DefaultChunkSize = 1 << 20;
+  static constexpr int64_t DefaultChunkSize = 1 << 19;
   static constexpr int64_t MaxChunkSize = 16 << 20;
 
   // Threads compressing at once; 0: one per core. With one, the items are added in turn on the

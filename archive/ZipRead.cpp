@@ -11,6 +11,7 @@
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
+#include "platform/BlockPipe.hpp"
 #include "platform/Paths.hpp"
 
 namespace corvane {
@@ -23,6 +24,8 @@ constexpr int32_t DescriptorBlockSize = 4096;
 // As large as the archive's read block, so that stored data goes from the archive to the file
 // without a copy in between.
 constexpr int32_t ExtractBlockSize = TCachedStream::DefaultBlockSize;
+// From this size on an entry is written by a second thread: starting one costs less than a block.
+constexpr int64_t PipedEntrySize = 4 << 20;
 
 int32_t PieceOf(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
@@ -65,6 +68,14 @@ public:
   // Count bytes however few are left: zlib decodes several times faster with room for a long
   // match, and a byte beyond the limit tells that the data goes on without being handed out.
   int32_t Read(uint8_t* Buffer, int32_t Count) {
+    const int32_t Got = ReadUnchecked(Buffer, Count);
+    Checksum(Buffer, static_cast<size_t>(Got));
+    return Got;
+  }
+
+  // As Read, but the bytes are left for Checksum, which must see all of them in order before
+  // Finish.
+  int32_t ReadUnchecked(uint8_t* Buffer, int32_t Count) {
     const auto Room = static_cast<int32_t>(std::min<int64_t>(Count, FLimit - FSize));
     if (FEnded || Room <= 0) return 0;
     const int32_t Ask = FStored ? Room : std::min(Count, std::max(Room, MinimumAsk));
@@ -72,10 +83,11 @@ public:
     FGoesOn = Got > Room;
     FEnded = Got < Room || (Ask > Room && !FGoesOn);
     const int32_t Counted = std::min(Got, Room);
-    FCrc = static_cast<uint32_t>(crc32(FCrc, Buffer, static_cast<uInt>(Counted)));
     FSize += Counted;
     return Counted;
   }
+
+  void Checksum(const uint8_t* Data, size_t Count) { FCrc = static_cast<uint32_t>(crc32_z(FCrc, Data, Count)); }
 
   int64_t DeclaredSize() const { return FCentral.UncompressedSize; }
 
@@ -97,6 +109,7 @@ public:
   }
 
   bool HasDescriptor() const { return FHasDescriptor; }
+  bool Stored() const { return FStored; }
 
 private:
   TStream& FSource;
@@ -115,6 +128,24 @@ void WriteEntryFile(TStream& EntryStream, const TZipHeader& Central, const TZipH
                     const std::u16string& Target, TProgressTally* Progress) {
   TFileStream File(Target, fmCreate);
   TEntryDataReader Reader(EntryStream, Central, Local);
+  if (!Reader.HasDescriptor() && Reader.DeclaredSize() >= PipedEntrySize && TBlockPipe::Worthwhile()) {
+    // The writing of one block goes on beside the reading of the next, and so does its CRC-32
+    // where decompressing makes the reading the longer part.
+    const bool ChecksumHere = Reader.Stored();
+    TBlockPipe Pipe([&](const uint8_t* Data, size_t Count) {
+      if (!ChecksumHere) Reader.Checksum(Data, Count);
+      File.WriteBuffer(Data, static_cast<int64_t>(Count));
+    });
+    const auto BlockSize = static_cast<int32_t>(Pipe.BlockSize());
+    while (const int32_t Got = ChecksumHere ? Reader.Read(Pipe.Block(), BlockSize)
+                                            : Reader.ReadUnchecked(Pipe.Block(), BlockSize)) {
+      Pipe.Pass(static_cast<size_t>(Got));
+      if (Progress) Progress->Advance(Got);
+    }
+    Pipe.Finish();
+    Reader.Finish([] { throw EReadError(); });
+    return;
+  }
   TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : ExtractBlockSize));
   while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
     File.WriteBuffer(Buffer.data(), Got);

@@ -16,6 +16,7 @@
 #include "app/cli/Formatting.hpp"
 #include "app/cli/ProgressLine.hpp"
 #include "archive/ZipFile.hpp"
+#include "platform/BlockPipe.hpp"
 
 namespace corvane {
 
@@ -24,6 +25,9 @@ namespace {
 constexpr TZipCompression StoredMethod = 0;
 constexpr int32_t ReadBufferSize = 256 * 1024;
 constexpr uint64_t MinimumAsk = 4096;
+// From this size on an entry is checksummed by a second thread: starting one costs less
+// than a block.
+constexpr uint64_t PipedEntrySize = 4 << 20;
 // Threads take the entries in runs of this many, so that a thread costs little per entry.
 constexpr size_t EntriesPerRun = 64;
 // Readers of the archive hold it together, each through a stream of its own, and keep writers out.
@@ -46,27 +50,72 @@ uint64_t ReadLimit(const TZipHeader& Entry) {
   return Method == StoredMethod ? std::min<uint64_t>(Entry.CompressedSize, PastDeclared) : PastDeclared;
 }
 
+// Blocks read into one buffer and checksummed on the reading thread.
+class TPlainBlocks {
+public:
+  explicit TPlainBlocks(std::vector<uint8_t>& Buffer) : FBuffer(Buffer) {}
+  uint8_t* Block() { return FBuffer.data(); }
+  size_t BlockSize() const { return FBuffer.size(); }
+  void Pass(size_t Count) { FCrc = static_cast<uint32_t>(crc32_z(FCrc, FBuffer.data(), Count)); }
+  uint32_t Crc() { return FCrc; }
+
+private:
+  std::vector<uint8_t>& FBuffer;
+  uint32_t FCrc = 0;
+};
+
+// Blocks checksummed on a thread of their own while the next one is decompressed.
+class TPipedBlocks {
+public:
+  TPipedBlocks()
+      : FPipe([this](const uint8_t* Data, size_t Count) { FCrc = static_cast<uint32_t>(crc32_z(FCrc, Data, Count)); }) {}
+  uint8_t* Block() { return FPipe.Block(); }
+  size_t BlockSize() const { return FPipe.BlockSize(); }
+  void Pass(size_t Count) { FPipe.Pass(Count); }
+  uint32_t Crc() {
+    FPipe.Finish();
+    return FCrc;
+  }
+
+private:
+  uint32_t FCrc = 0;
+  TBlockPipe FPipe;
+};
+
 // A short read that completes the declared size ends the entry: asking once more would make the
 // decompressor fetch a block of whatever follows the entry only to find nothing for it.
 // A stream that ends by itself (any method but stored) is asked for at least MinimumAsk bytes:
 // zlib decodes several times faster with room for a long match, and what comes past the limit
 // is not counted.
-TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, bool EndsByItself,
-                     std::vector<uint8_t>& Buffer, const TOnRead& OnRead) {
+template <class TBlocks>
+TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, bool EndsByItself, TBlocks& Blocks,
+                     const TOnRead& OnRead) {
   TEntryData Data;
   while (Data.Size < Limit) {
     const uint64_t Left = Limit - Data.Size;
     const uint64_t Ask = EndsByItself ? std::max(Left, MinimumAsk) : Left;
-    const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Buffer.size(), Ask));
-    const int32_t Count = Stream.Read(Buffer.data(), Wanted);
+    const auto Wanted = static_cast<int32_t>(std::min<uint64_t>(Blocks.BlockSize(), Ask));
+    const int32_t Count = Stream.Read(Blocks.Block(), Wanted);
     if (Count <= 0) break;
     const auto Counted = static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(Count), Left));
-    Data.Crc = static_cast<uint32_t>(crc32(Data.Crc, Buffer.data(), static_cast<uInt>(Counted)));
+    Blocks.Pass(static_cast<size_t>(Counted));
     Data.Size += static_cast<uint64_t>(Counted);
     if (OnRead) OnRead(Counted);
     if (Count < Wanted && Data.Size >= DeclaredSize) break;
   }
+  Data.Crc = Blocks.Crc();
   return Data;
+}
+
+// Reads the entry's data to its end: an entry large enough is checksummed beside its reading.
+TEntryData ReadEntry(TStream& Stream, const TZipHeader& Entry, bool Stored, std::vector<uint8_t>& Buffer,
+                     const TOnRead& OnRead) {
+  if (Entry.UncompressedSize >= PipedEntrySize && TBlockPipe::Worthwhile()) {
+    TPipedBlocks Blocks;
+    return ReadToEnd(Stream, ReadLimit(Entry), Entry.UncompressedSize, !Stored, Blocks, OnRead);
+  }
+  TPlainBlocks Blocks(Buffer);
+  return ReadToEnd(Stream, ReadLimit(Entry), Entry.UncompressedSize, !Stored, Blocks, OnRead);
 }
 
 // Empty when the entry is sound, else what is wrong with it.
@@ -81,8 +130,7 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
     std::unique_ptr<TStream> Stream;
     TZipHeader LocalHeader;
     Zip.Read(Index, Stream, LocalHeader);
-    const TEntryData Data =
-        ReadToEnd(*Stream, ReadLimit(Entry), Entry.UncompressedSize, Method != StoredMethod, Buffer, OnRead);
+    const TEntryData Data = ReadEntry(*Stream, Entry, Method == StoredMethod, Buffer, OnRead);
     if (Data.Size != Entry.UncompressedSize) {
       const std::string Found = Data.Size > Entry.UncompressedSize ? "more" : std::to_string(Data.Size);
       return "size mismatch (archive says " + std::to_string(Entry.UncompressedSize) + " bytes, data gives " +

@@ -234,6 +234,29 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"DeflateDataBroken", false, DataOfFirstEntry, '\xff', ""}),
     [](const ::testing::TestParamInfo<TDamageCase>& Info) { return std::string(Info.param.Title); });
 
+// A large entry is checksummed by a second thread beside its reading: a wrong CRC-32 in the
+// central directory is still found, stored or deflated.
+TEST_F(CliTest, TestFindsAWrongCrcOfALargeEntry) {
+  std::string Content;
+  for (uint32_t I = 0; Content.size() < (5u << 20); ++I) Content += "line " + std::to_string(I * 7919u % 100003u) + "\n";
+  WriteFile(Dir / "big.txt", Content);
+  const uint32_t Crc = Crc32Of(Content);
+  for (const bool Store : {true, false}) {
+    SCOPED_TRACE(Store);
+    std::vector<std::string> Create{"create", "a.zip", "big.txt"};
+    if (Store) Create.insert(Create.begin() + 1, "--store");
+    std::filesystem::remove(Dir / "a.zip");
+    RunOk(Create);
+    std::string Archive = ReadFile(Dir / "a.zip");
+    Archive[Archive.find("PK\x01\x02") + 16] ^= 0x01;  // lowest byte of the central CRC-32
+    WriteFile(Dir / "a.zip", Archive);
+    const TProcessResult Result = Run({"test", "a.zip"});
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_EQ(Result.Err, "corvane-zip: big.txt: CRC-32 mismatch (archive says " + Hex(Crc ^ 0x01) + ", data gives " +
+                              Hex(Crc) + ")\n");
+  }
+}
+
 // Entries checked at once are reported as one thread reports them: the same lines, in order.
 TEST_F(CliTest, TestReportsTheSameOnAnyNumberOfThreads) {
   for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/f" + std::to_string(I) + ".txt"), std::string(100 + I, 'a' + I % 26));

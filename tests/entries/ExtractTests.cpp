@@ -165,6 +165,7 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
     return Entry;
   };
   const TBytes Zeros(8 << 20, 0);
+  const TBytes Large = MixedData(5 << 20);
   const struct {
     const char* Case;
     TRawEntry Entry;
@@ -176,6 +177,13 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
        "Size mismatch in entry bad", 10},
       {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
        "Size mismatch in entry bad", 5000},
+      // Large entries are written by a second thread, which checksums deflated data too.
+      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad",
+       Large.size()},
+      {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
+       "CRC error in entry bad", Large.size()},
+      {"large deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 6 << 20; }),
+       "Size mismatch in entry bad", 6 << 20},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Case);
@@ -188,12 +196,26 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
   }
 }
 
+TEST_F(ExtractTest, LargeEntriesComeOutWhole) {
+  const TBytes Plain = MixedData((5 << 20) + 12345, 3);
+  Open({RawEntry("deflated.bin", Plain, 8), RawEntry("stored.bin", Plain, 0)});
+  Zip.ExtractAll(Temp("out"));
+  EXPECT_EQ(ReadFileBytes(Temp.Path("out/deflated.bin")), Plain);
+  EXPECT_EQ(ReadFileBytes(Temp.Path("out/stored.bin")), Plain);
+}
+
 TEST_F(ExtractTest, DataShorterThanItsSizeIsAStreamReadError) {
-  TRawEntry Entry = RawEntry("bad", MixedData(5000), 8);
-  Entry.UncompressedSize = 6000;
-  Open({Entry});
-  ExpectError<EReadError>([&] { Zip.Extract(0, Temp("out")); }, "Stream read error");
-  EXPECT_EQ(fs::file_size(Temp.Path("out/bad")), 5000u);
+  for (const size_t Size : {size_t{5000}, size_t{5} << 20}) {
+    SCOPED_TRACE(Size);
+    TTempFolder Scratch;
+    TRawEntry Entry = RawEntry("bad", MixedData(Size), 8);
+    Entry.UncompressedSize += 1000;
+    WriteFileBytes(Scratch.Path("archive.zip"), BuildArchive({Entry}));
+    TZipFile Archive;
+    Archive.Open(Scratch("archive.zip"), zmRead);
+    ExpectError<EReadError>([&] { Archive.Extract(0, Scratch("out")); }, "Stream read error");
+    EXPECT_EQ(fs::file_size(Scratch.Path("out/bad")), Size);
+  }
 }
 
 TEST_F(ExtractTest, ExtractAllStopsAtTheFirstFailingEntry) {

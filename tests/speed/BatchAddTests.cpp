@@ -74,6 +74,9 @@ TBatch WithFolderEntry(TBatch Batch) {
   };
 }
 
+// Pieces larger than any file here: every entry is compressed whole, as one thread does it.
+constexpr int64_t WholeFiles = TAddOptions::MaxChunkSize;
+
 TAddOptions Threads(int Count, int64_t ChunkSize = TAddOptions::DefaultChunkSize) {
   TAddOptions Options;
   Options.Threads = Count;
@@ -156,7 +159,7 @@ TEST(BatchAdd, WritesTheBytesOfTheFileOverloadWithAnyNumberOfThreads) {
   });
   for (const int Count : {1, 2, 3, 8}) {
     SCOPED_TRACE(Count);
-    const TOutcome Outcome = AddBatch(Batch, Threads(Count));
+    const TOutcome Outcome = AddBatch(Batch, Threads(Count, WholeFiles));
     EXPECT_EQ(Outcome.Error, "");
     EXPECT_TRUE(Outcome.Archive == InTurn);
   }
@@ -351,7 +354,7 @@ TEST(BatchAdd, WritesMoreThanItHoldsAtOnce) {
   for (int I = 0; I < 72; ++I) Files.push_back({"noise" + std::to_string(I) + ".bin", 600000, Deflate});
   uint32_t Seed = 1;
   for (const TFileSpec& File : Files) test::WriteFileBytes(Temp.Path(File.Name), testing::RandomBytes(File.Size, Seed++));
-  const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4));
+  const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4, WholeFiles));
   EXPECT_EQ(AtOnce.Error, "");
   EXPECT_TRUE(AtOnce.Archive == AddBatch(FilesOf(Temp, Files), Threads(1)).Archive);
 }
@@ -388,7 +391,7 @@ TEST(BatchAdd, AddsAMethodOfTheCallersOwnInTurn) {
   Files.push_back({"deflated", 5000, Deflate});
   WriteFiles(Temp, Files);
   const TOutcome InTurn = AddBatch(FilesOf(Temp, Files), Threads(1));
-  const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4));
+  const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4, WholeFiles));
   EXPECT_TRUE(AtOnce.Archive == InTurn.Archive);
   EXPECT_EQ(NamesIn(AtOnce.Archive), NamesOf(Files));
   ASSERT_EQ(Constructing.size(), 12u);
