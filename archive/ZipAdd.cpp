@@ -141,7 +141,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
 }
 
 void TZipFile::BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const {
-  CheckEntryFits(LocalHeader, DataSize, FEndFileData, FFiles.size());
+  CheckEntryFits(LocalHeader, DataSize, FEndFileData, FFiles->size());
   CheckLengths(LocalHeader);
   if (CentralHeader != nullptr) CheckLengths(*CentralHeader);
   LocalHeader.LocalHeaderOffset = static_cast<uint32_t>(FEndFileData);
@@ -184,7 +184,7 @@ void TZipFile::EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64
   Entry.UncompressedSize = LocalHeader.UncompressedSize;
   Entry.LocalHeaderOffset = LocalHeader.LocalHeaderOffset;
   if (CentralHeader != nullptr) *CentralHeader = Entry;
-  FFiles.push_back(std::move(Entry));
+  FFiles->push_back(std::move(Entry));
   FEndFileData = EntryDataEnd;
 }
 

@@ -117,13 +117,27 @@ void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
     try {
       ReadCentralDirectory();
     } catch (...) {
-      FFiles.clear();
+      FFiles->clear();
       FStream = nullptr;
       FCache.reset();
       throw;
     }
   }
   FMode = OpenMode;
+}
+
+void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
+  if (Other.FMode != zmRead) throw EZipException("File must be open for reading");
+  Close();
+  FStartFileData = Other.FStartFileData;
+  FEndFileData = Other.FEndFileData;
+  FFiles = Other.FFiles;
+  FComment = Other.FComment;
+  FStoredComment = Other.FStoredComment;
+  FUTF8Support = Other.FUTF8Support;
+  FCache = std::make_unique<TCachedStream>(ZipFileStream);
+  FStream = FCache.get();
+  FMode = zmRead;
 }
 
 void TZipFile::Close() {
@@ -138,7 +152,7 @@ void TZipFile::Close() {
 
 void TZipFile::Reset() {
   FMode = zmClosed;
-  FFiles.clear();
+  FFiles = std::make_shared<std::vector<TZipHeader>>();  // a directory shared stays with its other holders
   FStream = nullptr;
   FCache.reset();
   FFileStream.reset();
@@ -148,7 +162,7 @@ void TZipFile::Reset() {
 // It is fetched in large blocks, so neither the number of reads nor the memory taken follows the
 // counts the archive claims.
 void TZipFile::ReadCentralDirectory() {
-  FFiles.clear();
+  FFiles->clear();
   if (FStream->Size() == 0) return;
   TZipEndRecord EndRecord;
   int64_t DirectoryEnd = 0;
@@ -158,12 +172,12 @@ void TZipFile::ReadCentralDirectory() {
 
   TReadAheadStream Directory(*FStream, EndRecord.CentralDirOffset, DirectoryEnd);
   constexpr int64_t SmallestRecord = SignatureSize + CentralHeaderFixedSize;
-  FFiles.reserve(static_cast<size_t>(
+  FFiles->reserve(static_cast<size_t>(
       std::min<int64_t>(EndRecord.TotalEntries, (DirectoryEnd - EndRecord.CentralDirOffset) / SmallestRecord)));
   for (int Entry = 0; Entry < EndRecord.TotalEntries; ++Entry) {
     TZipHeader Header = ReadCentralHeader(Directory);
     if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
-    FFiles.push_back(std::move(Header));
+    FFiles->push_back(std::move(Header));
   }
 }
 
@@ -210,7 +224,7 @@ void TZipFile::WriteCentralDirectory() {
     DirectorySize += static_cast<int64_t>(Block.size());
     Block.clear();
   };
-  for (const TZipHeader& Header : FFiles) {
+  for (const TZipHeader& Header : *FFiles) {
     AppendCentralHeader(Block, Header);
     if (Block.size() >= DirectoryFlushSize) Flush();
   }
@@ -218,7 +232,7 @@ void TZipFile::WriteCentralDirectory() {
 
   const TRawByteString& Comment = CommentToStore();
   TZipEndRecord EndRecord;
-  EndRecord.EntriesOnDisk = static_cast<uint16_t>(FFiles.size());
+  EndRecord.EntriesOnDisk = static_cast<uint16_t>(FFiles->size());
   EndRecord.TotalEntries = EndRecord.EntriesOnDisk;
   EndRecord.CentralDirSize = static_cast<uint32_t>(DirectorySize);
   EndRecord.CentralDirOffset = static_cast<uint32_t>(FEndFileData);
@@ -241,9 +255,9 @@ const TRawByteString& TZipFile::CommentToStore() {
 }
 
 int TZipFile::IndexOf(const std::u16string& FileName) const {
-  const auto Found = std::find_if(FFiles.begin(), FFiles.end(),
+  const auto Found = std::find_if(FFiles->begin(), FFiles->end(),
                                   [&](const TZipHeader& Header) { return Header.FileName.Text() == FileName; });
-  return Found == FFiles.end() ? -1 : static_cast<int>(Found - FFiles.begin());
+  return Found == FFiles->end() ? -1 : static_cast<int>(Found - FFiles->begin());
 }
 
 bool TZipFile::IsValid(const std::u16string& ZipFileName) {
@@ -272,26 +286,26 @@ void TZipFile::CheckWritable() const {
 }
 
 const TZipHeader& TZipFile::Entry(int Index) const {
-  if (Index < 0 || static_cast<size_t>(Index) >= FFiles.size()) throw EArgumentOutOfRange();
-  return FFiles[static_cast<size_t>(Index)];
+  if (Index < 0 || static_cast<size_t>(Index) >= FFiles->size()) throw EArgumentOutOfRange();
+  return (*FFiles)[static_cast<size_t>(Index)];
 }
 
 int TZipFile::FileCount() const {
   CheckOpen();
-  return static_cast<int>(FFiles.size());
+  return static_cast<int>(FFiles->size());
 }
 
 std::vector<std::u16string> TZipFile::FileNames() const {
   CheckOpen();
   std::vector<std::u16string> Names;
-  Names.reserve(FFiles.size());
-  for (const TZipHeader& Header : FFiles) Names.push_back(Header.FileName.Text());
+  Names.reserve(FFiles->size());
+  for (const TZipHeader& Header : *FFiles) Names.push_back(Header.FileName.Text());
   return Names;
 }
 
 std::vector<TZipHeader> TZipFile::FileInfos() const {
   CheckOpen();
-  return FFiles;
+  return *FFiles;
 }
 
 std::u16string TZipFile::GetFileName(int Index) const {
@@ -316,13 +330,13 @@ void TZipFile::SetFileComment(int Index, const std::u16string& Value) {
   std::u16string Text = Value;
   Header.FileComment = EncodeWithin(Text, CodePageOf(Header.Flag), MaxFieldLength);
   Header.FileCommentLength = static_cast<uint16_t>(Header.FileComment.Bytes.size());
-  FFiles[static_cast<size_t>(Index)] = std::move(Header);
+  (*FFiles)[static_cast<size_t>(Index)] = std::move(Header);
 }
 
 void TZipFile::SetUTF8Support(bool Value) {
   if (Value == FUTF8Support) return;
   CheckWritable();
-  if (!FFiles.empty()) throw EZipException("Zip file must be empty");
+  if (!FFiles->empty()) throw EZipException("Zip file must be empty");
   FUTF8Support = Value;
 }
 

@@ -147,6 +147,11 @@ public:
 
   void Open(const std::u16string& ZipFileName, TZipMode OpenMode);
   void Open(TStream& ZipFileStream, TZipMode OpenMode);
+  // Opens ZipFileStream, which holds Other's archive at the same offsets, for reading with Other's
+  // directory, shared rather than read again: threads, each with an archive object and a stream of
+  // its own, read one archive at once. Other must stay open in zmRead while they do; otherwise
+  // EZipException "File must be open for reading".
+  void OpenBeside(TStream& ZipFileStream, const TZipFile& Other);
   void Close();
   int IndexOf(const std::u16string& FileName) const;
   static bool IsValid(const std::u16string& ZipFileName);
@@ -242,7 +247,9 @@ private:
   std::unique_ptr<TCachedStream> FCache;
   int64_t FStartFileData = 0;
   int64_t FEndFileData = 0;
-  std::vector<TZipHeader> FFiles;
+  // Shared with the archive objects opened beside this one; changed only in a writable mode,
+  // which never shares it.
+  std::shared_ptr<std::vector<TZipHeader>> FFiles = std::make_shared<std::vector<TZipHeader>>();
   std::u16string FComment;
   // The archive comment's bytes as read, written back while FComment still reads as them.
   TRawByteString FStoredComment;

@@ -164,10 +164,10 @@ int64_t TotalSize(const std::vector<TZipHeader>& Entries) {
 
 void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
   CheckReadable();
-  if (Index < 0 || static_cast<size_t>(Index) >= FFiles.size()) {
+  if (Index < 0 || static_cast<size_t>(Index) >= FFiles->size()) {
     throw EZipException("The specified file was not found");
   }
-  const TZipHeader& Central = FFiles[static_cast<size_t>(Index)];
+  const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
   FStream->Seek(FStartFileData + Central.LocalHeaderOffset, soBeginning);
 
   // Signature and fixed part in one read, then name and extra field in another: these are plain
@@ -210,7 +210,7 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
   std::unique_ptr<TStream> EntryStream;
   TZipHeader LocalHeader;
   Read(Index, EntryStream, LocalHeader);
-  TEntryDataReader Reader(*EntryStream, FFiles[static_cast<size_t>(Index)], LocalHeader);
+  TEntryDataReader Reader(*EntryStream, (*FFiles)[static_cast<size_t>(Index)], LocalHeader);
 
   const auto Declared = static_cast<size_t>(Reader.DeclaredSize());
   TBytes Data;
@@ -232,7 +232,7 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   std::unique_ptr<TStream> EntryStream;
   TZipHeader LocalHeader;
   Read(Index, EntryStream, LocalHeader);
-  const TZipHeader& Central = FFiles[static_cast<size_t>(Index)];
+  const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   std::u16string Name = Central.FileName.Text();
   if (Name.empty()) return;  // it would name the target folder itself
@@ -267,8 +267,8 @@ void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Pat
 
 void TZipFile::ExtractAll(const std::u16string& Path) {
   CheckReadable();
-  const TProgressTally::TCall Call(FProgress.get(), FProgress ? TotalSize(FFiles) : 0);
-  const int Count = static_cast<int>(FFiles.size());
+  const TProgressTally::TCall Call(FProgress.get(), FProgress ? TotalSize(*FFiles) : 0);
+  const int Count = static_cast<int>(FFiles->size());
   for (int Index = 0; Index < Count; ++Index) Extract(Index, Path, true);
 }
 

@@ -147,10 +147,11 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
 }
 
 // The faults of all entries, in their order, found on Threads threads at once: each opens the
-// archive for itself and takes the next run of entries until none is left. Done counts the bytes
-// read, for the progress line.
-std::vector<std::string> CheckAtOnce(const std::u16string& Archive, const std::vector<TZipHeader>& Entries,
-                                     int Threads, std::atomic<int64_t>& Done, std::atomic<size_t>& Next) {
+// archive for itself, beside Main, and takes the next run of entries until none is left. Done
+// counts the bytes read, for the progress line.
+std::vector<std::string> CheckAtOnce(const std::u16string& Archive, const TZipFile& Main,
+                                     const std::vector<TZipHeader>& Entries, int Threads, std::atomic<int64_t>& Done,
+                                     std::atomic<size_t>& Next) {
   std::vector<std::string> Faults(Entries.size());
   std::mutex FailureLock;
   std::exception_ptr Failure;
@@ -158,7 +159,7 @@ std::vector<std::string> CheckAtOnce(const std::u16string& Archive, const std::v
     try {
       TFileStream Stream(Archive, SharedRead);
       TZipFile Zip;
-      Zip.Open(Stream, zmRead);
+      Zip.OpenBeside(Stream, Main);
       std::vector<uint8_t> Buffer(ReadBufferSize);
       const TOnRead OnRead = [&](int32_t Count) { Done += Count; };
       for (size_t First; (First = Next.fetch_add(EntriesPerRun)) < Entries.size();) {
@@ -202,7 +203,7 @@ TExitStatus TestArchive(const TCommandLine& Line) {
     std::atomic<bool> Finished{false};
     std::jthread Checking([&] {
       try {
-        Faults = CheckAtOnce(Line.Archive, Entries, Threads, Done, Next);
+        Faults = CheckAtOnce(Line.Archive, Zip, Entries, Threads, Done, Next);
       } catch (...) {
         Failure = std::current_exception();
       }

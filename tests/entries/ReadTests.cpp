@@ -181,6 +181,46 @@ TEST(ReadBytes, EntriesOfEveryShape) {
   }
 }
 
+// Threads reading one archive at once: each object opened beside the first, on a stream of its
+// own, reads every entry and keeps the directory once the first is closed.
+TEST(ReadBeside, SharesTheDirectoryOfTheFirst) {
+  const TBytes Plain = MixedData(70000);
+  const TBytes Bytes = BuildArchive({RawEntry("a.bin", Plain, 8), RawEntry("b.txt", BytesOf("bee"), 0)});
+  TMemoryStream First(Bytes);
+  TZipFile Main;
+  Main.Open(First, zmRead);
+  std::vector<std::unique_ptr<TMemoryStream>> Streams;
+  std::vector<std::unique_ptr<TZipFile>> Readers;
+  for (int I = 0; I < 3; ++I) {
+    Streams.push_back(std::make_unique<TMemoryStream>(Bytes));
+    Readers.push_back(std::make_unique<TZipFile>());
+    Readers.back()->OpenBeside(*Streams.back(), Main);
+  }
+  Main.Close();
+  for (const auto& Reader : Readers) {
+    EXPECT_EQ(Reader->Mode(), zmRead);
+    EXPECT_EQ(Reader->FileNames(), (std::vector<std::u16string>{u"a.bin", u"b.txt"}));
+    TBytes Data;
+    Reader->Read(1, Data);
+    EXPECT_EQ(Data, BytesOf("bee"));
+    Reader->Read(u"a.bin", Data);
+    EXPECT_EQ(Data, Plain);
+  }
+}
+
+TEST(ReadBeside, NeedsAnArchiveOpenForReadingOnly) {
+  TMemoryStream Stream(BuildArchive({RawEntry("a", BytesOf("x"), 0)}));
+  TZipFile Closed;
+  TZipFile Writable;
+  Writable.Open(Stream, zmReadWrite);
+  for (const TZipFile* Other : {&Closed, &Writable}) {
+    TMemoryStream Mine;
+    TZipFile Reader;
+    ExpectError<EZipException>([&] { Reader.OpenBeside(Mine, *Other); }, "File must be open for reading");
+    EXPECT_EQ(Reader.Mode(), zmClosed);
+  }
+}
+
 // Each row is a damaged or hostile entry named "bad"; Extract gets its own table.
 TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
   const TBytes Plain = MixedData(5000);
