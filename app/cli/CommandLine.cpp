@@ -25,7 +25,7 @@ const char* const UsageText =
     "\n"
     "Options:\n"
     "  --store    store entries uncompressed (create, add)\n"
-    "  --threads N  work on N threads at once (create, add, test; default: one per core)\n"
+    "  --threads N  work on N threads at once (all but list; default: one per core)\n"
     "  --tsv      tab-separated listing (list)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
@@ -49,7 +49,7 @@ struct TCommandRule {
 constexpr std::array<TCommandRule, 5> CommandRules{{
     {"list", cmList, nullptr, false, false, true, false, false},
     {"test", cmTest, nullptr, false, false, false, false, true},
-    {"extract", cmExtract, "DIR", false, false, false, false, false},
+    {"extract", cmExtract, "DIR", false, false, false, false, true},
     {"create", cmCreate, "PATH", true, true, false, true, true},
     {"add", cmAdd, "FILE", true, true, false, true, true},
 }};

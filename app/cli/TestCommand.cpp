@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/cli/Commands.hpp"
 #include "app/cli/Console.hpp"
+#include "app/cli/EntryThreads.hpp"
 #include "app/cli/Formatting.hpp"
 #include "app/cli/ProgressLine.hpp"
 #include "archive/ZipFile.hpp"
@@ -28,10 +26,6 @@ constexpr uint64_t MinimumAsk = 4096;
 // From this size on an entry is checksummed by a second thread: starting one costs less
 // than a block.
 constexpr uint64_t PipedEntrySize = 4 << 20;
-// Threads take the entries in runs of this many, so that a thread costs little per entry.
-constexpr size_t EntriesPerRun = 64;
-// Readers of the archive hold it together, each through a stream of its own, and keep writers out.
-constexpr TFileMode SharedRead = fmOpenRead | fmShareDenyWrite;
 
 struct TEntryData {
   uint64_t Size = 0;
@@ -146,41 +140,6 @@ std::string CheckEntry(TZipFile& Zip, int Index, const TZipHeader& Entry, std::v
   }
 }
 
-// The faults of all entries, in their order, found on Threads threads at once: each opens the
-// archive for itself, beside Main, and takes the next run of entries until none is left. Done
-// counts the bytes read, for the progress line.
-std::vector<std::string> CheckAtOnce(const std::u16string& Archive, const TZipFile& Main,
-                                     const std::vector<TZipHeader>& Entries, int Threads, std::atomic<int64_t>& Done,
-                                     std::atomic<size_t>& Next) {
-  std::vector<std::string> Faults(Entries.size());
-  std::mutex FailureLock;
-  std::exception_ptr Failure;
-  const auto Work = [&] {
-    try {
-      TFileStream Stream(Archive, SharedRead);
-      TZipFile Zip;
-      Zip.OpenBeside(Stream, Main);
-      std::vector<uint8_t> Buffer(ReadBufferSize);
-      const TOnRead OnRead = [&](int32_t Count) { Done += Count; };
-      for (size_t First; (First = Next.fetch_add(EntriesPerRun)) < Entries.size();) {
-        for (size_t Index = First; Index < std::min(First + EntriesPerRun, Entries.size()); ++Index)
-          Faults[Index] = CheckEntry(Zip, static_cast<int>(Index), Entries[Index], Buffer, OnRead);
-      }
-      Zip.Close();
-    } catch (...) {
-      const std::lock_guard Guard(FailureLock);
-      if (!Failure) Failure = std::current_exception();
-      Next = Entries.size();
-    }
-  };
-  {
-    std::vector<std::jthread> Workers;
-    for (int I = 0; I < Threads; ++I) Workers.emplace_back(Work);
-  }
-  if (Failure) std::rethrow_exception(Failure);
-  return Faults;
-}
-
 }  // namespace
 
 TExitStatus TestArchive(const TCommandLine& Line) {
@@ -189,39 +148,26 @@ TExitStatus TestArchive(const TCommandLine& Line) {
   TZipFile Zip;
   Zip.Open(Archive, zmRead);
   const std::vector<TZipHeader> Entries = Zip.FileInfos();
-  int64_t Total = 0;
-  for (const TZipHeader& Entry : Entries) Total += Entry.UncompressedSize;
-  const size_t Runs = (Entries.size() + EntriesPerRun - 1) / EntriesPerRun;
-  const int Threads = static_cast<int>(std::min<size_t>(
-      Line.Threads > 0 ? Line.Threads : std::max(std::thread::hardware_concurrency(), 1u), std::max<size_t>(Runs, 1)));
+  const int Threads = ThreadsFor(Entries.size(), Line.Threads);
 
   std::vector<std::string> Faults;
   if (Threads > 1) {
-    std::atomic<int64_t> Done{0};
-    std::atomic<size_t> Next{0};
-    std::exception_ptr Failure;
-    std::atomic<bool> Finished{false};
-    std::jthread Checking([&] {
-      try {
-        Faults = CheckAtOnce(Line.Archive, Zip, Entries, Threads, Done, Next);
-      } catch (...) {
-        Failure = std::current_exception();
-      }
-      Finished = true;
-    });
-    while (Progress.Shown() && !Finished) {
-      std::this_thread::sleep_for(TProgressLine::RedrawEvery);
-      const size_t Index = std::min(Next.load(), Entries.size() - 1);
-      Progress.Update({Entries[Index].FileName.Text(), Done.load(), Total});
-    }
-    Checking.join();
-    if (Failure) std::rethrow_exception(Failure);
+    Faults.resize(Entries.size());
+    // Faults are kept by entry, so that they are reported in order as one thread finds them.
+    ForEachEntryAtOnce(Line.Archive, Zip, Entries, Threads, Progress,
+                       [&](TZipFile& Reader, size_t Index, std::atomic<int64_t>& Done) {
+                         thread_local std::vector<uint8_t> Buffer(ReadBufferSize);
+                         Faults[Index] = CheckEntry(Reader, static_cast<int>(Index), Entries[Index], Buffer,
+                                                    [&](int32_t Count) { Done += Count; });
+                       });
   } else {
     std::vector<uint8_t> Buffer(ReadBufferSize);
     int64_t Done = 0;
+    int64_t Total = 0;
     size_t Index = 0;
     TOnRead OnRead;  // worked out only where the line can be drawn
     if (Progress.Shown()) {
+      for (const TZipHeader& Entry : Entries) Total += Entry.UncompressedSize;
       OnRead = [&](int32_t Count) {
         Done += Count;
         Progress.Update({Entries[Index].FileName.Text(), Done, Total});

@@ -288,6 +288,49 @@ TEST_F(CliTest, ExtractRecreatesTheTree) {
   EXPECT_EQ(ReadFile(Dir / "out/b.txt"), "bee");
 }
 
+// Extracting on several threads writes what one thread writes and fails as it fails.
+TEST_F(CliTest, ExtractWritesTheSameOnAnyNumberOfThreads) {
+  for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/d" + std::to_string(I % 7) + "/f" + std::to_string(I)), std::string(50 + I, 'a' + I % 26));
+  RunOk({"create", "a.zip", "many"});
+  for (const char* Threads : {"1", "2", "8"}) {
+    SCOPED_TRACE(Threads);
+    RunOk({"extract", "--threads", Threads, "a.zip", std::string("out") + Threads});
+    EXPECT_EQ(TreeDifference(Dir / "many", Dir / (std::string("out") + Threads + "/many")), "");
+  }
+}
+
+TEST_F(CliTest, ExtractOnThreadsReportsTheFirstFailureInEntryOrder) {
+  for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/f" + std::to_string(1000 + I)), std::string(100, 'a' + I % 26));
+  RunOk({"create", "--store", "a.zip", "many"});
+  std::string Archive = ReadFile(Dir / "a.zip");
+  for (const char* Name : {"many/f1100", "many/f1250"}) {  // their data made wrong
+    const size_t At = Archive.find(Name) + std::string(Name).size();
+    Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
+  }
+  WriteFile(Dir / "a.zip", Archive);
+  const TProcessResult One = Run({"extract", "--threads", "1", "a.zip", "one"});
+  EXPECT_EQ(One.ExitCode, 1);
+  EXPECT_EQ(One.Err, "corvane-zip: CRC error in entry many/f1100\n");
+  const TProcessResult Many = Run({"extract", "--threads", "8", "a.zip", "many"});  // below many/many/
+  EXPECT_EQ(Many.ExitCode, One.ExitCode);
+  EXPECT_EQ(Many.Err, One.Err);
+  for (int I = 0; I < 100; ++I) {
+    const std::string Name = "many/f" + std::to_string(1000 + I);
+    EXPECT_EQ(ReadFile(Dir / ("many/" + Name)), std::string(100, 'a' + I % 26)) << Name;
+  }
+}
+
+// Two entries for one file: written in turn, whatever the threads, so the later one wins.
+TEST_F(CliTest, ExtractWritesEntriesOfOnePathInTurn) {
+  WriteFile(Dir / "first/x.txt", "first");
+  WriteFile(Dir / "second/x.txt", "second");
+  for (int I = 0; I < 200; ++I) WriteFile(Dir / ("pad/f" + std::to_string(I)), "pad");
+  RunOk({"create", "a.zip", "pad"});
+  for (const char* From : {"first", "second"}) EXPECT_EQ(RunTool({"add", Dir / "a.zip", "x.txt"}, {Dir / From, ""}).ExitCode, 0);
+  RunOk({"extract", "--threads", "8", "a.zip", "out"});
+  EXPECT_EQ(ReadFile(Dir / "out/x.txt"), "second");
+}
+
 TEST_F(CliTest, ExtractDefaultsToTheCurrentFolder) {
   WriteFile(Dir / "src/one.txt", "1");
   RunTool({"create", Dir / "a.zip", Dir / "src/one.txt"});
