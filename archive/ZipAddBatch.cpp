@@ -317,8 +317,8 @@ private:
     FPool->Submit(std::move(Task), Rank);
   }
 
-  // A large file's turn: opened again and cut up, or, stored or no longer larger than a piece,
-  // added in turn through its open stream.
+  // A large file's turn: opened again and cut up (stored data too, whose pieces the workers
+  // checksum), or, no longer larger than a piece, added in turn through its open stream.
   void OpenForPieces(TJob& Job) {
     Job.Header = Job.Item->Header;
     Job.Route = rtInTurn;
@@ -329,8 +329,7 @@ private:
       Job.Failure = std::current_exception();
       return;
     }
-    // Stored data has nothing to compress: pieces would only cost copies.
-    if (Job.DataSize <= FOptions.ChunkSize || Job.Method == bmStored) return;
+    if (Job.DataSize <= FOptions.ChunkSize) return;
     Job.Route = rtPieces;
     // Too large for the format: refused at its turn, before any of it is read.
     Job.Closed = Job.DataSize > std::numeric_limits<uint32_t>::max();

@@ -1,4 +1,6 @@
 // corvane-zip: the archive engine on the command line.
+#include <malloc.h>
+
 #include <exception>
 #include <string>
 #include <vector>
@@ -50,6 +52,10 @@ TExitStatus RunGuarded(const std::vector<std::string>& Args) {
 
 int main(int argc, char** argv) {
   using namespace corvane;
+  // Blocks of data in flight are taken and given back all the time: kept in the heap rather than
+  // mapped afresh each time, their pages are not faulted in again and again.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   TExitStatus Status = RunGuarded(std::vector<std::string>(argv + 1, argv + argc));
   if (!FlushOut()) {
     WriteError("Cannot write to standard output");

@@ -189,6 +189,23 @@ TEST(BatchAdd, CutsLargeFilesIntoPiecesThatDependOnThePieceSizeOnly) {
   }
 }
 
+// Stored data is checksummed in pieces on the workers and joined: nothing in the bytes depends
+// on how it was cut.
+TEST(BatchAdd, StoredFilesInPiecesAreWhatOneThreadWrites) {
+  TTempFolder Temp;
+  const std::vector<TFileSpec> Files = {{"kept.bin", 10 * SmallPieces + 5, Stored}, {"small.txt", 5000, Deflate},
+                                        {"exact.bin", 4 * SmallPieces, Stored}};
+  WriteFiles(Temp, Files);
+  const TBatch Batch = FilesOf(Temp, Files);
+  const TOutcome One = AddBatch(Batch, Threads(1, SmallPieces));
+  for (const int Count : {2, 8}) {
+    SCOPED_TRACE(Count);
+    const TOutcome Many = AddBatch(Batch, Threads(Count, SmallPieces));
+    EXPECT_EQ(Many.Error, "");
+    EXPECT_TRUE(Many.Archive == One.Archive);
+  }
+}
+
 TEST(BatchAdd, PiecedEntriesPassEveryPeer) {
   TTempFolder Temp;
   const std::vector<TFileSpec> Files = {{"large.bin", 3 << 20, Deflate}, {"odd.bin", 5 * SmallPieces + 1, Deflate},
