@@ -126,6 +126,8 @@ command_for() {
     corvane/extract) echo "$corvane extract $R $X" ;;
     corvane-mt1/create) echo "$corvane create --threads 1 $A $data" ;;
     corvane-mt1/store) echo "$corvane create --store --threads 1 $A $data" ;;
+    corvane-mt1/test) echo "$corvane test --threads 1 $R" ;;
+    corvane-mt1/extract) echo "$corvane extract --threads 1 $R $X" ;;
     zip/create) echo "zip -q -r $A $data" ;;
     zip/store) echo "zip -q -0 -r $A $data" ;;
     zip/list) echo "unzip -l $R" ;;
