@@ -21,6 +21,7 @@ using test::TTempFolder;
 
 constexpr TZipCompression Stored = 0;
 constexpr TZipCompression Deflate = 8;
+constexpr int64_t LargeSize = (4 << 20) + 1000;
 
 struct TEntrySpec {
   std::string Name;
@@ -28,12 +29,14 @@ struct TEntrySpec {
   TZipCompression Method;
 };
 
-// Both methods, a folder, an empty file, entries of one piece and of several.
+// Both methods, a folder, an empty file, entries of one piece and of several, and large entries,
+// which a second thread writes.
 const std::vector<TEntrySpec>& Entries() {
   static const std::vector<TEntrySpec> List = {
       {"a.txt", test::MixedData(700, 1), Deflate},        {"sub/", {}, Stored},
       {"sub/b.bin", test::MixedData(200000, 2), Deflate}, {"c.bin", test::MixedData(90000, 3), Stored},
       {"e.txt", {}, Deflate},                             {"d.bin", test::MixedData(130000, 4), Deflate},
+      {"f.bin", test::MixedData(LargeSize, 5), Deflate},  {"g.bin", test::MixedData(LargeSize, 6), Stored},
   };
   return List;
 }
@@ -86,11 +89,11 @@ TEST_F(ExtractProgress, AStopAtAnyReportKeepsExactlyTheFilesBefore) {
 
 TEST_F(ExtractProgress, DoneCountsTheWholeCall) {
   const std::vector<TReport> Reports = ExtractAll("full", 0);
-  const int64_t All = 700 + 200000 + 90000 + 130000;
+  const int64_t All = 700 + 200000 + 90000 + 130000 + 2 * LargeSize;
   EXPECT_EQ(Reports.front(), (TReport{u"a.txt", 0, All}));
   EXPECT_EQ(Reports[1], (TReport{u"a.txt", 700, All}));
   EXPECT_EQ(Reports[2], (TReport{u"sub/", 700, All}));
-  EXPECT_EQ(Reports.back(), (TReport{u"d.bin", All, All}));
+  EXPECT_EQ(Reports.back(), (TReport{u"g.bin", All, All}));
   for (size_t Index = 1; Index < Reports.size(); ++Index) {
     EXPECT_GE(Reports[Index].Done, Reports[Index - 1].Done) << Index;
   }
