@@ -24,8 +24,6 @@ constexpr int32_t DescriptorBlockSize = 4096;
 // As large as the archive's read block, so that stored data goes from the archive to the file
 // without a copy in between.
 constexpr int32_t ExtractBlockSize = TCachedStream::DefaultBlockSize;
-// From this size on an entry is written by a second thread: starting one costs less than a block.
-constexpr int64_t PipedEntrySize = 4 << 20;
 
 int32_t PieceOf(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
@@ -128,7 +126,7 @@ void WriteEntryFile(TStream& EntryStream, const TZipHeader& Central, const TZipH
                     const std::u16string& Target, TProgressTally* Progress) {
   TFileStream File(Target, fmCreate);
   TEntryDataReader Reader(EntryStream, Central, Local);
-  if (!Reader.HasDescriptor() && Reader.DeclaredSize() >= PipedEntrySize && TBlockPipe::Worthwhile()) {
+  if (!Reader.HasDescriptor() && TBlockPipe::WorthFor(static_cast<uint64_t>(Reader.DeclaredSize()))) {
     // The writing of one block goes on beside the reading of the next, and so does its CRC-32
     // where decompressing makes the reading the longer part.
     const bool ChecksumHere = Reader.Stored();

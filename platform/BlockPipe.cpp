@@ -34,7 +34,10 @@ void TBlockPipe::Finish() {
   RaiseFailure();
 }
 
-bool TBlockPipe::Worthwhile() { return std::thread::hardware_concurrency() > 1; }
+bool TBlockPipe::WorthFor(uint64_t Size) {
+  constexpr uint64_t SmallestPiped = 4 << 20;
+  return Size >= SmallestPiped && std::thread::hardware_concurrency() > 1;
+}
 
 void TBlockPipe::RaiseFailure() {
   if (FFailure) std::rethrow_exception(FFailure);

@@ -58,11 +58,11 @@ bool TargetsApart(const std::vector<TZipHeader>& Entries) {
 
 // Each entry into its own file on Threads threads. The first failure in entry order is raised, as
 // extracting in turn would raise it; entries after it are no longer begun.
-void ExtractAtOnce(const TCommandLine& Line, const TZipFile& Zip, const std::vector<TZipHeader>& Entries,
+void ExtractAtOnce(const std::u16string& Archive, const TZipFile& Zip, const std::vector<TZipHeader>& Entries,
                    const std::u16string& Folder, int Threads, TProgressLine& Progress) {
   std::vector<std::exception_ptr> Failures(Entries.size());
   std::atomic<size_t> FirstFailure{Entries.size()};
-  ForEachEntryAtOnce(Line.Archive, Zip, Entries, Threads, Progress,
+  ForEachEntryAtOnce(Archive, Zip, Entries, Threads, Progress,
                      [&](TZipFile& Reader, size_t Index, std::atomic<int64_t>& Done) {
                        if (Index > FirstFailure.load()) return;
                        try {
@@ -89,7 +89,7 @@ TExitStatus ExtractArchive(const TCommandLine& Line) {
   const std::vector<TZipHeader> Entries = Zip.FileInfos();
   const int Threads = ThreadsFor(Entries.size(), Line.Threads);
   if (Threads > 1 && TargetsApart(Entries)) {
-    ExtractAtOnce(Line, Zip, Entries, Folder, Threads, Progress);
+    ExtractAtOnce(Line.Archive, Zip, Entries, Folder, Threads, Progress);
   } else {
     Zip.SetOnProgress(Progress.Handler());
     Zip.ExtractAll(Folder);

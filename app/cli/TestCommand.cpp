@@ -23,9 +23,6 @@ namespace {
 constexpr TZipCompression StoredMethod = 0;
 constexpr int32_t ReadBufferSize = 256 * 1024;
 constexpr uint64_t MinimumAsk = 4096;
-// From this size on an entry is checksummed by a second thread: starting one costs less
-// than a block.
-constexpr uint64_t PipedEntrySize = 4 << 20;
 
 struct TEntryData {
   uint64_t Size = 0;
@@ -104,7 +101,7 @@ TEntryData ReadToEnd(TStream& Stream, uint64_t Limit, uint64_t DeclaredSize, boo
 // Reads the entry's data to its end: an entry large enough is checksummed beside its reading.
 TEntryData ReadEntry(TStream& Stream, const TZipHeader& Entry, bool Stored, std::vector<uint8_t>& Buffer,
                      const TOnRead& OnRead) {
-  if (Entry.UncompressedSize >= PipedEntrySize && TBlockPipe::Worthwhile()) {
+  if (TBlockPipe::WorthFor(Entry.UncompressedSize)) {
     TPipedBlocks Blocks;
     return ReadToEnd(Stream, ReadLimit(Entry), Entry.UncompressedSize, !Stored, Blocks, OnRead);
   }
