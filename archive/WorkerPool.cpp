@@ -41,8 +41,6 @@ void TWorkerPool::WaitUntil(const std::function<bool()>& Ready) {
   FTaskEnded.wait(Guard, Ready);
 }
 
-int TWorkerPool::DefaultThreads() { return static_cast<int>(std::max(std::thread::hardware_concurrency(), 1u)); }
-
 void TWorkerPool::Work() {
   std::unique_lock Guard(FLock);
   for (;;) {

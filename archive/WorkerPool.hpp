@@ -26,9 +26,6 @@ public:
   // Returns once Ready() holds; Ready is asked again after each task that ends.
   void WaitUntil(const std::function<bool()>& Ready);
 
-  // One per core, at least one.
-  static int DefaultThreads();
-
 private:
   void Work();
   void Stop();

@@ -24,6 +24,7 @@
 #include "archive/ZipRegistry.hpp"
 #include "platform/DateTime.hpp"
 #include "platform/Paths.hpp"
+#include "platform/Processors.hpp"
 
 namespace corvane {
 
@@ -472,7 +473,7 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   CheckWritable();
   if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
     throw EArgumentOutOfRange();
-  const int Threads = Options.Threads == 0 ? TWorkerPool::DefaultThreads() : Options.Threads;
+  const int Threads = Options.Threads == 0 ? ProcessorCount() : Options.Threads;
   int64_t Total = 0;
   if (FProgress) {
     for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? 0 : SizeOf(Item.FileName);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/Processors.hpp"
+
 namespace corvane {
 
 TBlockPipe::TBlockPipe(TConsumer Consume, size_t BlockSize)
@@ -36,7 +38,7 @@ void TBlockPipe::Finish() {
 
 bool TBlockPipe::WorthFor(uint64_t Size) {
   constexpr uint64_t SmallestPiped = 4 << 20;
-  return Size >= SmallestPiped && std::thread::hardware_concurrency() > 1;
+  return Size >= SmallestPiped && ProcessorCount() > 1;
 }
 
 void TBlockPipe::RaiseFailure() {

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/Processors.hpp"
+
 namespace corvane {
 
 namespace {
@@ -16,7 +18,7 @@ constexpr size_t EntriesPerRun = 64;
 
 int ThreadsFor(size_t Count, int Asked) {
   const size_t Runs = std::max<size_t>((Count + EntriesPerRun - 1) / EntriesPerRun, 1);
-  const size_t Wanted = Asked > 0 ? static_cast<size_t>(Asked) : std::max(std::thread::hardware_concurrency(), 1u);
+  const auto Wanted = static_cast<size_t>(Asked > 0 ? Asked : ProcessorCount());
   return static_cast<int>(std::min(Wanted, Runs));
 }
 
