@@ -5,6 +5,7 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 
+#include "archive/ZipFormat.hpp"
 #include "ui/ArchiveProgress.hpp"
 #include "ui/EntryCells.hpp"
 #include "ui/ErrorReport.hpp"
@@ -23,8 +24,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr TZipCompression Deflate = 8;
 
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
@@ -228,7 +227,7 @@ void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOption
                       TWorkProgress& Progress) {
   std::vector<TAddItem> Items;
   for (const std::u16string& File : Files) {
-    Items.push_back(xf->FileItem(File, u"", Deflate));
+    Items.push_back(xf->FileItem(File, u"", MethodDeflate));
   }
   const TArchiveProgress Reports(*xf, Progress);
   xf->Add(Items, Options);
@@ -348,7 +347,7 @@ TForm3::TExtraction TForm3::ExtractAllTo(const std::u16string& Folder) {
       TryFinally(
           [&] {
             const TArchiveProgress Reports(*xf, Progress);
-            xf->ExtractAll(Folder);
+            xf->ExtractAll(Folder, TExtractOptions{});
           },
           [&] { xf->Close(); });
     });
