@@ -63,8 +63,9 @@ public:
         Report(FChosen[Reported], Failure);
         Lock.lock();
       }
-      if (FProgress && Reported < FChosen.size()) {
-        const std::u16string Name = FEntries[static_cast<size_t>(FChosen[Reported])].FileName.Text();
+      if (FProgress) {
+        const int At = FChosen[std::min(Reported, FChosen.size() - 1)];
+        const std::u16string Name = FEntries[static_cast<size_t>(At)].FileName.Text();
         Lock.unlock();
         FProgress->Update(Name, FDone.load());
         Lock.lock();
