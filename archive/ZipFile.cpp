@@ -9,6 +9,7 @@
 #include "archive/BoundedStream.hpp"
 #include "archive/CachedStream.hpp"
 #include "archive/ProgressTally.hpp"
+#include "archive/EntryNames.hpp"
 #include "archive/ZipRecords.hpp"
 
 namespace corvane {
@@ -317,7 +318,7 @@ void TZipFile::SetFileComment(int Index, const std::u16string& Value) {
   CheckWritable();
   TZipHeader Header = Entry(Index);
   std::u16string Text = Value;
-  Header.FileComment = EncodeWithin(Text, CodePageOf(Header.Flag), MaxFieldLength);
+  Header.FileComment = EncodeWithin(Text, TextCodePage(Header.MadeByVersion, Header.Flag), MaxFieldLength);
   Header.FileCommentLength = static_cast<uint16_t>(Header.FileComment.Bytes.size());
   (*FFiles)[static_cast<size_t>(Index)] = std::move(Header);
 }

@@ -231,8 +231,9 @@ private:
   // Reads and checks the entry's local header; returns its central header. DataStart: where the
   // entry's data begins in FStream.
   const TZipHeader& ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart);
-  // Work for each entry the options choose, in turn or at once, as TExtractOptions describes.
-  void RunEntries(const TExtractOptions& Options, bool Extracting,
+  // Work for each entry the options choose, in turn or at once, as TExtractOptions describes;
+  // returns the entries chosen.
+  std::vector<int> RunEntries(const TExtractOptions& Options, bool Extracting,
                   const std::function<void(TZipFile& Reader, int Index)>& Work);
 
   // --- adding (ZipAdd.cpp)

@@ -49,6 +49,26 @@ inline constexpr uint16_t VersionDefault = 20;
 inline constexpr uint32_t DosDirectory = 0x10;
 inline constexpr uint32_t UnixRegularFile = 0100000;
 inline constexpr uint32_t UnixDirectory = 0040000;
+inline constexpr uint32_t UnixSymbolicLink = 0120000;  // the entry's data is the link's target
+inline constexpr uint32_t UnixTypeMask = 0170000;
+inline constexpr uint32_t UnixPermissions = 0777;      // read, write, execute; no set-id or sticky bit
 inline constexpr int UnixModeShift = 16;
+
+// Extra field blocks: a 16-bit id and a 16-bit size, then that many bytes.
+inline constexpr int32_t ExtraBlockHeaderSize = 4;
+// NTFS times: 4 reserved bytes, then tagged attributes; tag 1 holds the modification, access
+// and creation times as 64-bit counts of 100 ns since 1601-01-01 UTC.
+inline constexpr uint16_t ExtraNtfs = 0x000a;
+inline constexpr uint16_t NtfsTimesTag = 1;
+inline constexpr uint16_t NtfsTimesSize = 24;
+// Extended timestamp ("UT"): a flags byte (bit 0: the modification time follows), then 32-bit
+// seconds since 1970-01-01 UTC; the central directory's copy holds the modification time only.
+inline constexpr uint16_t ExtraExtendedTime = 0x5455;
+inline constexpr uint8_t ExtendedTimeModified = 0x01;
+// Unicode comment ("uc") and path ("up"): version 1, the CRC-32 of the stored comment or name
+// they stand for, then its UTF-8 form.
+inline constexpr uint16_t ExtraUnicodeComment = 0x6375;
+inline constexpr uint16_t ExtraUnicodePath = 0x7075;
+inline constexpr uint8_t UnicodeFieldVersion = 1;
 
 }  // namespace corvane

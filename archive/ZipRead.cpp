@@ -7,8 +7,10 @@
 #include <string_view>
 
 #include "archive/CachedStream.hpp"
+#include "archive/EntryNames.hpp"
 #include "archive/EntryRunner.hpp"
 #include "archive/EntryStream.hpp"
+#include "archive/EntryTarget.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
@@ -24,50 +26,14 @@ int32_t PieceOf(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
 }
 
-// Not absolute, and no ".." step climbs above the folder the name is taken in.
-bool StaysInside(std::u16string_view Name) {
-  if (!Name.empty() && Name.front() == PathDelim) return false;
-  if constexpr (PathDelim == u'\\') {
-    if (Name.find(u':') != std::u16string_view::npos) return false;  // a drive or a stream name
-  }
-  int Depth = 0;
-  while (!Name.empty()) {
-    const size_t Delim = std::min(Name.find(PathDelim), Name.size());
-    const std::u16string_view Step = Name.substr(0, Delim);
-    if (Step == u"..") {
-      if (--Depth < 0) return false;
-    } else if (!Step.empty() && Step != u".") {
-      ++Depth;
-    }
-    Name.remove_prefix(std::min(Delim + 1, Name.size()));
-  }
-  return true;
-}
-
-// The steps of the path an entry's name leads to, "." and empty steps left out and ".." taken back.
-std::vector<std::u16string_view> StepsOf(std::u16string_view Name) {
-  std::vector<std::u16string_view> Steps;
-  while (!Name.empty()) {
-    const size_t Slash = std::min(Name.find(u'/'), Name.size());
-    const std::u16string_view Step = Name.substr(0, Slash);
-    if (Step == u"..") {
-      if (!Steps.empty()) Steps.pop_back();
-    } else if (!Step.empty() && Step != u".") {
-      Steps.push_back(Step);
-    }
-    Name.remove_prefix(std::min(Slash + 1, Name.size()));
-  }
-  return Steps;
-}
-
 // Whether every file entry leads to a path of its own that no other entry needs as a folder, so
 // that extracting the entries in any order leaves what extracting them in turn leaves.
 bool TargetsApart(const std::vector<TZipHeader>& Entries, const std::vector<int>& Chosen) {
   std::set<std::u16string> Files;
   std::set<std::u16string> Folders;
   for (const int Index : Chosen) {
-    const std::u16string Name = Entries[static_cast<size_t>(Index)].FileName.Text();
-    const std::vector<std::u16string_view> Steps = StepsOf(Name);
+    const std::u16string Name = PathNameOf(Entries[static_cast<size_t>(Index)]);
+    const std::vector<std::u16string_view> Steps = NormalSteps(Name);
     std::u16string Path;
     for (size_t I = 0; I < Steps.size(); ++I) {
       if (I > 0) Path += u'/';
@@ -112,7 +78,7 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
   FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
   Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
   Variable.resize(Header.FileNameLength);
-  Header.FileName.CodePage = CodePageOf(Header.Flag);
+  Header.FileName.CodePage = TextCodePage(Central.MadeByVersion, Header.Flag);
   DataStart = FStream->Position();
   LocalHeader = std::move(Header);
   return Central;
@@ -162,34 +128,10 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
   TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
-  std::u16string Name = Central.FileName.Text();
-  if (Name.empty()) return;  // it would name the target folder itself
-
-  std::replace(Name.begin(), Name.end(), u'/', PathDelim);
-  const bool IsFolder = Name.back() == PathDelim;
-  const std::u16string Relative = CreateSubdirs ? Name : ExtractFileName(Name);
-  if (!StaysInside(Relative)) {
-    throw EZipException("Entry name leaves the target folder: " + Utf16ToUtf8(Central.FileName.Text()));
-  }
-  const std::u16string Target = CombinePath(Path, Relative);
+  const TEntryTarget Target(Central, Path, CreateSubdirs);
+  if (Target.Empty()) return;  // it would name the target folder itself
   if (FProgress) FProgress->StartEntry(Central.FileName.Text());
-  if (CreateSubdirs) {
-    const std::u16string Folder = ExtractFilePath(Target);
-    if (!Folder.empty()) ForceDirectories(Folder);
-  }
-  if (IsFolder) return;
-
-  // A link already standing at the target is replaced, never written through.
-  DeleteFile(Target);
-  try {
-    TFileStream File(Target, fmCreate);
-    DrainEntry(
-        Entry, [&](const uint8_t* Data, size_t Count) { File.WriteBuffer(Data, static_cast<int64_t>(Count)); },
-        FProgress.get());
-  } catch (...) {
-    DeleteFile(Target);  // nothing of an entry that failed is left
-    throw;
-  }
+  Target.Write(Entry, FProgress.get());
 }
 
 void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Path, bool CreateSubdirs) {
@@ -202,8 +144,25 @@ void TZipFile::ExtractAll(const std::u16string& Path) {
   ExtractAll(Path, InTurn);
 }
 
+// A folder's time is set again once everything is written, deepest first, since every entry
+// written inside it changed it.
 void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Options) {
-  RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) { Reader.Extract(Index, Path, true); });
+  const std::vector<int> Chosen =
+      RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) { Reader.Extract(Index, Path, true); });
+  std::vector<std::pair<size_t, const TZipHeader*>> Folders;
+  for (const int Index : Chosen) {
+    const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
+    const std::u16string Name = PathNameOf(Central);
+    if (Name.ends_with(u'/')) Folders.emplace_back(NormalSteps(Name).size(), &Central);
+  }
+  std::stable_sort(Folders.begin(), Folders.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  for (const auto& [Depth, Central] : Folders) {
+    try {
+      TEntryTarget(*Central, Path, true).SetFolderAttributes();
+    } catch (const std::exception&) {
+      // A folder that could not be made has been reported, or raised, with its entry.
+    }
+  }
 }
 
 void TZipFile::Test(int Index) {
@@ -222,7 +181,7 @@ void TZipFile::TestAll(const TExtractOptions& Options) {
 
 // Extractions go at once only where their targets are apart, and only a stream that gives
 // readers of its own can be read at once; otherwise the entries are done in turn here.
-void TZipFile::RunEntries(const TExtractOptions& Options, bool Extracting, const TEntryWork& Work) {
+std::vector<int> TZipFile::RunEntries(const TExtractOptions& Options, bool Extracting, const TEntryWork& Work) {
   CheckReadable();
   if (Options.Threads < 0) throw EArgumentOutOfRange();
   const std::shared_ptr<const std::vector<TZipHeader>> Entries = FFiles;
@@ -239,7 +198,7 @@ void TZipFile::RunEntries(const TExtractOptions& Options, bool Extracting, const
   if (AtOnce) {
     if (const std::unique_ptr<TStream> Probe = FStream->OpenReader()) {
       RunEntriesAtOnce(*this, *FStream, *Entries, Chosen, Threads, FProgress.get(), Options, Work);
-      return;
+      return Chosen;
     }
   }
   for (const int Index : Chosen) {
@@ -252,6 +211,7 @@ void TZipFile::RunEntries(const TExtractOptions& Options, bool Extracting, const
       Options.OnFailure(Index, Error);
     }
   }
+  return Chosen;
 }
 
 void TZipFile::ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path) {

@@ -1,5 +1,7 @@
 #include "archive/ZipRecords.hpp"
 
+#include "archive/EntryNames.hpp"
+
 namespace corvane {
 
 namespace {
@@ -172,8 +174,6 @@ TZipEndRecord UnpackEndRecord(const TEndRecordBytes& Bytes) {
   return EndRecord;
 }
 
-uint16_t CodePageOf(uint16_t Flag) { return (Flag & FlagUTF8) != 0 ? CP_UTF8 : CP_OEM437; }
-
 TZipCompression CompressionOf(const TZipHeader& Header) {
   return static_cast<TZipCompression>(Header.CompressionMethod & 0xFF);
 }
@@ -188,10 +188,10 @@ TZipHeader ReadCentralHeader(TStream& Stream) {
   TCentralHeaderBytes Fixed{};
   ReadChecked(Stream, Fixed.data(), CentralHeaderFixedSize);
   UnpackCentralHeader(Fixed, Header);
-  const uint16_t CodePage = CodePageOf(Header.Flag);
-  Header.FileName = {ReadMember(Stream, Header.FileNameLength), CodePage};
+  Header.FileName.Bytes = ReadMember(Stream, Header.FileNameLength);
   Header.ExtraField = ReadMember(Stream, Header.ExtraFieldLength);
-  Header.FileComment = {ReadMember(Stream, Header.FileCommentLength), CodePage};
+  Header.FileComment.Bytes = ReadMember(Stream, Header.FileCommentLength);
+  TagEntryText(Header);
   return Header;
 }
 

@@ -51,8 +51,6 @@ void UnpackCentralHeader(const TCentralHeaderBytes& Bytes, TZipHeader& Header);
 TEndRecordBytes PackEndRecord(const TZipEndRecord& EndRecord);
 TZipEndRecord UnpackEndRecord(const TEndRecordBytes& Bytes);
 
-// The code page that a record's Flag gives its name and comment.
-uint16_t CodePageOf(uint16_t Flag);
 // The registry key of a header: the low byte of its 16-bit method field.
 TZipCompression CompressionOf(const TZipHeader& Header);
 

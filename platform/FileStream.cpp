@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/Descriptor.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Paths.hpp"
 #include "platform/Stream.hpp"
@@ -22,21 +23,6 @@ static_assert(sizeof(off_t) == 8, "file streams need 64-bit offsets");
 namespace {
 
 std::string ReasonOf(int Error) { return std::generic_category().message(Error); }
-
-// Closes the descriptor unless released, so every failed open leaves nothing behind.
-class TDescriptorGuard {
-public:
-  explicit TDescriptorGuard(int Handle) : FHandle(Handle) {}
-  ~TDescriptorGuard() {
-    if (FHandle >= 0) ::close(FHandle);
-  }
-  TDescriptorGuard(const TDescriptorGuard&) = delete;
-  TDescriptorGuard& operator=(const TDescriptorGuard&) = delete;
-  int Release() { return std::exchange(FHandle, -1); }
-
-private:
-  int FHandle;
-};
 
 [[noreturn]] void RaiseOpenError(const std::u16string& FileName, TFileMode Mode, const std::string& Reason) {
   const std::string Path = ToNativePath(FileName);
@@ -65,7 +51,7 @@ int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
     Handle = ::open(Native.c_str(), Flags, 0666);
   } while (Handle < 0 && errno == EINTR);
   if (Handle < 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
-  TDescriptorGuard Guard(Handle);
+  TDescriptor Guard(Handle);
 
   struct stat Info {};
   if (::fstat(Handle, &Info) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
@@ -98,6 +84,12 @@ int64_t DescriptorSize(int Handle) {
 
 TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
     : FFileName(FileName), FHandle(OpenExclusive(FileName, Mode)) {}
+
+TFileStream::TFileStream(const std::u16string& FileName, int Handle, TAdopted) : FFileName(FileName), FHandle(Handle) {}
+
+std::unique_ptr<TFileStream> TFileStream::Adopt(const std::u16string& FileName, int Handle) {
+  return std::unique_ptr<TFileStream>(new TFileStream(FileName, Handle, TAdopted{}));
+}
 
 TFileStream::~TFileStream() { ::close(FHandle); }
 

@@ -186,9 +186,9 @@ std::vector<std::u16string> ListFilesRecursive(const std::u16string& Dir) {
   return Files;
 }
 
-std::string ToNativePath(const std::u16string& Path) { return Utf16ToUtf8(Path); }
+std::string ToNativePath(const std::u16string& Path) { return Utf16ToBytes(Path); }
 
-std::u16string FromNativePath(const std::string& Path) { return Utf8ToUtf16(Path); }
+std::u16string FromNativePath(const std::string& Path) { return BytesToUtf16(Path); }
 
 std::u16string CurrentDirectory() {
   std::error_code Error;

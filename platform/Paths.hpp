@@ -40,7 +40,8 @@ std::vector<TDirEntry> ListDirectoryTree(const std::u16string& Dir);
 // The files of ListDirectoryTree, in the same order.
 std::vector<std::u16string> ListFilesRecursive(const std::u16string& Dir);
 
-// The native (UTF-8 on POSIX) form of a path and back.
+// The native (UTF-8 on POSIX) form of a path and back; a name that is not valid UTF-8 keeps its
+// stray bytes as BytesToUtf16 maps them, so it reaches the system as it was listed.
 std::string ToNativePath(const std::u16string& Path);
 std::u16string FromNativePath(const std::string& Path);
 std::u16string CurrentDirectory();

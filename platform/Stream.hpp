@@ -62,6 +62,8 @@ inline constexpr TFileMode fmShareDenyWrite = 0x0020;
 class TFileStream : public TStream {
 public:
   TFileStream(const std::u16string& FileName, TFileMode Mode);
+  // Takes over a descriptor already open for FileName, without a lock of its own.
+  static std::unique_ptr<TFileStream> Adopt(const std::u16string& FileName, int Handle);
   ~TFileStream() override;
 
   int32_t Read(void* Buffer, int32_t Count) override;
@@ -78,6 +80,9 @@ public:
   TDateTime LastWriteTime() const;
 
 private:
+  struct TAdopted {};
+  TFileStream(const std::u16string& FileName, int Handle, TAdopted);
+
   std::u16string FFileName;
   int FHandle = -1;
 };

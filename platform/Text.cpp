@@ -95,12 +95,19 @@ TLeadByte LeadByteOf(uint8_t Lead) {
   return {};
 }
 
-}  // namespace
+constexpr char16_t StrayByteBase = 0xDC00;
+
+// A low surrogate in 0xDC80..0xDCFF that no high surrogate pairs with.
+bool IsStrayByteAt(std::u16string_view Text, size_t I) {
+  const char16_t C = Text[I];
+  return C >= StrayByteBase + 0x80 && C <= StrayByteBase + 0xFF && (I == 0 || !IsHighSurrogate(Text[I - 1]));
+}
 
 // Each ill-formed piece (a stray byte, an overlong form, an encoded surrogate, a value beyond
-// U+10FFFF, a sequence cut short) becomes one U+FFFD: the longest prefix that could still have
-// been valid is replaced, and decoding goes on at the first byte that broke it.
-std::u16string Utf8ToUtf16(std::string_view Utf8) {
+// U+10FFFF, a sequence cut short) is the longest prefix that could still have been valid;
+// decoding goes on at the first byte that broke it. Ill calls OnIll for each piece.
+template <typename TIll>
+std::u16string DecodeUtf8(std::string_view Utf8, TIll OnIll) {
   std::u16string Out;
   Out.reserve(Utf8.size());
   const size_t N = Utf8.size();
@@ -122,10 +129,54 @@ std::u16string Utf8ToUtf16(std::string_view Utf8) {
       Low = 0x80;
       High = 0xBF;
     }
-    AppendUtf16(Out, Taken == Rule.Length ? C : ReplacementChar);
+    if (Taken == Rule.Length) {
+      AppendUtf16(Out, C);
+    } else {
+      OnIll(Out, Utf8.substr(I, Taken));
+    }
     I += Taken;
   }
   return Out;
+}
+
+}  // namespace
+
+// Each ill-formed piece becomes one U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view Utf8) {
+  return DecodeUtf8(Utf8, [](std::u16string& Out, std::string_view) { Out += ReplacementChar; });
+}
+
+bool IsValidUtf8(std::string_view Bytes) {
+  bool Valid = true;
+  DecodeUtf8(Bytes, [&Valid](std::u16string&, std::string_view) { Valid = false; });
+  return Valid;
+}
+
+std::u16string BytesToUtf16(std::string_view Bytes) {
+  return DecodeUtf8(Bytes, [](std::u16string& Out, std::string_view Piece) {
+    for (const char B : Piece) Out += static_cast<char16_t>(StrayByteBase + static_cast<uint8_t>(B));
+  });
+}
+
+std::string Utf16ToBytes(std::u16string_view Text) {
+  std::string Out;
+  Out.reserve(Text.size());
+  size_t Plain = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (!IsStrayByteAt(Text, I)) continue;
+    Out += Utf16ToUtf8(Text.substr(Plain, I - Plain));
+    Out += static_cast<char>(Text[I] - StrayByteBase);
+    Plain = I + 1;
+  }
+  Out += Utf16ToUtf8(Text.substr(Plain));
+  return Out;
+}
+
+bool HoldsStrayBytes(std::u16string_view Text) {
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (IsStrayByteAt(Text, I)) return true;
+  }
+  return false;
 }
 
 std::string Utf16ToUtf8(std::u16string_view Text) {
@@ -137,8 +188,8 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
 
 // Code pages other than UTF-8 are read as 437, the only other one a ZIP name may carry.
 TBytes EncodeText(std::u16string_view Text, uint16_t CodePage) {
-  if (CodePage == CP_UTF8) {
-    const std::string Utf8 = Utf16ToUtf8(Text);
+  if (CodePage == CP_UTF8 || CodePage == CP_UNIX_BYTES) {
+    const std::string Utf8 = CodePage == CP_UTF8 ? Utf16ToUtf8(Text) : Utf16ToBytes(Text);
     return TBytes(Utf8.begin(), Utf8.end());
   }
   TBytes Out;
@@ -148,7 +199,9 @@ TBytes EncodeText(std::u16string_view Text, uint16_t CodePage) {
 }
 
 std::u16string DecodeText(const uint8_t* Data, size_t Count, uint16_t CodePage) {
-  if (CodePage == CP_UTF8) return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(Data), Count));
+  const std::string_view AsChars(reinterpret_cast<const char*>(Data), Count);
+  if (CodePage == CP_UTF8) return Utf8ToUtf16(AsChars);
+  if (CodePage == CP_UNIX_BYTES) return BytesToUtf16(AsChars);
   std::u16string Out;
   Out.reserve(Count);
   for (size_t I = 0; I < Count; ++I) {
@@ -158,7 +211,7 @@ std::u16string DecodeText(const uint8_t* Data, size_t Count, uint16_t CodePage) 
   return Out;
 }
 
-std::u16string TRawByteString::Text() const { return DecodeText(Bytes, CodePage); }
+std::u16string TRawByteString::Text() const { return Given ? *Given : DecodeText(Bytes, CodePage); }
 
 TRawByteString MakeRawByteString(std::u16string_view Text, uint16_t CodePage) {
   return TRawByteString{EncodeText(Text, CodePage), CodePage};

@@ -40,8 +40,7 @@ std::string PrintableText(std::u16string_view Text) {
   return Result;
 }
 
-std::string FormatFileDate(uint32_t FileDate) {
-  const TDateTime Value = FileDateToDateTime(FileDate);
+std::string FormatDateTime(const TDateTime& Value) {
   char Buffer[80];
   std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d %02d:%02d:%02d", Value.Year, Value.Month,
                 Value.Day, Value.Hour, Value.Minute, Value.Second);

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/DateTime.hpp"
+
 namespace corvane {
 
 // UTF-8 with backslash, tab, line breaks and other control characters escaped (\\, \t, \n, \r,
 // \xHH, \uHHHH), so that a name stays on its line and cannot steer the terminal.
 std::string PrintableText(std::u16string_view Text);
-// YYYY-MM-DD HH:MM:SS, the fields as stored.
-std::string FormatFileDate(uint32_t FileDate);
+// YYYY-MM-DD HH:MM:SS, the fields as they stand.
+std::string FormatDateTime(const TDateTime& Value);
 // 8 lower-case hex digits.
 std::string FormatCrc32(uint32_t Crc);
 // "1 entry", "3 entries".

@@ -6,6 +6,7 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/Formatting.hpp"
+#include "archive/EntryInfo.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {
@@ -25,7 +26,7 @@ std::string TsvLine(const TZipHeader& Entry) {
     Line += '\t' + std::to_string(Number);
   }
   Line += '\t' + FormatCrc32(Entry.CRC32);
-  Line += '\t' + FormatFileDate(Entry.ModifiedDateTime);
+  Line += '\t' + FormatDateTime(ModifiedLocalTime(Entry));
   Line += '\t' + PrintableText(Entry.FileComment.Text());
   Line += '\n';
   return Line;
@@ -39,7 +40,7 @@ std::string MethodColumn(const TZipHeader& Entry) {
 
 std::string PlainLine(const TZipHeader& Entry) {
   return SizesColumns(Entry.UncompressedSize, Entry.CompressedSize) + "  " + MethodColumn(Entry) +
-         "  " + FormatFileDate(Entry.ModifiedDateTime) + "  " + PrintableText(Entry.FileName.Text()) +
+         "  " + FormatDateTime(ModifiedLocalTime(Entry)) + "  " + PrintableText(Entry.FileName.Text()) +
          '\n';
 }
 

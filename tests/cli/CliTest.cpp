@@ -367,10 +367,22 @@ INSTANTIATE_TEST_SUITE_P(Names, CliEscapeTest,
                          ::testing::Values("../evil.txt", "../../evil.txt", "a/../../evil.txt",
                                            "/escaped.txt", "../jail-evil/x.txt"));
 
-TEST_F(CliTest, ExtractTakesABackslashAsPartOfAFileName) {
-  WriteArchive(Dir / "a.zip", {{u"..\\evil.txt", "x"}});
+// corvane-zip's entries are made on Unix, where a backslash is part of a name.
+TEST_F(CliTest, ExtractTakesABackslashAsPartOfAFileNameMadeOnUnix) {
+  WriteFile(Dir / "..\\evil.txt", "x");
+  RunOk({"create", "a.zip", "..\\evil.txt"});
   RunOk({"extract", "a.zip", "out"});
   EXPECT_EQ(TreeListing(Dir / "out"), std::vector<std::string>{"..\\evil.txt"});
+}
+
+// The engine's own Add makes MS-DOS entries, whose names have no other separator.
+TEST_F(CliTest, ExtractTakesABackslashAsASeparatorInANameMadeOnMsDos) {
+  WriteArchive(Dir / "a.zip", {{u"sub\\inner.txt", "x"}, {u"..\\evil.txt", "x"}, {u"folder\\", ""}});
+  const TProcessResult Result = Run({"extract", "a.zip", "out"});
+  EXPECT_EQ(Result.ExitCode, 1);
+  EXPECT_EQ(Result.Err, "corvane-zip: Entry name leaves the target folder: ..\\\\evil.txt\n");
+  EXPECT_EQ(TreeListing(Dir / "out"), (std::vector<std::string>{"folder/", "sub/", "sub/inner.txt"}));
+  EXPECT_FALSE(fs::exists(Dir / "evil.txt"));
 }
 
 TEST_F(CliTest, AddAppendsToAnExistingArchive) {

@@ -169,7 +169,7 @@ TBytes BuildArchive(const std::vector<TRawEntry>& Entries) {
   for (size_t I = 0; I < Entries.size(); ++I) {
     const TRawEntry& Entry = Entries[I];
     Put32(Out, CentralSignature);
-    Put16(Out, 20);
+    Put16(Out, Entry.MadeBy);
     Put16(Out, 20);
     Put16(Out, Entry.Flag);
     Put16(Out, Entry.Method);
@@ -178,13 +178,14 @@ TBytes BuildArchive(const std::vector<TRawEntry>& Entries) {
     Put32(Out, Entry.CompressedSize);
     Put32(Out, Entry.UncompressedSize);
     Put16(Out, static_cast<uint32_t>(Entry.Name.size()));
+    Put16(Out, static_cast<uint32_t>(Entry.CentralExtra.size()));
     Put16(Out, 0);
     Put16(Out, 0);
     Put16(Out, 0);
-    Put16(Out, 0);
-    Put32(Out, 0);
+    Put32(Out, Entry.ExternalAttributes);
     Put32(Out, Offsets[I]);
     PutBytes(Out, Entry.Name);
+    Out.insert(Out.end(), Entry.CentralExtra.begin(), Entry.CentralExtra.end());
   }
   const auto CentralSize = static_cast<uint32_t>(Out.size()) - CentralStart;
   Put32(Out, EndSignature);

@@ -72,6 +72,9 @@ struct TRawEntry {
   TBytes LocalExtra;
   std::string LocalName;    // when not empty, the local header's name instead of Name
   uint16_t LocalFlag = 0;   // or'ed into the local header's flag
+  uint16_t MadeBy = 20;     // MS-DOS, 2.0; 0x031E for Unix, 3.0
+  uint32_t ExternalAttributes = 0;
+  TBytes CentralExtra;
 };
 
 // An entry of Plain, stored (Method 0) or deflated (8), with its true CRC and sizes.

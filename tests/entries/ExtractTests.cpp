@@ -129,8 +129,11 @@ TEST_F(ExtractTest, NameWithNulIsAnInvalidPath) {
   EXPECT_TRUE(Created().empty());
 }
 
+// Made on Unix, where a name may hold a backslash.
 TEST_F(ExtractTest, BackslashIsPartOfTheFileName) {
-  Open({RawEntry("a\\..\\..\\b.txt", BytesOf("x"), 0)});
+  TRawEntry Entry = RawEntry("a\\..\\..\\b.txt", BytesOf("x"), 0);
+  Entry.MadeBy = 0x031E;
+  Open({Entry});
   Zip.Extract(0, Temp("out"));
   EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/a\\..\\..\\b.txt"}));
 }

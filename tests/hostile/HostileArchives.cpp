@@ -69,9 +69,23 @@ THostileArchive Escaping(const std::string& Name) {
   return {"Escaping " + Name, Sound(Name), Fine, Fine, Zip("Entry name leaves the target folder: " + Name), "", {}};
 }
 
-// A name that would leave the folder only where "\" separates: one file name here.
+// The same made on MS-DOS, where "\" separates.
+THostileArchive MsDosEscaping(const std::string& Name) {
+  THostileArchive Row = Escaping(Name);
+  Row.Name = "MsDos" + Row.Name;
+  return Row;
+}
+
+// A name that would leave the folder only where "\" separates, made on Unix, where "\" is part
+// of a name: one file name here. Made on MS-DOS, the same name is Escaping.
 THostileArchive Backslashed(const std::string& Name) {
-  return {"Backslashed " + Name, Sound(Name), Fine, Fine, Fine, "", {Name}};
+  return {"Backslashed " + Name,
+          [Name] {
+            TRawEntry Entry = Evil(Name);
+            Entry.MadeBy = 0x031E;
+            return BuildArchive({Entry});
+          },
+          Fine, Fine, Fine, "", {Name}};
 }
 
 // The archive Python's zipfile or zip writes for Script, a shell command run in a scratch folder
@@ -217,6 +231,9 @@ const std::vector<THostileArchive>& HostileArchives() {
         Escaping("../"),
         Backslashed("..\\x"),
         Backslashed("a\\..\\..\\x"),
+        MsDosEscaping("..\\x"),
+        MsDosEscaping("a\\..\\..\\x"),
+        MsDosEscaping("a\\..\\..\\x\\"),
         Refused("DirectoryOffsetBeyondTheStream",
                 Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
                 Truncated),

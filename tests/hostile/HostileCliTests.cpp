@@ -17,8 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What a failing command writes: its one line, or nothing on success.
-std::string Reported(const std::string& Message) { return Message.empty() ? "" : "corvane-zip: " + Message + "\n"; }
+// What a failing command writes: its one line, backslashes doubled as the tool prints them, or
+// nothing on success.
+std::string Reported(const std::string& Message) {
+  if (Message.empty()) return "";
+  std::string Line = "corvane-zip: ";
+  for (const char C : Message) Line += C == '\\' ? std::string("\\\\") : std::string(1, C);
+  return Line + "\n";
+}
 
 class HostileArchiveTool : public ::testing::TestWithParam<THostileArchive> {
 protected:

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/Paths.hpp"
+#include "platform/Stream.hpp"
 #include "tests/platform/TestSupport.hpp"
 
 namespace corvane {
@@ -178,7 +179,10 @@ TEST_F(TreeTest, DescendsBelowANameThatIsNotUtf8) {
   MakeFile("odd/\xFF/inner.txt");
   const std::vector<TDirEntry> Entries = ListDirectoryTree(Temp("odd"));
   ASSERT_EQ(Entries.size(), 2u);
-  EXPECT_EQ(Entries[1].Path, Temp("odd") + u"/\uFFFD/inner.txt");
+  // The stray byte travels as a lone surrogate, which gives the same bytes back to the system.
+  EXPECT_EQ(Entries[1].Path, Temp("odd") + u"/\xDCFF/inner.txt");
+  EXPECT_EQ(ToNativePath(Entries[1].Path), Temp.Native("odd/\xFF/inner.txt"));
+  TFileStream Inner(Entries[1].Path, fmOpenRead);
 }
 
 TEST_F(TreeTest, AFolderThatCannotBeListedIsAnError) {

@@ -61,17 +61,23 @@ TEST(ZipFileProperties, NamesDecodeByTheirOwnFlag) {
   struct TCase {
     std::string Stored;
     uint16_t Flag;
+    uint16_t MadeBy;
     std::u16string Name;
   };
+  // Made on Unix without bit 11: the bytes as that system keeps names, UTF-8 where they are.
   const TCase Cases[] = {
-      {"caf\xC3\xA9", FlagUTF8, u"café"},
-      {"caf\xC3\xA9", 0, u"caf├⌐"},
-      {"caf\x82", 0, u"café"},
-      {"\xE2\x82\xAC", FlagUTF8, u"€"},
+      {"caf\xC3\xA9", FlagUTF8, 0x0014, u"café"},
+      {"caf\xC3\xA9", 0, 0x0014, u"caf├⌐"},
+      {"caf\x82", 0, 0x0014, u"café"},
+      {"\xE2\x82\xAC", FlagUTF8, 0x0014, u"€"},
+      {"caf\xC3\xA9", 0, 0x031E, u"café"},
+      {"caf\xE9", 0, 0x031E, u"caf\xDCE9"},
+      {"caf\xC3\xA9", 0, 0x0B14, u"caf├⌐"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Stored);
-    TMemoryStream Stream(BuildArchive({{.Name = Case.Stored, .Flag = Case.Flag, .Comment = Case.Stored}}).Bytes);
+    TMemoryStream Stream(
+        BuildArchive({{.Name = Case.Stored, .Flag = Case.Flag, .Comment = Case.Stored, .MadeBy = Case.MadeBy}}).Bytes);
     TZipFile Zip;
     Zip.Open(Stream, zmRead);
     EXPECT_EQ(Zip.GetFileName(0), Case.Name);
@@ -82,7 +88,7 @@ TEST(ZipFileProperties, NamesDecodeByTheirOwnFlag) {
 
 TEST(ZipFileProperties, IndexOfComparesDecodedNamesExactly) {
   TMemoryStream Stream(BuildArchive({{.Name = "dir/file.txt"},
-                                     {.Name = "caf\x82"},
+                                     {.Name = "caf\x82", .MadeBy = 0x0014},
                                      {.Name = "caf\xC3\xA9", .Flag = FlagUTF8},
                                      {.Name = "dir/file.txt"}})
                            .Bytes);
@@ -97,7 +103,7 @@ TEST(ZipFileProperties, IndexOfComparesDecodedNamesExactly) {
 }
 
 TEST(ZipFileProperties, AnEntryCommentIsStoredByTheEntrysOwnFlag) {
-  TMemoryStream Stream(BuildArchive({{.Name = "utf8", .Flag = FlagUTF8}, {.Name = "oem"}}).Bytes);
+  TMemoryStream Stream(BuildArchive({{.Name = "utf8", .Flag = FlagUTF8}, {.Name = "oem", .MadeBy = 0x0014}}).Bytes);
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
   ASSERT_FALSE(Zip.UTF8Support());

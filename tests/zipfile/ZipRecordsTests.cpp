@@ -137,14 +137,22 @@ TEST(ZipRecords, CentralRecordReadAndAppendedAgainIsTheSameBytes) {
   EXPECT_EQ(Stream.Position(), static_cast<int64_t>(Directory.size()));  // the empty name read nothing
 }
 
-TEST(ZipRecords, NameAndCommentAreTaggedByBit11) {
-  for (const uint16_t Flag : {uint16_t{0}, FlagUTF8}) {
-    const test::TTestArchive Archive = test::BuildArchive({{.Name = "n", .Flag = Flag, .Comment = "c"}});
+TEST(ZipRecords, NameAndCommentAreTaggedByBit11AndTheHost) {
+  struct TCase {
+    uint16_t Flag;
+    uint16_t MadeBy;
+    uint16_t Expected;
+  };
+  for (const TCase& Case : {TCase{0, 0x0014, CP_OEM437}, TCase{FlagUTF8, 0x0014, CP_UTF8},
+                            TCase{0, 0x031E, CP_UNIX_BYTES}, TCase{FlagUTF8, 0x031E, CP_UTF8},
+                            TCase{0, 0x0A14, CP_OEM437}}) {
+    SCOPED_TRACE(Case.MadeBy);
+    const test::TTestArchive Archive =
+        test::BuildArchive({{.Name = "n", .Flag = Case.Flag, .Comment = "c", .MadeBy = Case.MadeBy}});
     TMemoryStream Stream(TBytes(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.end()));
     const TZipHeader Header = ReadCentralHeader(Stream);
-    const uint16_t Expected = Flag != 0 ? CP_UTF8 : CP_OEM437;
-    EXPECT_EQ(Header.FileName.CodePage, Expected);
-    EXPECT_EQ(Header.FileComment.CodePage, Expected);
+    EXPECT_EQ(Header.FileName.CodePage, Case.Expected);
+    EXPECT_EQ(Header.FileComment.CodePage, Case.Expected);
   }
 }
 

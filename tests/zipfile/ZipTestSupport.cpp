@@ -60,7 +60,7 @@ TTestArchive BuildArchive(const std::vector<TTestEntry>& Entries, std::string_vi
     const TTestEntry& Entry = Entries[I];
     TBytes& B = Archive.Bytes;
     PutU32(B, 0x02014b50);
-    PutU16(B, 0x031E);  // made by: Unix, 3.0
+    PutU16(B, Entry.MadeBy);
     PutU16(B, 20);
     PutU16(B, Entry.Flag);
     PutU16(B, Entry.Method);

@@ -26,6 +26,7 @@ struct TTestEntry {
   std::string Extra;
   std::string Comment;
   uint16_t Method = 0;
+  uint16_t MadeBy = 0x031E;  // Unix, 3.0; 0x0014 for MS-DOS, 2.0
 };
 
 struct TTestArchive {

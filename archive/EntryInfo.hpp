@@ -1,0 +1,24 @@
+// What an entry's header tells of the file it holds: its modification time from the best source
+// present, and its Unix mode.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "archive/ZipFile.hpp"
+#include "platform/FileTimes.hpp"
+
+namespace corvane {
+
+// The extended timestamp or the NTFS times (both UTC), else the MS-DOS time read as this
+// system's local time; none when the MS-DOS time names no real date either.
+std::optional<TFileTime> ModifiedTimeOf(const TZipHeader& Central);
+// The same as local time, for showing; the MS-DOS fields as they stand when nothing better is there.
+TDateTime ModifiedLocalTime(const TZipHeader& Central);
+
+// The mode, type bits included, of an entry made on Unix (host 3) that carries one.
+std::optional<uint32_t> UnixModeOf(const TZipHeader& Central);
+// A symbolic link: made on Unix with a link's type bits; its data is the target.
+bool IsLinkEntry(const TZipHeader& Central);
+
+}  // namespace corvane

@@ -1,0 +1,131 @@
+#include "archive/EntryTarget.hpp"
+
+#include <algorithm>
+
+#include "archive/EntryInfo.hpp"
+#include "archive/EntryNames.hpp"
+#include "archive/ZipFormat.hpp"
+#include "platform/Paths.hpp"
+
+namespace corvane {
+
+namespace {
+
+// No system keeps a longer link target.
+constexpr size_t MaxLinkTarget = 4096;
+
+// Files stay readable and writable by their owner, folders open to them too, whatever the
+// archive says.
+constexpr uint32_t OwnerFileBits = 0600;
+constexpr uint32_t OwnerFolderBits = 0700;
+
+// Not absolute, and no ".." step climbs above the folder the name is taken in.
+bool StaysInside(std::u16string_view Name) {
+  if (!Name.empty() && Name.front() == u'/') return false;
+  if constexpr (PathDelim == u'\\') {
+    if (Name.find(u':') != std::u16string_view::npos) return false;  // a drive or a stream name
+  }
+  int Depth = 0;
+  for (const std::u16string_view Step : SplitSteps(Name)) {
+    if (Step == u"..") {
+      if (--Depth < 0) return false;
+    } else if (!Step.empty() && Step != u".") {
+      ++Depth;
+    }
+  }
+  return true;
+}
+
+// A link's target stays inside when it is relative, its ".." steps all come first and climb no
+// higher than the folder the link stands in (Depth steps below the target folder), and the rest
+// only descends. A ".." after a name could climb out through a link that name turns out to be.
+bool LinkStaysInside(std::u16string_view Target, size_t Depth) {
+  if (Target.empty() || Target.front() == u'/' || Target.find(u'\0') != std::u16string_view::npos) return false;
+  size_t Climbs = 0;
+  bool Descended = false;
+  for (const std::u16string_view Step : SplitSteps(Target)) {
+    if (Step.empty() || Step == u".") continue;
+    if (Step != u"..") {
+      Descended = true;
+    } else if (Descended || ++Climbs > Depth) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+TEntryTarget::TEntryTarget(const TZipHeader& Central, const std::u16string& Path, bool CreateSubdirs)
+    : FCentral(Central), FPath(Path), FCreateSubdirs(CreateSubdirs) {
+  const std::u16string Name = PathNameOf(Central);
+  if (Name.empty()) return;
+  FIsFolder = Name.back() == u'/';
+  // Without subfolders only the last step counts, and a folder entry's is empty.
+  const std::u16string Relative = CreateSubdirs ? Name : Name.substr(Name.find_last_of(u'/') + 1);
+  if (!StaysInside(Relative)) {
+    throw EZipException("Entry name leaves the target folder: " + Utf16ToUtf8(Central.FileName.Text()));
+  }
+  if (HasInvalidPathChars(Name)) throw EInvalidPath();
+  for (const std::u16string_view Step : NormalSteps(Relative)) FSteps.emplace_back(Step);
+}
+
+void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
+  if (FCreateSubdirs && !FPath.empty()) ForceDirectories(FPath);
+  const TSafeFolder Folder(FPath);
+  if (FCreateSubdirs) Folder.MakeFolders(FIsFolder ? FSteps : TPathSteps(FSteps.begin(), FSteps.end() - 1));
+  if (FIsFolder) {
+    SetAttributes(Folder);
+    return;
+  }
+  try {
+    if (IsLinkEntry(FCentral)) {
+      WriteLink(Entry, Progress, Folder);
+    } else {
+      WriteFile(Entry, Progress, Folder);
+    }
+    SetAttributes(Folder);
+  } catch (...) {
+    Folder.Remove(FSteps);  // nothing of an entry that failed is left
+    throw;
+  }
+}
+
+void TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
+  const std::unique_ptr<TFileStream> File = Folder.CreateFile(FSteps);
+  DrainEntry(
+      Entry, [&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
+      Progress);
+}
+
+void TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
+  std::string Target;
+  bool TooLong = false;
+  DrainEntry(
+      Entry,
+      [&](const uint8_t* Data, size_t Count) {
+        TooLong = TooLong || Target.size() + Count > MaxLinkTarget;
+        if (!TooLong) Target.append(reinterpret_cast<const char*>(Data), Count);
+      },
+      Progress);
+  const std::u16string Text = BytesToUtf16(Target);
+  if (TooLong || !LinkStaysInside(Text, FSteps.size() - 1)) {
+    throw EZipException("Link leads out of the target folder: " + Utf16ToUtf8(FCentral.FileName.Text()));
+  }
+  Folder.MakeLink(FSteps, Text);
+}
+
+void TEntryTarget::SetAttributes(const TSafeFolder& Folder) const {
+  if (FSteps.empty()) return;
+  std::optional<uint32_t> Mode = UnixModeOf(FCentral);
+  if (Mode) *Mode = (*Mode & UnixPermissions) | (FIsFolder ? OwnerFolderBits : OwnerFileBits);
+  if (IsLinkEntry(FCentral)) Mode.reset();
+  Folder.SetAttributes(FSteps, ModifiedTimeOf(FCentral), Mode);
+}
+
+void TEntryTarget::SetFolderAttributes() const {
+  if (!FIsFolder || FSteps.empty()) return;
+  SetAttributes(TSafeFolder(FPath));
+}
+
+}  // namespace corvane

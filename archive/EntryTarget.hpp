@@ -1,0 +1,42 @@
+// Where an entry goes below a target folder, and writing it there: folders, the file or link,
+// then its time and mode. Nothing is ever written through a link. Internal to the engine.
+#pragma once
+
+#include <string>
+
+#include "archive/EntryStream.hpp"
+#include "archive/ZipFile.hpp"
+#include "platform/SafePath.hpp"
+
+namespace corvane {
+
+class TProgressTally;
+
+class TEntryTarget {
+public:
+  // Checks the entry's name: EZipException "Entry name leaves the target folder: NAME" when it is
+  // absolute or climbs above the target folder. Nothing is created yet.
+  TEntryTarget(const TZipHeader& Central, const std::u16string& Path, bool CreateSubdirs);
+
+  // The name leads to the target folder itself: nothing to write.
+  bool Empty() const { return FSteps.empty(); }
+  // Makes the folders, then the file, folder or link, with its time and mode. A file or link that
+  // fails is removed. A link whose target, read from the link's own folder, may lead out of the
+  // target folder is refused with EZipException "Link leads out of the target folder: NAME".
+  void Write(TEntryStream& Entry, TProgressTally* Progress) const;
+  // A folder's time and mode once its contents are written; nothing for other entries.
+  void SetFolderAttributes() const;
+
+private:
+  void WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  void WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  void SetAttributes(const TSafeFolder& Folder) const;
+
+  const TZipHeader& FCentral;
+  std::u16string FPath;
+  bool FCreateSubdirs;
+  bool FIsFolder = false;
+  TPathSteps FSteps;
+};
+
+}  // namespace corvane
