@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "archive/EntrySteps.hpp"
+#include "archive/LocalEntry.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
@@ -119,7 +120,7 @@ void TZipFile::ZipDirectoryContents(const std::u16string& ZipFileName, const std
   for (const std::u16string& File : Files) {
     std::u16string EntryName = File.substr(Folder.size());
     std::replace(EntryName.begin(), EntryName.end(), PathDelim, u'/');
-    Items.push_back(Zip.FileItem(File, EntryName, Compression));
+    Items.push_back(LocalFileItem(File, EntryName, Compression));
   }
   Zip.Add(Items);
   Zip.Close();

@@ -188,8 +188,8 @@ uint32_t ContinuedCrc(uint32_t Crc, uint32_t Next, int64_t Size) {
 // Adds an item in turn, as the core Add does; File is the item's file when it is already open.
 void AddInTurn(TZipFile& Zip, const TAddItem& Item, TZipHeader Header, std::unique_ptr<TFileStream> File) {
   if (Item.FileName.empty()) {
-    TMemoryStream NoData;
-    Zip.Add(NoData, Header);
+    TReadOnlyBytesStream Data(Item.Data);
+    Zip.Add(Data, Header);
     return;
   }
   if (!File) File = OpenSource(Item, Header);
@@ -480,7 +480,7 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   const int Threads = Options.Threads == 0 ? ProcessorCount() : Options.Threads;
   int64_t Total = 0;
   if (FProgress) {
-    for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? 0 : SizeOf(Item.FileName);
+    for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? static_cast<int64_t>(Item.Data.size()) : SizeOf(Item.FileName);
   }
   const TProgressTally::TCall Call(FProgress.get(), Total);
   TBatchAdd Batch(*this, TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);

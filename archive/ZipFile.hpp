@@ -99,6 +99,8 @@ struct TAddItem {
   // The file whose bytes the entry holds, read from its start; empty for an entry without data,
   // such as a folder's.
   std::u16string FileName;
+  // Without a FileName, the entry's bytes, such as a link's target.
+  TBytes Data;
   // The local header as the core Add takes it: name, method, flag, attributes, date; CRC32 0.
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.

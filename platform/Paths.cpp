@@ -63,7 +63,7 @@ std::string NativeChild(const std::string& Native, const std::string& Name) {
 
 // Dir is the caller's form of the folder, Native the form the system knows it by; descending on
 // the native names keeps working below a name that is not valid UTF-8.
-void AppendTree(const std::u16string& Dir, const std::string& Native, std::vector<TDirEntry>& Out) {
+void AppendTree(const std::u16string& Dir, const std::string& Native, bool KeepDanglingLinks, std::vector<TDirEntry>& Out) {
   namespace fs = std::filesystem;
   std::error_code Error;
   fs::directory_iterator It(Native.empty() ? "." : Native, Error);
@@ -87,6 +87,7 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, std::vecto
       // A dangling or looping link has no target, and an entry removed meanwhile is gone.
       if (!IsLink && Error != std::errc::no_such_file_or_directory) break;
       Error.clear();
+      if (IsLink && KeepDanglingLinks) Children.push_back({It->path().filename().native(), false, true});
       continue;
     }
     // Sockets, pipes and devices are no files to read: a pipe would block its reader for ever.
@@ -99,8 +100,8 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, std::vecto
             [](const TChild& A, const TChild& B) { return A.Name < B.Name; });
   for (const TChild& Child : Children) {
     const std::u16string Path = CombinePath(Dir, FromNativePath(Child.Name));
-    Out.push_back({Path, Child.IsDirectory});
-    if (Child.IsDirectory && !Child.IsLink) AppendTree(Path, NativeChild(Native, Child.Name), Out);
+    Out.push_back({Path, Child.IsDirectory, Child.IsLink});
+    if (Child.IsDirectory && !Child.IsLink) AppendTree(Path, NativeChild(Native, Child.Name), KeepDanglingLinks, Out);
   }
 }
 
@@ -172,9 +173,9 @@ void DeleteFile(const std::u16string& FileName) {
   if (::unlink(Native.c_str()) != 0 && errno != ENOENT) RaiseInOut("Cannot delete file", Native, errno);
 }
 
-std::vector<TDirEntry> ListDirectoryTree(const std::u16string& Dir) {
+std::vector<TDirEntry> ListDirectoryTree(const std::u16string& Dir, bool KeepDanglingLinks) {
   std::vector<TDirEntry> Out;
-  AppendTree(Dir, CheckedNativePath(Dir), Out);
+  AppendTree(Dir, CheckedNativePath(Dir), KeepDanglingLinks, Out);
   return Out;
 }
 

@@ -31,12 +31,13 @@ void DeleteFile(const std::u16string& FileName);  // silent when missing
 struct TDirEntry {
   std::u16string Path;  // Dir joined with the relative path
   bool IsDirectory = false;
+  bool IsLink = false;  // a symbolic link; IsDirectory tells what it points to
 };
 // Everything below Dir at every depth, hidden entries included, each folder's children sorted by
 // name and a subfolder's contents listed right after the subfolder itself. Links are not
-// followed into (a link counts as what it points to); dangling links, pipes, sockets and devices
-// are left out. EInOutError when Dir cannot be listed.
-std::vector<TDirEntry> ListDirectoryTree(const std::u16string& Dir);
+// followed into (a link counts as what it points to); dangling links (unless KeepDanglingLinks),
+// pipes, sockets and devices are left out. EInOutError when Dir cannot be listed.
+std::vector<TDirEntry> ListDirectoryTree(const std::u16string& Dir, bool KeepDanglingLinks = false);
 // The files of ListDirectoryTree, in the same order.
 std::vector<std::u16string> ListFilesRecursive(const std::u16string& Dir);
 

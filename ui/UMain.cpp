@@ -5,7 +5,9 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 
+#include "archive/LocalEntry.hpp"
 #include "archive/ZipFormat.hpp"
+#include "platform/Paths.hpp"
 #include "ui/ArchiveProgress.hpp"
 #include "ui/EntryCells.hpp"
 #include "ui/ErrorReport.hpp"
@@ -227,7 +229,7 @@ void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOption
                       TWorkProgress& Progress) {
   std::vector<TAddItem> Items;
   for (const std::u16string& File : Files) {
-    Items.push_back(xf->FileItem(File, u"", MethodDeflate));
+    Items.push_back(LocalFileItem(File, ExtractFileName(File), MethodDeflate));
   }
   const TArchiveProgress Reports(*xf, Progress);
   xf->Add(Items, Options);

@@ -25,6 +25,7 @@ const char* const UsageText =
     "\n"
     "Options:\n"
     "  --store    store entries uncompressed (create, add)\n"
+    "  --symlinks store a symbolic link as a link instead of following it (create, add)\n"
     "  --threads N  work on N threads at once (all but list; default: one per core)\n"
     "  --tsv      tab-separated listing (list)\n"
     "  --help     show this help\n"
@@ -98,10 +99,10 @@ const TCommandRule& FindRule(const std::string& Name) {
 }
 
 void ApplyOption(const TCommandRule& Rule, const std::string& Option, TCommandLine& Line) {
-  if (Option == "--tsv" || Option == "--store") {
+  if (Option == "--tsv" || Option == "--store" || Option == "--symlinks") {
     const bool Accepted = Option == "--tsv" ? Rule.TakesTsv : Rule.TakesStore;
     if (!Accepted) throw EUsageError(std::string(Rule.Name) + ": " + Option + " does not apply");
-    (Option == "--tsv" ? Line.Tsv : Line.Store) = true;
+    (Option == "--tsv" ? Line.Tsv : Option == "--store" ? Line.Store : Line.Symlinks) = true;
     return;
   }
   if (Option.starts_with(ThreadsOption)) {

@@ -25,6 +25,7 @@ struct TCommandLine {
   std::vector<std::u16string> Paths;
   bool Tsv = false;
   bool Store = false;
+  bool Symlinks = false;  // a symbolic link stored as a link, not followed
   int Threads = 0;  // 0: one per core
 };
 

@@ -15,14 +15,14 @@ TZipCompression CompressionOf(const TCommandLine& Line) { return Line.Store ? 0 
 
 // The new archive replaces a file of its name only once it is complete.
 TExitStatus CreateArchive(const TCommandLine& Line) {
-  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
+  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive, Line.Symlinks);
   TReplacingFile Target(Line.Archive);
   {
     TProgressLine Progress;
     TZipFile Zip;
     Zip.Open(Target.TemporaryName(), zmWrite);
     Zip.SetOnProgress(Progress.Handler());
-    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads, Line.Symlinks);
     Zip.Close();
   }
   Target.Commit();
@@ -32,12 +32,12 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
 // A failed add still leaves a complete archive: the engine's close writes the directory of the
 // entries that were added.
 TExitStatus AddToArchive(const TCommandLine& Line) {
-  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
+  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive, Line.Symlinks);
   TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Line.Archive, zmReadWrite);
   Zip.SetOnProgress(Progress.Handler());
-  AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+  AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads, Line.Symlinks);
   Zip.Close();
   return esSuccess;
 }

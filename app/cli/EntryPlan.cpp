@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/FileStatus.hpp"
 #include "platform/Paths.hpp"
 #include "platform/Stream.hpp"
 
@@ -46,16 +47,17 @@ private:
   std::u16string FArchiveName;
 };
 
-void PlanFolder(const std::u16string& Folder, const TArchiveFilter& Filter,
+void PlanFolder(const std::u16string& Folder, const TArchiveFilter& Filter, bool Symlinks,
                 std::vector<TPlannedEntry>& Plan) {
   const std::u16string Prefix = FolderPrefix(Folder);
   if (!Prefix.empty()) Plan.push_back({Folder, Prefix, true});
   const size_t RelativeStart = CombinePath(Folder, u"x").size() - 1;
-  for (const TDirEntry& Entry : ListDirectoryTree(Folder)) {
-    if (!Entry.IsDirectory && Filter.IsArchive(Entry.Path)) continue;
+  for (const TDirEntry& Entry : ListDirectoryTree(Folder, Symlinks)) {
+    const bool IsFolder = Entry.IsDirectory && !(Symlinks && Entry.IsLink);
+    if (!IsFolder && Filter.IsArchive(Entry.Path)) continue;
     std::u16string Name = Prefix + EntryNameOf(Entry.Path.substr(RelativeStart));
-    if (Entry.IsDirectory) Name += u'/';
-    Plan.push_back({Entry.Path, std::move(Name), Entry.IsDirectory});
+    if (IsFolder) Name += u'/';
+    Plan.push_back({Entry.Path, std::move(Name), IsFolder});
   }
 }
 
@@ -70,13 +72,15 @@ void PlanFile(const std::u16string& File, const TArchiveFilter& Filter,
 }  // namespace
 
 std::vector<TPlannedEntry> PlanEntries(const std::vector<std::u16string>& Paths,
-                                       const std::u16string& ArchivePath) {
+                                       const std::u16string& ArchivePath, bool Symlinks) {
   const TArchiveFilter Filter(ArchivePath);
   std::vector<TPlannedEntry> Plan;
   for (const std::u16string& Path : Paths) {
     const std::u16string Trimmed = WithoutTrailingDelims(Path);
-    if (DirectoryExists(Trimmed)) {
-      PlanFolder(Trimmed, Filter, Plan);
+    if (Symlinks && FileStatusOf(Trimmed, false).Kind == fkLink) {
+      Plan.push_back({Trimmed, ExtractFileName(Trimmed), false});
+    } else if (DirectoryExists(Trimmed)) {
+      PlanFolder(Trimmed, Filter, Symlinks, Plan);
     } else {
       PlanFile(Path, Filter, Plan);
     }

@@ -8,9 +8,11 @@
 
 namespace corvane {
 
-// Files with Compression, folders as stored entries without data, compressed on Threads threads
-// at once (0: one per core) and written in order. Stops at the first failure; the entries added
-// before it stay in the archive.
-void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression, int Threads);
+// Files with Compression, folders as stored entries without data, as the engine makes entries of
+// this system's files (LocalFileItem); with Symlinks a link is stored as a link. Compressed on
+// Threads threads at once (0: one per core) and written in order. Stops at the first failure; the
+// entries added before it stay in the archive.
+void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression, int Threads,
+                bool Symlinks);
 
 }  // namespace corvane

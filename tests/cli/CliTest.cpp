@@ -196,7 +196,15 @@ struct TDamageCase {
   std::string Line;  // empty: any engine message after the entry's name
 };
 
-size_t DataOfFirstEntry(const std::string& Archive) { return 30 + Archive[26]; }  // name length < 256
+// Behind the first local header's name and extra field, each shorter than 256 bytes.
+size_t DataOfFirstEntry(const std::string& Archive) {
+  return 30 + static_cast<uint8_t>(Archive[26]) + static_cast<uint8_t>(Archive[28]);
+}
+// Behind the local header's extra field, whose length stands 2 bytes before the name.
+size_t DataBehindLocalName(const std::string& Archive, const std::string& Name) {
+  const size_t At = Archive.find(Name);
+  return At + Name.size() + static_cast<uint8_t>(Archive[At - 2]);
+}
 size_t CentralSizeOfFirstEntry(const std::string& Archive) { return Archive.find("PK\x01\x02") + 24; }
 
 class CliDamageTest : public CliTest, public ::testing::WithParamInterface<TDamageCase> {};
@@ -264,7 +272,7 @@ TEST_F(CliTest, TestReportsTheSameOnAnyNumberOfThreads) {
   std::string Archive = ReadFile(Dir / "a.zip");
   // Damage the data of three entries, early, in the middle and late.
   for (const char* Name : {"many/f7.txt", "many/f150.txt", "many/f299.txt"}) {
-    const size_t At = Archive.find(Name) + std::string(Name).size();
+    const size_t At = DataBehindLocalName(Archive, Name);
     Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
   }
   WriteFile(Dir / "a.zip", Archive);
@@ -305,7 +313,7 @@ TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
   RunOk({"create", "--store", "a.zip", "many"});
   std::string Archive = ReadFile(Dir / "a.zip");
   for (const char* Name : {"many/f1100", "many/f1250"}) {  // their data made wrong
-    const size_t At = Archive.find(Name) + std::string(Name).size();
+    const size_t At = DataBehindLocalName(Archive, Name);
     Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
   }
   WriteFile(Dir / "a.zip", Archive);
