@@ -1,0 +1,75 @@
+#include "tests/names/NameFixtures.hpp"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+namespace corvane::test {
+
+namespace {
+
+void Put16(TBytes& Out, uint32_t Value) {
+  Out.push_back(static_cast<uint8_t>(Value));
+  Out.push_back(static_cast<uint8_t>(Value >> 8));
+}
+
+void Put32(TBytes& Out, uint32_t Value) {
+  Put16(Out, Value & 0xFFFF);
+  Put16(Out, Value >> 16);
+}
+
+struct stat StatOf(const std::filesystem::path& Path) {
+  struct stat Info {};
+  if (::lstat(Path.c_str(), &Info) != 0) ADD_FAILURE() << "cannot look at " << Path;
+  return Info;
+}
+
+}  // namespace
+
+TBytes ExtendedTimeExtra(uint32_t Seconds) {
+  TBytes Out;
+  Put16(Out, 0x5455);
+  Put16(Out, 5);
+  Out.push_back(1);
+  Put32(Out, Seconds);
+  return Out;
+}
+
+TBytes NtfsExtra(uint64_t Ticks) {
+  TBytes Out;
+  Put16(Out, 0x000a);
+  Put16(Out, 32);
+  Put32(Out, 0);
+  Put16(Out, 1);
+  Put16(Out, 24);
+  for (int Time = 0; Time < 3; ++Time) {
+    Put32(Out, static_cast<uint32_t>(Ticks));
+    Put32(Out, static_cast<uint32_t>(Ticks >> 32));
+  }
+  return Out;
+}
+
+TBytes UnicodeExtra(uint16_t Id, const std::string& Stored, const std::string& Utf8, int64_t Crc) {
+  TBytes Out;
+  Put16(Out, Id);
+  Put16(Out, static_cast<uint32_t>(5 + Utf8.size()));
+  Out.push_back(1);
+  const TBytes StoredBytes = BytesOf(Stored);
+  Put32(Out, Crc >= 0 ? static_cast<uint32_t>(Crc) : Crc32Of(StoredBytes));
+  Out.insert(Out.end(), Utf8.begin(), Utf8.end());
+  return Out;
+}
+
+TRawEntry UnixEntry(const std::string& Name, const std::string& Data, uint32_t Mode) {
+  TRawEntry Entry = RawEntry(Name, BytesOf(Data), 0);
+  Entry.MadeBy = MadeOnUnix;
+  Entry.ExternalAttributes = Mode << 16;
+  return Entry;
+}
+
+TRawEntry LinkEntry(const std::string& Name, const std::string& Target) { return UnixEntry(Name, Target, 0120777); }
+
+uint32_t PermissionsOf(const std::filesystem::path& Path) { return StatOf(Path).st_mode & 07777; }
+
+int64_t SecondsOf(const std::filesystem::path& Path) { return StatOf(Path).st_mtim.tv_sec; }
+
+}  // namespace corvane::test
