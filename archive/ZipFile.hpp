@@ -199,6 +199,7 @@ public:
   void Add(const TBytes& Data, const std::u16string& ArchiveFileName, TZipCompression Compression = 8);
   void Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCompression Compression = 8);
   void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader = nullptr);
+  // Every file below Path, each entry made as LocalFileItem (archive/LocalEntry.hpp) makes it.
   static void ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,
                                    TZipCompression Compression = 8);
   // Adds the items in order, each as the core Add would add it after checking that its method is

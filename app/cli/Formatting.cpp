@@ -22,8 +22,19 @@ std::string EscapeOf(char16_t C) {
   return Buffer;
 }
 
+std::string ByteEscapeOf(unsigned Byte) {
+  char Buffer[8];
+  std::snprintf(Buffer, sizeof Buffer, "\\x%02x", Byte);
+  return Buffer;
+}
+
 // C0, DEL and C1: a terminal may act on any of them.
 bool NeedsEscape(char16_t C) { return C == u'\\' || C < 0x20 || (C >= 0x7F && C <= 0x9F); }
+
+// A byte of a name that is not UTF-8, as the engine's text carries it (BytesToUtf16).
+bool IsStrayByteAt(std::u16string_view Text, size_t I) {
+  return Text[I] >= 0xDC80 && Text[I] <= 0xDCFF && (I == 0 || Text[I - 1] < 0xD800 || Text[I - 1] > 0xDBFF);
+}
 
 }  // namespace
 
@@ -31,9 +42,10 @@ std::string PrintableText(std::u16string_view Text) {
   std::string Result;
   size_t Plain = 0;
   for (size_t I = 0; I < Text.size(); ++I) {
-    if (!NeedsEscape(Text[I])) continue;
+    const bool Stray = IsStrayByteAt(Text, I);
+    if (!Stray && !NeedsEscape(Text[I])) continue;
     Result += Utf16ToUtf8(Text.substr(Plain, I - Plain));
-    Result += EscapeOf(Text[I]);
+    Result += Stray ? ByteEscapeOf(static_cast<unsigned>(Text[I] - 0xDC00)) : EscapeOf(Text[I]);
     Plain = I + 1;
   }
   Result += Utf16ToUtf8(Text.substr(Plain));

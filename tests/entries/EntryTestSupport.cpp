@@ -23,6 +23,10 @@ constexpr uint32_t DescriptorSignature = 0x08074b50;
 constexpr uint32_t EndSignature = 0x06054b50;
 constexpr uint16_t DescriptorFlag = 0x0008;
 
+void PutBytes(TBytes& Out, const std::string& Text) { Out.insert(Out.end(), Text.begin(), Text.end()); }
+
+}  // namespace
+
 void Put16(TBytes& Out, uint32_t Value) {
   Out.push_back(static_cast<uint8_t>(Value));
   Out.push_back(static_cast<uint8_t>(Value >> 8));
@@ -32,10 +36,6 @@ void Put32(TBytes& Out, uint32_t Value) {
   Put16(Out, Value & 0xFFFF);
   Put16(Out, Value >> 16);
 }
-
-void PutBytes(TBytes& Out, const std::string& Text) { Out.insert(Out.end(), Text.begin(), Text.end()); }
-
-}  // namespace
 
 TTempFolder::TTempFolder() {
   std::string Template = (std::filesystem::temp_directory_path() / "corvane-entries-XXXXXX").string();

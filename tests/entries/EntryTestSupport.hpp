@@ -56,6 +56,9 @@ void WriteFileBytes(const std::filesystem::path& File, const TBytes& Data);
 // Every file below Folder, by its relative path.
 std::vector<std::string> FilesBelow(const std::filesystem::path& Folder);
 
+// Little-endian values appended to Out, the low 16 or all 32 bits of Value.
+void Put16(TBytes& Out, uint32_t Value);
+void Put32(TBytes& Out, uint32_t Value);
 uint16_t U16At(const TBytes& Bytes, size_t Offset);
 uint32_t U32At(const TBytes& Bytes, size_t Offset);
 

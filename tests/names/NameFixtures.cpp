@@ -7,16 +7,6 @@ namespace corvane::test {
 
 namespace {
 
-void Put16(TBytes& Out, uint32_t Value) {
-  Out.push_back(static_cast<uint8_t>(Value));
-  Out.push_back(static_cast<uint8_t>(Value >> 8));
-}
-
-void Put32(TBytes& Out, uint32_t Value) {
-  Put16(Out, Value & 0xFFFF);
-  Put16(Out, Value >> 16);
-}
-
 struct stat StatOf(const std::filesystem::path& Path) {
   struct stat Info {};
   if (::lstat(Path.c_str(), &Info) != 0) ADD_FAILURE() << "cannot look at " << Path;

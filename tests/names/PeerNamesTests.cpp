@@ -48,23 +48,23 @@ void ExpectSources(const fs::path& Out, bool WithLink) {
   }
 }
 
-TEST(PeerNames, InfoZipArchivesExtractAsUnzipExtractsThem) {
-  if (!HasTool("zip")) GTEST_SKIP() << "zip is not installed";
+// Made by a peer in src/ with its links stored: zip -y, bsdtar.
+class PeerArchives : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(PeerArchives, ExtractAsUnzipExtractsThem) {
+  const auto& [Tool, Command] = GetParam();
+  if (!HasTool(Tool)) GTEST_SKIP() << Tool << " is not installed";
   TTempFolder Temp;
   MakeSources(Temp);
-  RunIn(Temp, "cd src && zip -q -r -y ../z.zip .");
-  ExtractHere(Temp, "z.zip");
+  RunIn(Temp, std::string("cd src && ") + Command);
+  ExtractHere(Temp, "peer.zip");
   ExpectSources(Temp.Path("out"), true);
 }
 
-TEST(PeerNames, BsdtarArchivesExtractWithTheirLinks) {
-  if (!HasTool("bsdtar")) GTEST_SKIP() << "bsdtar is not installed";
-  TTempFolder Temp;
-  MakeSources(Temp);
-  RunIn(Temp, "cd src && bsdtar --format zip -cf ../b.zip .");
-  ExtractHere(Temp, "b.zip");
-  ExpectSources(Temp.Path("out"), true);
-}
+INSTANTIATE_TEST_SUITE_P(Peers, PeerArchives,
+                         ::testing::Values(std::make_pair("zip", "zip -q -r -y ../peer.zip ."),
+                                           std::make_pair("bsdtar", "bsdtar --format zip -cf ../peer.zip .")),
+                         [](const auto& Info) { return std::string(Info.param.first); });
 
 TEST(PeerNames, PythonModesLoseTheirSetIdBits) {
   if (!HasTool("python3")) GTEST_SKIP() << "python3 is not installed";

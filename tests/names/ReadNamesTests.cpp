@@ -156,3 +156,17 @@ TEST(ListTimes, TheToolShowsTheExtendedTimestampAsLocalTime) {
 
 }  // namespace
 }  // namespace corvane::test
+
+namespace corvane::test {
+namespace {
+
+TEST(ListNames, AStrayByteIsShownAsItsValue) {
+  TTempFolder Temp;
+  WriteFileBytes(Temp.Path("t.zip"), BuildArchive({UnixEntry("caf\xE9.txt", "x", 0100644)}));
+  const TToolRun List = RunTool(Temp.Path(), "list --tsv t.zip");
+  ASSERT_EQ(List.ExitCode, 0) << List.Output;
+  EXPECT_TRUE(List.Output.starts_with("caf\\xe9.txt\t")) << List.Output;
+}
+
+}  // namespace
+}  // namespace corvane::test

@@ -141,5 +141,31 @@ TEST(RawByteStringTest, MakeEncodesAndTags) {
   EXPECT_EQ(MakeRawByteString(u"é", CP_OEM437), (TRawByteString{{0x82}, CP_OEM437}));
 }
 
+TEST(StrayBytesTest, EveryByteStringComesBackAsItWas) {
+  const struct {
+    std::string Bytes;
+    std::u16string Text;
+  } Cases[] = {
+      {"caf\xC3\xA9", u"café"},                                   // UTF-8 stays UTF-8
+      {"caf\xE9", u"caf\xDCE9"},                                   // a Latin-1 byte
+      {"\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},                    // a sequence cut short
+      {"\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},                    // an encoded surrogate
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                               // an overlong form
+      {"\xF0\x90\x82\x80", std::u16string{0xD800, 0xDC80}},       // a pair whose low half looks stray
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Bytes);
+    EXPECT_EQ(BytesToUtf16(Case.Bytes), Case.Text);
+    EXPECT_EQ(Utf16ToBytes(Case.Text), Case.Bytes);
+    EXPECT_EQ(IsValidUtf8(Case.Bytes), !HoldsStrayBytes(Case.Text));
+    EXPECT_EQ(DecodeText(TBytes(Case.Bytes.begin(), Case.Bytes.end()), CP_UNIX_BYTES), Case.Text);
+  }
+}
+
+TEST(StrayBytesTest, OtherLoneSurrogatesStayReplaced) {
+  EXPECT_EQ(Utf16ToBytes(std::u16string{u'a', 0xDC41}), "a\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToBytes(std::u16string{0xD800}), "\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace corvane
