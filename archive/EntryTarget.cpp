@@ -70,12 +70,16 @@ TEntryTarget::TEntryTarget(const TZipHeader& Central, const std::u16string& Path
   for (const std::u16string_view Step : NormalSteps(Relative)) FSteps.emplace_back(Step);
 }
 
-void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
+TSafeFolder TEntryTarget::Place() const {
   if (FCreateSubdirs && !FPath.empty()) ForceDirectories(FPath);
-  const TSafeFolder Folder(FPath);
-  if (FCreateSubdirs) Folder.MakeFolders(FIsFolder ? FSteps : TPathSteps(FSteps.begin(), FSteps.end() - 1));
+  const TPathSteps Folders(FSteps.begin(), FIsFolder ? FSteps.end() : FSteps.end() - 1);
+  return TSafeFolder(FPath).Below(Folders, FCreateSubdirs);
+}
+
+void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
+  const TSafeFolder Folder = Place();
   if (FIsFolder) {
-    SetAttributes(Folder);
+    Folder.SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
     return;
   }
   try {
@@ -84,18 +88,18 @@ void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
     } else {
       WriteFile(Entry, Progress, Folder);
     }
-    SetAttributes(Folder);
   } catch (...) {
-    Folder.Remove(FSteps);  // nothing of an entry that failed is left
+    Folder.Remove(FSteps.back());  // nothing of an entry that failed is left
     throw;
   }
 }
 
 void TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
-  const std::unique_ptr<TFileStream> File = Folder.CreateFile(FSteps);
+  const std::unique_ptr<TFileStream> File = Folder.CreateFile(FSteps.back());
   DrainEntry(
       Entry, [&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
       Progress);
+  File->SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
 }
 
 void TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
@@ -112,20 +116,20 @@ void TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress, cons
   if (TooLong || !LinkStaysInside(Text, FSteps.size() - 1)) {
     throw EZipException("Link leads out of the target folder: " + Utf16ToUtf8(FCentral.FileName.Text()));
   }
-  Folder.MakeLink(FSteps, Text);
+  Folder.MakeLink(FSteps.back(), Text);
+  if (const auto Modified = ModifiedTimeOf(FCentral)) Folder.SetLinkTime(FSteps.back(), *Modified);
 }
 
-void TEntryTarget::SetAttributes(const TSafeFolder& Folder) const {
-  if (FSteps.empty()) return;
-  std::optional<uint32_t> Mode = UnixModeOf(FCentral);
-  if (Mode) *Mode = (*Mode & UnixPermissions) | (FIsFolder ? OwnerFolderBits : OwnerFileBits);
-  if (IsLinkEntry(FCentral)) Mode.reset();
-  Folder.SetAttributes(FSteps, ModifiedTimeOf(FCentral), Mode);
+// A link has no mode of its own to set.
+std::optional<uint32_t> TEntryTarget::ModeToSet() const {
+  const std::optional<uint32_t> Mode = UnixModeOf(FCentral);
+  if (!Mode || IsLinkEntry(FCentral)) return std::nullopt;
+  return (*Mode & UnixPermissions) | (FIsFolder ? OwnerFolderBits : OwnerFileBits);
 }
 
 void TEntryTarget::SetFolderAttributes() const {
   if (!FIsFolder || FSteps.empty()) return;
-  SetAttributes(TSafeFolder(FPath));
+  TSafeFolder(FPath).Below(FSteps, false).SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
 }
 
 }  // namespace corvane

@@ -28,9 +28,11 @@ public:
   void SetFolderAttributes() const;
 
 private:
+  // The folder the entry goes in, made with CreateSubdirs; the folder itself for a folder entry.
+  TSafeFolder Place() const;
   void WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
   void WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
-  void SetAttributes(const TSafeFolder& Folder) const;
+  std::optional<uint32_t> ModeToSet() const;
 
   const TZipHeader& FCentral;
   std::u16string FPath;

@@ -3,7 +3,12 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "platform/FileTimes.hpp"
 
 namespace corvane {
 
@@ -25,5 +30,10 @@ public:
 private:
   int FHandle;
 };
+
+// The modification time (the access time left alone) and the permission bits of the file or
+// folder open as Handle; EInOutError naming Path.
+void SetAttributesOf(int Handle, const std::string& Path, std::optional<TFileTime> Modified,
+                     std::optional<uint32_t> Mode);
 
 }  // namespace corvane

@@ -183,4 +183,8 @@ TDateTime TFileStream::LastWriteTime() const {
   return LocalTimeOf(Info.st_mtime);
 }
 
+void TFileStream::SetAttributes(std::optional<TFileTime> Modified, std::optional<uint32_t> Mode) {
+  SetAttributesOf(FHandle, ToNativePath(FFileName), Modified, Mode);
+}
+
 }  // namespace corvane

@@ -17,6 +17,10 @@ constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::string ReasonOf(int Error) { return std::generic_category().message(Error); }
 
+std::string NativeChild(const std::string& Folder, const std::string& Name) {
+  return Folder.ends_with('/') ? Folder + Name : Folder + '/' + Name;
+}
+
 bool IsLinkAt(int Folder, const std::string& Name) {
   struct stat Info {};
   return ::fstatat(Folder, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(Info.st_mode);
@@ -29,10 +33,15 @@ bool IsLinkAt(int Folder, const std::string& Name) {
   throw EInOutError("Cannot create directory \"" + Path + "\". " + ReasonOf(Error));
 }
 
-TDescriptor OpenStep(int Folder, const std::string& Name, const std::string& Path) {
-  const int Handle = ::openat(Folder, Name.c_str(), FolderFlags);
+// A folder is looked for first and made only when missing: most steps exist already.
+int OpenStep(int Folder, const std::string& Name, const std::string& Path, bool Make) {
+  int Handle = ::openat(Folder, Name.c_str(), FolderFlags);
+  if (Handle < 0 && errno == ENOENT && Make) {
+    if (::mkdirat(Folder, Name.c_str(), 0777) != 0 && errno != EEXIST) RaiseStep(Path, Folder, Name, errno);
+    Handle = ::openat(Folder, Name.c_str(), FolderFlags);
+  }
   if (Handle < 0) RaiseStep(Path, Folder, Name, errno);
-  return TDescriptor(Handle);
+  return Handle;
 }
 
 // Whatever stands at Name, unless it is a folder, which the caller's own call then refuses.
@@ -40,89 +49,75 @@ void RemoveAt(int Folder, const std::string& Name) { ::unlinkat(Folder, Name.c_s
 
 }  // namespace
 
-TSafeFolder::TSafeFolder(const std::u16string& Root) : FRoot(Root.empty() ? u"." : Root) {}
-
-TDescriptor TSafeFolder::OpenRoot(const TPathSteps& Steps) const {
-  TDescriptor Root(::open(ToNativePath(FRoot).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (Root.Get() < 0) throw EFCreateError("Cannot create file \"" + NativePathOf(Steps) + "\". " + ReasonOf(errno));
-  return Root;
+TSafeFolder::TSafeFolder(const std::u16string& Root) : FNative(ToNativePath(Root.empty() ? u"." : Root)) {
+  FHandle = TDescriptor(::open(FNative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (FHandle.Get() < 0) FOpenError = errno;
 }
 
-std::string TSafeFolder::NativePathOf(const TPathSteps& Steps) const {
-  std::u16string Path = FRoot;
-  for (const std::u16string& Step : Steps) Path = CombinePath(Path, Step);
-  return ToNativePath(Path);
+std::string TSafeFolder::NativePathOf(const std::u16string& Name) const {
+  return NativeChild(FNative, ToNativePath(Name));
 }
 
-void TSafeFolder::MakeFolders(const TPathSteps& Steps) const {
-  TDescriptor Folder = OpenRoot(Steps);
-  TPathSteps Done;
-  for (const std::u16string& Step : Steps) {
-    Done.push_back(Step);
-    const std::string Name = ToNativePath(Step);
-    if (::mkdirat(Folder.Get(), Name.c_str(), 0777) != 0 && errno != EEXIST) {
-      RaiseStep(NativePathOf(Done), Folder.Get(), Name, errno);
-    }
-    Folder = OpenStep(Folder.Get(), Name, NativePathOf(Done));
+void TSafeFolder::CheckOpen() const {
+  if (FOpenError != 0) throw EInOutError("Cannot open directory \"" + FNative + "\". " + ReasonOf(FOpenError));
+}
+
+TSafeFolder TSafeFolder::Below(const TPathSteps& Steps, bool Make) const {
+  if (Steps.empty() && FOpenError != 0) {
+    TSafeFolder Unopened(TDescriptor(), FNative);  // CreateFile says why, naming its file
+    Unopened.FOpenError = FOpenError;
+    return Unopened;
   }
-}
-
-TDescriptor TSafeFolder::ParentOf(const TPathSteps& Steps) const {
-  TDescriptor Folder = OpenRoot(Steps);
-  TPathSteps Done;
-  for (size_t I = 0; I + 1 < Steps.size(); ++I) {
-    Done.push_back(Steps[I]);
-    Folder = OpenStep(Folder.Get(), ToNativePath(Steps[I]), NativePathOf(Done));
+  CheckOpen();
+  TSafeFolder Folder(TDescriptor(::fcntl(FHandle.Get(), F_DUPFD_CLOEXEC, 0)), FNative);
+  for (const std::u16string& Step : Steps) {
+    const std::string Name = ToNativePath(Step);
+    std::string Path = NativeChild(Folder.FNative, Name);
+    TDescriptor Handle(OpenStep(Folder.FHandle.Get(), Name, Path, Make));
+    Folder = TSafeFolder(std::move(Handle), std::move(Path));
   }
   return Folder;
 }
 
-std::unique_ptr<TFileStream> TSafeFolder::CreateFile(const TPathSteps& Steps) const {
-  const TDescriptor Folder = ParentOf(Steps);
-  const std::string Name = ToNativePath(Steps.back());
-  RemoveAt(Folder.Get(), Name);
-  const int Handle = ::openat(Folder.Get(), Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  const std::string Path = NativePathOf(Steps);
+// Made anew where nothing stands, the usual case; only what stands in the way is removed.
+std::unique_ptr<TFileStream> TSafeFolder::CreateFile(const std::u16string& Name) const {
+  const std::string Native = ToNativePath(Name);
+  const std::string Path = NativePathOf(Name);
+  if (FOpenError != 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(FOpenError));
+  constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int Handle = ::openat(FHandle.Get(), Native.c_str(), Flags, 0666);
+  if (Handle < 0 && errno == EEXIST) {
+    RemoveAt(FHandle.Get(), Native);
+    Handle = ::openat(FHandle.Get(), Native.c_str(), Flags, 0666);
+  }
   if (Handle < 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(errno));
   return TFileStream::Adopt(FromNativePath(Path), Handle);
 }
 
-void TSafeFolder::MakeLink(const TPathSteps& Steps, const std::u16string& Target) const {
-  const TDescriptor Folder = ParentOf(Steps);
-  const std::string Name = ToNativePath(Steps.back());
-  RemoveAt(Folder.Get(), Name);
-  if (::symlinkat(ToNativePath(Target).c_str(), Folder.Get(), Name.c_str()) != 0) {
-    throw EInOutError("Cannot create link \"" + NativePathOf(Steps) + "\". " + ReasonOf(errno));
+void TSafeFolder::MakeLink(const std::u16string& Name, const std::u16string& Target) const {
+  CheckOpen();
+  const std::string Native = ToNativePath(Name);
+  RemoveAt(FHandle.Get(), Native);
+  if (::symlinkat(ToNativePath(Target).c_str(), FHandle.Get(), Native.c_str()) != 0) {
+    throw EInOutError("Cannot create link \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
   }
 }
 
-void TSafeFolder::Remove(const TPathSteps& Steps) const {
-  try {
-    const TDescriptor Folder = ParentOf(Steps);
-    RemoveAt(Folder.Get(), ToNativePath(Steps.back()));
-  } catch (const Exception&) {
-    // Nothing stands there that could be reached.
+void TSafeFolder::Remove(const std::u16string& Name) const {
+  if (FHandle.Get() >= 0) RemoveAt(FHandle.Get(), ToNativePath(Name));
+}
+
+void TSafeFolder::SetLinkTime(const std::u16string& Name, const TFileTime& Modified) const {
+  CheckOpen();
+  const timespec Times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(Modified.Seconds), Modified.Nanoseconds}};
+  if (::utimensat(FHandle.Get(), ToNativePath(Name).c_str(), Times, AT_SYMLINK_NOFOLLOW) != 0) {
+    throw EInOutError("Cannot set the time of \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
   }
 }
 
-void TSafeFolder::SetAttributes(const TPathSteps& Steps, std::optional<TFileTime> Modified,
-                                std::optional<uint32_t> Mode) const {
-  const TDescriptor Folder = ParentOf(Steps);
-  const std::string Name = ToNativePath(Steps.back());
-  const std::string Path = NativePathOf(Steps);
-  if (Mode) {
-    // Opened without following, so a link put in its place is never changed through.
-    const TDescriptor Item(::openat(Folder.Get(), Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (Item.Get() >= 0 && ::fchmod(Item.Get(), static_cast<mode_t>(*Mode)) != 0) {
-      throw EInOutError("Cannot set the permissions of \"" + Path + "\". " + ReasonOf(errno));
-    }
-  }
-  if (Modified) {
-    const timespec Times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(Modified->Seconds), Modified->Nanoseconds}};
-    if (::utimensat(Folder.Get(), Name.c_str(), Times, AT_SYMLINK_NOFOLLOW) != 0) {
-      throw EInOutError("Cannot set the time of \"" + Path + "\". " + ReasonOf(errno));
-    }
-  }
+void TSafeFolder::SetAttributes(std::optional<TFileTime> Modified, std::optional<uint32_t> Mode) const {
+  CheckOpen();
+  SetAttributesOf(FHandle.Get(), FNative, Modified, Mode);
 }
 
 }  // namespace corvane

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/DateTime.hpp"
+#include "platform/FileTimes.hpp"
 
 namespace corvane {
 
@@ -78,6 +80,8 @@ public:
   const std::u16string& FileName() const { return FFileName; }
   // The file's last-write time, in local time.
   TDateTime LastWriteTime() const;
+  // Sets the modification time and the permission bits of the open file; EInOutError.
+  void SetAttributes(std::optional<TFileTime> Modified, std::optional<uint32_t> Mode);
 
 private:
   struct TAdopted {};
