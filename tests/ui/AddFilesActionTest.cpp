@@ -1,5 +1,7 @@
 #include "tests/ui/WindowTestSupport.hpp"
 
+#include <QFile>
+
 namespace corvane {
 namespace {
 
@@ -61,6 +63,22 @@ TEST_F(AddFilesAction, AppendsToTheCurrentArchive) {
   Trigger("ActionAddFiles");
   EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "c.txt"}));
   ASSERT_EQ(BodyRows().size(), 2u);
+}
+
+// As every front end adds this system's files: made on Unix, UTF-8 with bit 11, the file's mode.
+TEST_F(AddFilesAction, MakesEntriesAsUnixToolsDo) {
+  WriteFile(PathOf("caf\u00e9.sh"), "#!/bin/sh\n");
+  QFile(PathOf("caf\u00e9.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  Dialogs.FileAnswers = {{PathOf("new")}, {PathOf("caf\u00e9.sh")}};
+  Trigger("ActionAddFiles");
+  TZipFile Zip;
+  Zip.Open(PathOf("new.zip").toStdU16String(), zmRead);
+  const TZipHeader Entry = Zip.GetFileInfo(0);
+  EXPECT_EQ(Zip.GetFileName(0), u"café.sh");
+  EXPECT_EQ(Entry.MadeByVersion >> 8, 3);
+  EXPECT_EQ(Entry.Flag & 0x0800, 0x0800);
+  EXPECT_EQ(Entry.ExternalAttributes >> 16, 0100700u);
+  Zip.Close();
 }
 
 TEST_F(AddFilesAction, AddsASecondEntryOfTheSameName) {
