@@ -8,6 +8,7 @@
 
 #include "archive/BoundedStream.hpp"
 #include "archive/CachedStream.hpp"
+#include "archive/PasswordKeeper.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZipRecords.hpp"
 
@@ -100,7 +101,7 @@ std::optional<TFoundEndRecord> FindEndRecord(TStream& Stream) {
 
 }  // namespace
 
-TZipFile::TZipFile() = default;
+TZipFile::TZipFile() : FPasswords(std::make_shared<TPasswordKeeper>()) {}
 
 TZipFile::~TZipFile() {
   try {
@@ -154,6 +155,7 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
   FComment = Other.FComment;
   FStoredComment = Other.FStoredComment;
   FUTF8Support = Other.FUTF8Support;
+  FPasswords = Other.FPasswords;
   FCache = std::make_unique<TCachedStream>(ZipFileStream);
   FStream = FCache.get();
   FMode = zmRead;
@@ -175,7 +177,13 @@ void TZipFile::Reset() {
   FStream = nullptr;
   FCache.reset();
   FFileStream.reset();
+  // A keeper shared stays with its other holders, the remembered password with it.
+  FPasswords = std::make_shared<TPasswordKeeper>(FPasswords->Asker());
 }
+
+void TZipFile::SetOnPassword(TPasswordEvent Value) { FPasswords->SetAsker(std::move(Value)); }
+
+void TZipFile::SetPassword(TPassword Value) { FPasswords->SetPassword(std::move(Value)); }
 
 // The directory lies between its offset and the end record: a record reaching beyond is damaged.
 // It is fetched in large blocks, so neither the number of reads nor the memory taken follows the

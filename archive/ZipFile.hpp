@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/Passwords.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 #include "platform/Text.hpp"
@@ -25,6 +26,13 @@ public:
 class EZipAborted : public EZipException {
 public:
   EZipAborted() : EZipException("Operation cancelled") {}
+};
+
+// No password opens an encrypted entry: "Wrong password for entry NAME", "Password required for
+// entry NAME". The message never holds the password.
+class EZipPasswordError : public EZipException {
+public:
+  using EZipException::EZipException;
 };
 
 enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
@@ -73,6 +81,8 @@ using TZipProgressEvent = std::function<TZipProgressAction(const TZipProgress& P
 
 class TZipFile;
 class TCachedStream;
+class TEntryStream;
+class TPasswordKeeper;
 class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor = std::function<std::unique_ptr<TStream>(
@@ -173,9 +183,24 @@ public:
   // changed while a call runs.
   void SetOnProgress(TZipProgressEvent Value);
 
+  // Passwords, for the archive while it is open: Close forgets the one remembered. An encrypted
+  // entry (traditional, or AES of 128, 192 or 256 bits) is read with the password remembered;
+  // when that does not open it, the handler is asked, again after a wrong answer, a few times at
+  // most, and the first that opens it is remembered. It is called on the thread reading the
+  // entry, one question at a time across the threads of ExtractAll and TestAll. Without one that
+  // opens it, the entry fails with EZipPasswordError, nothing of it written.
+  void SetOnPassword(TPasswordEvent Value);
+  void SetPassword(TPassword Value);
+  // Entries added from now on are encrypted with AES-256 (AE-2) under the password remembered, a
+  // fresh salt for each; EZipException "Password required for encryption" on adding without one.
+  void SetEncryption(bool Value) { FEncrypt = Value; }
+
   // Reading and extracting entries. The entry stream stops at the entry's size; read to its end
   // it checks the size and CRC-32 the central directory gives ("Size mismatch in entry NAME",
-  // "CRC error in entry NAME"). An extraction that fails leaves no file for its entry.
+  // "CRC error in entry NAME"); an AES entry's authentication code is checked there too
+  // ("Authentication code mismatch in entry NAME"). An extraction writes its file under a
+  // temporary name beside the target and gives it the target's name once the entry has checked
+  // out: one that fails leaves no file for its entry.
   void Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
   void Read(const std::u16string& FileName, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
   void Read(int Index, TBytes& Bytes);
@@ -227,6 +252,9 @@ private:
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
 
+  friend class TEntryStream;  // finds an entry's password
+  TPasswordKeeper& Passwords() const { return *FPasswords; }
+
   // --- reading and extracting (ZipRead.cpp)
   // Reads and checks the entry's local header; returns its central header. DataStart: where the
   // entry's data begins in FStream.
@@ -254,8 +282,15 @@ private:
   TRawByteString FStoredComment;
   bool FUTF8Support = true;
   std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
+  // Shared with the archive objects opened beside this one.
+  std::shared_ptr<TPasswordKeeper> FPasswords;
+  bool FEncrypt = false;
 };
 
 std::u16string CompressionMethodName(TZipCompression Compression);
+
+// How an entry's data is encrypted, from its header; zeUnknown for an encryption not read.
+enum TZipEncryption { zeNone, zeTraditional, zeAes128, zeAes192, zeAes256, zeUnknown };
+TZipEncryption EncryptionOf(const TZipHeader& Entry);
 
 }  // namespace corvane

@@ -33,6 +33,7 @@ inline constexpr uint8_t MethodAes = 99;  // WinZip AES: the real method is in i
 // General purpose flag bits.
 inline constexpr uint16_t FlagEncrypted = 0x0001;       // bit 0: the data is encrypted
 inline constexpr uint16_t FlagDataDescriptor = 0x0008;  // bit 3: CRC and sizes follow the data
+inline constexpr uint16_t FlagStrongEncryption = 0x0040;  // bit 6: PKWARE's strong encryption, not read
 inline constexpr uint16_t FlagUTF8 = 0x0800;            // bit 11: name and comment are UTF-8
 
 // "Made by": the host in the high byte, the ZIP version times ten in the low one.
@@ -43,6 +44,29 @@ inline constexpr uint8_t HostOf(uint16_t MadeByVersion) { return static_cast<uin
 
 // Version needed to extract: 2.0 covers deflate, folders and traditional encryption.
 inline constexpr uint16_t VersionDefault = 20;
+inline constexpr uint16_t VersionAes = 51;
+
+// Traditional encryption: 12 bytes before the data, the last one a check byte, the CRC-32's
+// high byte or, with bit 3, the high byte of the time.
+inline constexpr int32_t TraditionalHeaderSize = 12;
+
+// WinZip AES. Its extra field (id 0x9901, 7 bytes): vendor version, vendor id "AE", strength,
+// the real method. The data: salt, 2-byte password verifier, the ciphertext, then a 10-byte
+// HMAC-SHA1 code over the ciphertext. AE-1 keeps the CRC-32; AE-2 stores 0 in its place.
+inline constexpr uint16_t AesExtraFieldId = 0x9901;
+inline constexpr uint16_t AesExtraFieldSize = 7;
+inline constexpr uint16_t AesVendorAE1 = 1;
+inline constexpr uint16_t AesVendorAE2 = 2;
+inline constexpr uint16_t AesVendorId = 0x4541;  // "AE", little-endian
+inline constexpr uint8_t AesStrength128 = 1;
+inline constexpr uint8_t AesStrength192 = 2;
+inline constexpr uint8_t AesStrength256 = 3;
+inline constexpr int32_t AesVerifierSize = 2;
+inline constexpr int32_t AesCodeSize = 10;
+inline constexpr int AesKeyIterations = 1000;  // PBKDF2-HMAC-SHA1
+// The key, and the salt, of each strength: 16/8, 24/12, 32/16 bytes.
+inline constexpr int32_t AesKeySize(uint8_t Strength) { return 8 + 8 * Strength; }
+inline constexpr int32_t AesSaltSize(uint8_t Strength) { return 4 + 4 * Strength; }
 
 // External attributes: MS-DOS attributes in the low byte; from a Unix host, the file's mode in
 // the high 16 bits.

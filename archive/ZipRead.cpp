@@ -13,6 +13,7 @@
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "platform/Paths.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
@@ -179,17 +180,16 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   }
   if (IsFolder) return;
 
-  // A link already standing at the target is replaced, never written through.
-  DeleteFile(Target);
-  try {
-    TFileStream File(Target, fmCreate);
+  // The file takes the target's name only once the entry has checked out: an AES entry's data
+  // is trusted only then, and nothing of an entry that fails is left.
+  TReplacingFile Replacing(Target);
+  {
+    TFileStream File(Replacing.TemporaryName(), fmCreate);
     DrainEntry(
         Entry, [&](const uint8_t* Data, size_t Count) { File.WriteBuffer(Data, static_cast<int64_t>(Count)); },
         FProgress.get());
-  } catch (...) {
-    DeleteFile(Target);  // nothing of an entry that failed is left
-    throw;
   }
+  Replacing.Commit();
 }
 
 void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Path, bool CreateSubdirs) {

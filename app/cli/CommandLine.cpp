@@ -25,6 +25,9 @@ const char* const UsageText =
     "\n"
     "Options:\n"
     "  --store    store entries uncompressed (create, add)\n"
+    "  --password-file FILE  the password is FILE's first line (test, extract, create, add);\n"
+    "             without it, at a terminal, it is asked for when an entry is encrypted\n"
+    "  --encrypt  encrypt new entries with AES-256 under that password (create, add)\n"
     "  --threads N  work on N threads at once (all but list; default: one per core)\n"
     "  --tsv      tab-separated listing (list)\n"
     "  --help     show this help\n"
@@ -44,24 +47,28 @@ struct TCommandRule {
   bool TakesTsv;
   bool TakesStore;
   bool TakesThreads;
+  bool TakesPassword;
+  bool TakesEncrypt;
 };
 
 constexpr std::array<TCommandRule, 5> CommandRules{{
-    {"list", cmList, nullptr, false, false, true, false, false},
-    {"test", cmTest, nullptr, false, false, false, false, true},
-    {"extract", cmExtract, "DIR", false, false, false, false, true},
-    {"create", cmCreate, "PATH", true, true, false, true, true},
-    {"add", cmAdd, "FILE", true, true, false, true, true},
+    {"list", cmList, nullptr, false, false, true, false, false, false, false},
+    {"test", cmTest, nullptr, false, false, false, false, true, true, false},
+    {"extract", cmExtract, "DIR", false, false, false, false, true, true, false},
+    {"create", cmCreate, "PATH", true, true, false, true, true, true, true},
+    {"add", cmAdd, "FILE", true, true, false, true, true, true, true},
 }};
 
 constexpr std::string_view ThreadsOption = "--threads";
+constexpr std::string_view PasswordFileOption = "--password-file";
 
 struct TSplitArgs {
   std::vector<std::string> Options;
   std::vector<std::string> Operands;
 };
 
-// "--" ends the options; a lone "-" is an operand. "--threads N" becomes "--threads=N".
+// "--" ends the options; a lone "-" is an operand. "--threads N" becomes "--threads=N", and so
+// does "--password-file FILE".
 TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
   TSplitArgs Split;
   bool OptionsEnded = false;
@@ -69,7 +76,7 @@ TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
     const std::string& Arg = Args[I];
     if (!OptionsEnded && Arg == "--") {
       OptionsEnded = true;
-    } else if (!OptionsEnded && Arg == ThreadsOption && I + 1 < Args.size()) {
+    } else if (!OptionsEnded && (Arg == ThreadsOption || Arg == PasswordFileOption) && I + 1 < Args.size()) {
       Split.Options.push_back(Arg + "=" + Args[++I]);
     } else if (!OptionsEnded && Arg.size() > 1 && Arg[0] == '-') {
       Split.Options.push_back(Arg);
@@ -97,15 +104,32 @@ const TCommandRule& FindRule(const std::string& Name) {
   return *It;
 }
 
+[[noreturn]] void RaiseDoesNotApply(const TCommandRule& Rule, std::string_view Option) {
+  throw EUsageError(std::string(Rule.Name) + ": " + std::string(Option) + " does not apply");
+}
+
 void ApplyOption(const TCommandRule& Rule, const std::string& Option, TCommandLine& Line) {
+  if (Option == "--encrypt") {
+    if (!Rule.TakesEncrypt) RaiseDoesNotApply(Rule, Option);
+    Line.Encrypt = true;
+    return;
+  }
+  if (Option.starts_with(PasswordFileOption)) {
+    if (!Rule.TakesPassword) RaiseDoesNotApply(Rule, PasswordFileOption);
+    if (Option.size() == PasswordFileOption.size()) throw EUsageError(std::string(PasswordFileOption) + " takes a file");
+    if (Option[PasswordFileOption.size()] == '=') {
+      Line.PasswordFile = FromNativePath(Option.substr(PasswordFileOption.size() + 1));
+      return;
+    }
+  }
   if (Option == "--tsv" || Option == "--store") {
     const bool Accepted = Option == "--tsv" ? Rule.TakesTsv : Rule.TakesStore;
-    if (!Accepted) throw EUsageError(std::string(Rule.Name) + ": " + Option + " does not apply");
+    if (!Accepted) RaiseDoesNotApply(Rule, Option);
     (Option == "--tsv" ? Line.Tsv : Line.Store) = true;
     return;
   }
   if (Option.starts_with(ThreadsOption)) {
-    if (!Rule.TakesThreads) throw EUsageError(std::string(Rule.Name) + ": " + std::string(ThreadsOption) + " does not apply");
+    if (!Rule.TakesThreads) RaiseDoesNotApply(Rule, ThreadsOption);
     if (Option.size() == ThreadsOption.size()) throw EUsageError(std::string(ThreadsOption) + " takes a number of threads");
     if (Option[ThreadsOption.size()] == '=') {
       Line.Threads = ThreadCount(Option.substr(ThreadsOption.size() + 1));
@@ -145,6 +169,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   Line.Command = Rule.Command;
   for (const std::string& Option : Split.Options) ApplyOption(Rule, Option, Line);
   TakeOperands(Rule, Split.Operands, Line);
+  if (Line.Encrypt && Line.PasswordFile.empty()) {
+    throw EUsageError(std::string(Rule.Name) + ": --encrypt needs " + std::string(PasswordFileOption));
+  }
   return Line;
 }
 

@@ -26,6 +26,9 @@ struct TCommandLine {
   bool Tsv = false;
   bool Store = false;
   int Threads = 0;  // 0: one per core
+  // --password-file: its first line is the password; empty when not given.
+  std::u16string PasswordFile;
+  bool Encrypt = false;
 };
 
 // Args are the arguments after the program's name, in the system's encoding. EUsageError when

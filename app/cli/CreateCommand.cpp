@@ -1,9 +1,10 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/EntryPlan.hpp"
 #include "app/cli/EntryWriter.hpp"
+#include "app/cli/PasswordSource.hpp"
 #include "app/cli/ProgressLine.hpp"
-#include "app/cli/ReplacingFile.hpp"
 #include "archive/ZipFile.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
@@ -21,6 +22,7 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
     TProgressLine Progress;
     TZipFile Zip;
     Zip.Open(Target.TemporaryName(), zmWrite);
+    GiveWritingPassword(Line, Zip);
     Zip.SetOnProgress(Progress.Handler());
     AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
     Zip.Close();
@@ -36,6 +38,7 @@ TExitStatus AddToArchive(const TCommandLine& Line) {
   TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Line.Archive, zmReadWrite);
+  GiveWritingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
   AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
   Zip.Close();
