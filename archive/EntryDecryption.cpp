@@ -134,6 +134,8 @@ std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHea
   return OpenTraditional(Stored, Central, Local, Passwords, Style, Name);
 }
 
+TZipCompression DataCompressionOf(const TZipHeader& Entry) { return DataMethodOf(Entry, Entry); }
+
 TZipEncryption EncryptionOf(const TZipHeader& Entry) {
   if ((Entry.Flag & FlagEncrypted) == 0) return zeNone;
   if (CompressionOf(Entry) != MethodAes) return zeTraditional;

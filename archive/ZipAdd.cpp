@@ -3,8 +3,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "archive/AesCrypto.hpp"
+#include "archive/EntryDecryption.hpp"
 #include "archive/EntrySteps.hpp"
+#include "archive/PasswordKeeper.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
@@ -40,6 +44,19 @@ uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t C
     if (Progress) Progress->Advance(Piece);
   }
   return Crc;
+}
+
+// The header of an AE-2 entry of AES-256 whose data Header's method compresses; the CRC-32 is left
+// out once the data is written.
+void MakeAesHeader(TZipHeader& Header) {
+  const TBytes Field = PackAesField(TAesField{AesVendorAE2, TAesEncryptor::Strength, Header.CompressionMethod});
+  Header.Flag |= FlagEncrypted;
+  Header.CompressionMethod = MethodAes;
+  Header.RequiredVersion = std::max(Header.RequiredVersion, VersionAes);
+  Header.ExtraField.resize(Header.ExtraFieldLength);
+  Header.ExtraField.insert(Header.ExtraField.end(), Field.begin(), Field.end());
+  if (Header.ExtraField.size() > MaxFieldLength) throw EZipException("Extra field longer than 65535 bytes");
+  Header.ExtraFieldLength = static_cast<uint16_t>(Header.ExtraField.size());
 }
 
 }  // namespace
@@ -88,6 +105,14 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
+  // A folder's entry holds nothing to hide.
+  std::optional<TPassword> Password;
+  if (FEncrypt && !LocalHeader.FileName.Text().ends_with(u'/')) {
+    Password = FPasswords->Password();
+    if (!Password) throw EZipException("Password required for encryption");
+  }
+  const TZipCompression Method = CompressionOf(LocalHeader);
+  if (Password) MakeAesHeader(LocalHeader);
   TEntrySteps Steps(*FStream, FEndFileData, *FFiles);
   Steps.Begin(LocalHeader, DataSize, CentralHeader);
   const TProgressTally::TCall Call(FProgress.get(), DataSize);
@@ -95,12 +120,19 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
   LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
   {
-    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
+    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
     if (!Handler) throw EListError();
-    const std::unique_ptr<TStream> Compressor = Handler->first(*FStream, *this, LocalHeader);
+    const std::unique_ptr<TAesEncryptor> Encryptor =
+        Password ? std::make_unique<TAesEncryptor>(*FStream, *Password) : nullptr;
+    TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FStream;
+    const std::unique_ptr<TStream> Compressor = Handler->first(Target, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     Compressor->Finish();
+    if (Encryptor) {
+      Encryptor->Finish();
+      LocalHeader.CRC32 = 0;  // AE-2: the code vouches for the data instead
+    }
   }
   Steps.End(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
 }

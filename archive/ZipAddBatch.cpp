@@ -477,7 +477,8 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   CheckWritable();
   if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
     throw EArgumentOutOfRange();
-  const int Threads = Options.Threads == 0 ? ProcessorCount() : Options.Threads;
+  // Encrypted entries are added in turn, by the core Add.
+  const int Threads = FEncrypt ? 1 : Options.Threads == 0 ? ProcessorCount() : Options.Threads;
   int64_t Total = 0;
   if (FProgress) {
     for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? 0 : SizeOf(Item.FileName);

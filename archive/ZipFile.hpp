@@ -292,5 +292,8 @@ std::u16string CompressionMethodName(TZipCompression Compression);
 // How an entry's data is encrypted, from its header; zeUnknown for an encryption not read.
 enum TZipEncryption { zeNone, zeTraditional, zeAes128, zeAes192, zeAes256, zeUnknown };
 TZipEncryption EncryptionOf(const TZipHeader& Entry);
+// The method that compresses the entry's data: an AES entry's header says 99, and its extra
+// field names the method under the encryption.
+TZipCompression DataCompressionOf(const TZipHeader& Entry);
 
 }  // namespace corvane

@@ -124,12 +124,12 @@ TEST_F(CliTest, CreateStoresPathsInOrderWithFolderEntries) {
   RunOk({"create", "--store", "a.zip", "b.txt", "tree"});
   const std::string Hello = Hex(Crc32Of("hello, world\n"));
   EXPECT_EQ(RunOk({"list", "a.zip", "--tsv"}).Out,
-            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText + "\t\n"
-            "tree/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
-            "tree/empty.txt\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
-            "tree/sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
-            "tree/sub/hello.txt\t13\t13\t0\t" + Hello + "\t" + FixedTimeText + "\t\n"
-            "tree/void/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n");
+            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText + "\t\t\n"
+            "tree/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "tree/empty.txt\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "tree/sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "tree/sub/hello.txt\t13\t13\t0\t" + Hello + "\t" + FixedTimeText + "\t\t\n"
+            "tree/void/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n");
 }
 
 TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
