@@ -1,0 +1,161 @@
+// Interop of encrypted archives: what the peers encrypt, traditionally or with AES, reads here
+// with its password byte for byte and is refused without it; what corvane-zip encrypts, 7-Zip
+// reads with the password and refuses with another.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/cli/Harness.hpp"
+
+namespace corvane::test {
+namespace {
+
+const std::string Password = "open sesame 7";
+
+// Files only, ASCII names: every peer encrypts every file entry of it.
+void MakeSecretTree(const std::string& Root) {
+  WriteFile(Root + "/tree/hello.txt", "hello, world\n");
+  WriteFile(Root + "/tree/nested/mixed.bin", MixedData(300 * 1024, 7));
+  WriteFile(Root + "/tree/nested/deep/text.txt", std::string(20000, 'z') + "\nend\n");
+  WriteFile(Root + "/tree/empty.txt", "");
+}
+
+std::vector<std::string> SortedLines(const std::string& Text) {
+  std::vector<std::string> Lines;
+  for (size_t Start = 0; Start < Text.size();) {
+    const size_t End = Text.find('\n', Start);
+    Lines.push_back(Text.substr(Start, End - Start));
+    Start = End == std::string::npos ? Text.size() : End + 1;
+  }
+  std::sort(Lines.begin(), Lines.end());
+  return Lines;
+}
+
+// The entries --tsv marks encrypted in its last column, sorted.
+std::vector<std::string> EncryptedNames(const std::string& Listing) {
+  std::vector<std::string> Names;
+  for (const std::string& Line : SortedLines(Listing)) {
+    if (!Line.ends_with("\t")) Names.push_back(Line.substr(0, Line.find('\t')));
+  }
+  return Names;
+}
+
+// The line corvane-zip prints for each of Names when Reason keeps it from being read.
+std::vector<std::string> FailureLines(const std::vector<std::string>& Names, const std::string& Reason) {
+  std::vector<std::string> Lines;
+  for (const std::string& Name : Names) Lines.push_back("corvane-zip: " + Name + ": " + Reason);
+  return Lines;
+}
+
+struct TEncryptedPeer {
+  const char* Title;
+  const char* Command;  // run by sh in the source folder with $PW set; writes ../peer.zip
+};
+
+class EncryptedPeerTest : public ::testing::TestWithParam<TEncryptedPeer> {
+protected:
+  TTempDir Dir;
+  std::string Source = Dir / "src";
+  std::string Archive = Dir / "peer.zip";
+
+  void SetUp() override {
+    MakeSecretTree(Source);
+    WriteFile(Dir / "right.txt", Password + "\n");
+    WriteFile(Dir / "wrong.txt", "open sesame 8\n");
+    const std::vector<std::string> Argv{"sh", "-c", "PW='" + Password + "'; " + GetParam().Command};
+    const TProcessResult Made = RunProcess(Argv, {Source, ""});
+    ASSERT_EQ(Made.ExitCode, 0) << Describe(Argv, Made);
+  }
+};
+
+TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
+  const TProcessResult Listed = RunTool({"list", "--tsv", Archive});
+  ASSERT_EQ(Listed.ExitCode, 0) << Describe({"list"}, Listed);
+  const std::vector<std::string> Encrypted = EncryptedNames(Listed.Out);
+  for (const char* Name : {"tree/hello.txt", "tree/nested/deep/text.txt", "tree/nested/mixed.bin"}) {
+    EXPECT_NE(std::find(Encrypted.begin(), Encrypted.end(), Name), Encrypted.end()) << Listed.Out;
+  }
+
+  const TProcessResult Tested = RunTool({"test", "--password-file", Dir / "right.txt", Archive});
+  EXPECT_EQ(Tested.ExitCode, 0) << Describe({"test"}, Tested);
+  const TProcessResult Extracted = RunTool({"extract", "--password-file", Dir / "right.txt", Archive, Dir / "out"});
+  EXPECT_EQ(Extracted.ExitCode, 0) << Describe({"extract"}, Extracted);
+  EXPECT_EQ(TreeDifference(Source, Dir / "out"), "");
+
+  const TProcessResult Wrong = RunTool({"test", "--password-file", Dir / "wrong.txt", Archive});
+  EXPECT_EQ(Wrong.ExitCode, 1);
+  EXPECT_EQ(SortedLines(Wrong.Err), FailureLines(Encrypted, "wrong password"));
+  const TProcessResult Missing = RunTool({"test", Archive});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_EQ(SortedLines(Missing.Err), FailureLines(Encrypted, "password required"));
+
+  // Nothing of an entry that no password opens is written.
+  const TProcessResult Refused = RunTool({"extract", "--password-file", Dir / "wrong.txt", Archive, Dir / "refused"});
+  EXPECT_EQ(Refused.ExitCode, 1);
+  for (const std::string& Path : TreeListing(Dir / "refused")) {
+    EXPECT_EQ(std::find(Encrypted.begin(), Encrypted.end(), Path), Encrypted.end()) << Path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, EncryptedPeerTest,
+    ::testing::Values(
+        TEncryptedPeer{"ZipDeflate", "zip -q -r -e -P \"$PW\" ../peer.zip tree"},
+        TEncryptedPeer{"ZipStored", "zip -q -r -0 -e -P \"$PW\" ../peer.zip tree"},
+        // Streamed, with data descriptors: the check byte comes from the time.
+        TEncryptedPeer{"ZipStreamed", "zip -q -r -e -P \"$PW\" - tree | cat > ../peer.zip"},
+        TEncryptedPeer{"SevenZipZipCrypto", "7zz a -tzip -p\"$PW\" -mem=ZipCrypto -bso0 -bsp0 ../peer.zip tree"},
+        TEncryptedPeer{"SevenZipAes128", "7zz a -tzip -p\"$PW\" -mem=AES128 -bso0 -bsp0 ../peer.zip tree"},
+        TEncryptedPeer{"SevenZipAes192Stored", "7zz a -tzip -p\"$PW\" -mem=AES192 -mx0 -bso0 -bsp0 ../peer.zip tree"},
+        TEncryptedPeer{"SevenZipAes256", "7zz a -tzip -p\"$PW\" -mem=AES256 -bso0 -bsp0 ../peer.zip tree"},
+        TEncryptedPeer{"BsdtarTraditional",
+                       "bsdtar --format zip --options zip:encryption=traditional --passphrase \"$PW\" -cf ../peer.zip "
+                       "tree"}),
+    [](const ::testing::TestParamInfo<TEncryptedPeer>& Info) { return std::string(Info.param.Title); });
+
+struct TOurEncrypted {
+  const char* Title;
+  bool Store;
+  bool ByAdd;  // the files added to an archive that holds one file already
+};
+
+class OurEncryptedTest : public ::testing::TestWithParam<TOurEncrypted> {};
+
+TEST_P(OurEncryptedTest, SevenZipReadsItWithThePasswordOnly) {
+  TTempDir Dir;
+  const std::string Source = Dir / "src";
+  MakeSecretTree(Source);
+  WriteFile(Dir / "right.txt", Password + "\n");
+  const std::string Archive = Dir / "ours.zip";
+  std::vector<std::string> Args{"create", "--encrypt", "--password-file", Dir / "right.txt", Archive, "tree"};
+  if (GetParam().Store) Args.push_back("--store");
+  if (GetParam().ByAdd) {
+    WriteFile(Source + "/first.txt", "first\n");
+    const TProcessResult Created = RunTool({"create", "--encrypt", "--password-file", Dir / "right.txt", Archive,
+                                            "first.txt"},
+                                           {Source, ""});
+    ASSERT_EQ(Created.ExitCode, 0) << Created.Err;
+    Args[0] = "add";
+  }
+  const TProcessResult Made = RunTool(Args, {Source, ""});
+  ASSERT_EQ(Made.ExitCode, 0) << Describe(Args, Made);
+
+  const TProcessResult Tested = RunProcess({"7zz", "t", "-p" + Password, Archive});
+  EXPECT_NE(Tested.Out.find("Everything is Ok"), std::string::npos) << Describe({"7zz t"}, Tested);
+  const TProcessResult Extracted = RunProcess({"7zz", "x", "-p" + Password, "-bso0", "-bsp0", "-o" + Dir / "out", Archive});
+  EXPECT_EQ(Extracted.ExitCode, 0) << Describe({"7zz x"}, Extracted);
+  EXPECT_EQ(TreeDifference(Source, Dir / "out"), "");
+  const TProcessResult Wrong = RunProcess({"7zz", "t", "-pnot it", Archive});
+  EXPECT_NE(Wrong.ExitCode, 0) << Describe({"7zz t"}, Wrong);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ours, OurEncryptedTest,
+    ::testing::Values(TOurEncrypted{"CreateDeflate", false, false}, TOurEncrypted{"CreateStored", true, false},
+                      TOurEncrypted{"AddDeflate", false, true}),
+    [](const ::testing::TestParamInfo<TOurEncrypted>& Info) { return std::string(Info.param.Title); });
+
+}  // namespace
+}  // namespace corvane::test
