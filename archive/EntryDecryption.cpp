@@ -34,8 +34,10 @@ bool ReadFully(TStream& Stream, uint8_t* Buffer, int32_t Count) {
   return true;
 }
 
+// "for entry" rather than the fault's "in entry": the password is what is missing, not the data.
 [[noreturn]] void RaiseNoPassword(TPasswordOutcome Outcome, TFaultStyle Style, const std::string& Name) {
-  throw EZipPasswordError(EntryFault(Style, Outcome == poWrong ? "Wrong password" : "Password required", Name));
+  const std::string Reason = Outcome == poWrong ? "Wrong password" : "Password required";
+  throw EZipPasswordError(Style == fsTest ? EntryFault(Style, Reason, Name) : Reason + " for entry " + Name);
 }
 
 std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHeader& Central,
