@@ -18,8 +18,10 @@ int32_t TDecryptingStream::Read(void* Buffer, int32_t Count) {
   auto* Target = static_cast<uint8_t*>(Buffer);
   if (Count <= 0) return 0;
   const auto Again = static_cast<int32_t>(std::min<size_t>(FReplay, static_cast<size_t>(Count)));
-  std::memcpy(Target, FLast.data() + (FLast.size() - FReplay), static_cast<size_t>(Again));
-  FReplay -= static_cast<size_t>(Again);
+  if (Again > 0) {
+    std::memcpy(Target, FLast.data() + (FLast.size() - FReplay), static_cast<size_t>(Again));
+    FReplay -= static_cast<size_t>(Again);
+  }
   if (FReplay > 0) return Again;
   const int32_t Done = Again + ReadNew(Target + Again, Count - Again);
   FLast.assign(Target, Target + Done);

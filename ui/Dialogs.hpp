@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ public:
   // OnCancel.
   virtual std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
                                                         std::function<void()> OnCancel) = 0;
+  // A modal dialog asking for the password of the archive's entry FileName, its input masked;
+  // with WrongBefore it first says that the last password was wrong. Nothing when cancelled.
+  virtual std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) = 0;
   // How long work runs before its progress dialog is shown.
   virtual std::chrono::milliseconds ProgressDelay() const = 0;
 };

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
+#include "ui/PasswordPrompt.hpp"
 #include "ui/QtProgressDialog.hpp"
 
 namespace corvane {
@@ -85,6 +88,19 @@ void TQtDialogs::ShowException(const QString& Text) {
 }
 
 void TQtDialogs::ShellOpen(const QUrl& Address) { QDesktopServices::openUrl(Address); }
+
+std::optional<QString> TQtDialogs::AskPassword(const QString& FileName, bool WrongBefore) {
+  QInputDialog Dialog(QApplication::activeWindow());
+  Dialog.setWindowTitle(QStringLiteral("Contraseña"));
+  Dialog.setLabelText(PasswordQuestion(FileName, WrongBefore));
+  Dialog.setTextEchoMode(QLineEdit::Password);
+  Dialog.setOkButtonText(QStringLiteral("Aceptar"));
+  Dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+  if (Dialog.exec() != QDialog::Accepted) return std::nullopt;
+  QString Password = Dialog.textValue();
+  Dialog.setTextValue(QString());  // the dialog's own copy
+  return Password;
+}
 
 std::unique_ptr<TProgressDialog> TQtDialogs::ShowProgress(const QString& Caption,
                                                           std::function<void()> OnCancel) {

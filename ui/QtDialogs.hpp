@@ -14,6 +14,7 @@ public:
   void ShellOpen(const QUrl& Address) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
                                                 std::function<void()> OnCancel) override;
+  std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   // About half a second: shorter work passes without a dialog.
   std::chrono::milliseconds ProgressDelay() const override;
 };

@@ -11,6 +11,7 @@
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
 #include "ui/OpenDialog.hpp"
+#include "ui/PasswordPrompt.hpp"
 #include "ui/ProgressRun.hpp"
 #include "ui/Resources.hpp"
 #include "ui/ShellDrop.hpp"
@@ -344,6 +345,7 @@ TForm3::TExtraction TForm3::ExtractAllTo(const std::u16string& Folder) {
   try {
     RunWithProgress(*FDialogs, ExtractingText, [&](TWorkProgress& Progress) {
       xf->Open(FzipFileName, zmRead);
+      xf->SetOnPassword(PasswordPrompt(*FDialogs));
       TryFinally(
           [&] {
             const TArchiveProgress Reports(*xf, Progress);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive and deflate
-streams, raw and zlib-wrapped, into DIR/inflate."""
+"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive, deflate
+streams, raw and zlib-wrapped, into DIR/inflate, and encrypted entries' bytes into DIR/decrypt."""
 import io
 import os
 import subprocess
@@ -99,6 +99,16 @@ def deflate_streams():
     return streams
 
 
+def encrypted_entries():
+    """Stored bytes of encrypted entries for fuzz_decrypt: a kind byte, then salt or header and
+    data; the target writes the password check in itself."""
+    entries = {}
+    for kind in range(7):
+        for label, data in [("empty", b""), ("text", TEXT), ("noise", NOISE)]:
+            entries[f"kind{kind}-{label}"] = bytes([kind]) + bytes(range(28)) + data
+    return entries
+
+
 def write_all(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -115,6 +125,7 @@ def main():
         archives.update(zip_tool_archives(work))
     write_all(os.path.join(target, "archive"), archives)
     write_all(os.path.join(target, "inflate"), deflate_streams())
+    write_all(os.path.join(target, "decrypt"), encrypted_entries())
 
 
 if __name__ == "__main__":

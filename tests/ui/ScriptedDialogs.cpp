@@ -66,6 +66,16 @@ void TScriptedDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
   Shown << KindName(Kind) + QStringLiteral(": ") + Text;
 }
 
+std::optional<QString> TScriptedDialogs::AskPassword(const QString& FileName, bool WrongBefore) {
+  Shown << (WrongBefore ? QStringLiteral("password again: ") : QStringLiteral("password: ")) + FileName;
+  if (PasswordAnswers.empty()) return std::nullopt;
+  const bool Cancelled = !PasswordAnswers.front().has_value();
+  const QString Answer = PasswordAnswers.front().value_or(QString());
+  PasswordAnswers.pop_front();
+  if (Cancelled) return std::nullopt;
+  return Answer;
+}
+
 void TScriptedDialogs::ShowException(const QString& Text) {
   Shown << QStringLiteral("report: ") + Text;
 }

@@ -15,13 +15,16 @@ public:
   std::deque<QString> FolderAnswers;
   // How long work runs before its progress dialog shows: by default longer than any test's work.
   std::chrono::milliseconds ProgressAfter = std::chrono::hours(1);
+  // Taken in order by the password dialog; nothing, or none left, cancels.
+  std::deque<std::optional<QString>> PasswordAnswers;
   // Whether "Cancelar" is pressed as soon as the progress dialog shows.
   bool CancelProgress = false;
   // What the progress dialog showed, "NAME PERCENT%" each, in order.
   QStringList ProgressShown;
 
   // In order: "dialog: TITLE", "refused: PATH", "folder: CAPTION", "error: TEXT",
-  // "warning: TEXT", "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION".
+  // "warning: TEXT", "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION",
+  // "password: NAME", "password again: NAME" (after a wrong one).
   QStringList Shown;
 
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
@@ -31,6 +34,7 @@ public:
   void ShellOpen(const QUrl& Address) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
                                                 std::function<void()> OnCancel) override;
+  std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   std::chrono::milliseconds ProgressDelay() const override { return ProgressAfter; }
 };
 
