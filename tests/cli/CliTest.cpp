@@ -107,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--threads takes a number of threads from 1 to 1024, not '0'"},
                       TUsageCase{{"add", "--threads=many", "a.zip", "b"},
                                  "--threads takes a number of threads from 1 to 1024, not 'many'"},
-                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"}));
+                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"},
+                      TUsageCase{{"list", "--password-file", "p", "a.zip"}, "list: --password-file does not apply"},
+                      TUsageCase{{"test", "a.zip", "--password-file"}, "--password-file takes a file"},
+                      TUsageCase{{"extract", "--encrypt", "a.zip"}, "extract: --encrypt does not apply"},
+                      TUsageCase{{"create", "--encrypt", "a.zip", "b"}, "create: --encrypt needs --password-file"}));
 
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
@@ -179,6 +183,35 @@ TEST_F(CliTest, ListPrintsNamesAsUtf8AndEscapesControlCharacters) {
   const std::string Out = RunOk({"list", "--tsv", "a.zip"}).Out;
   EXPECT_EQ(Out.substr(0, Out.find('\t')), "café/ñandú.txt");
   EXPECT_NE(Out.find("\ntab\\there\\nnew\\\\line\\x1b[2J\t1\t1\t0\t"), std::string::npos) << Out;
+}
+
+// The password file's first line is the password, its line end left out; it is never printed.
+TEST_F(CliTest, EncryptedEntriesAreMarkedAndReadWithTheirPasswordOnly) {
+  MakeTree();
+  WriteFile(Dir / "pw.txt", "s3cret words\r\nnot this line\n");
+  WriteFile(Dir / "bad.txt", "s3cret words \n");
+  RunOk({"create", "--store", "--encrypt", "--password-file", "pw.txt", "a.zip", "b.txt", "tree/sub"});
+  EXPECT_EQ(RunOk({"list", "a.zip"}).Out,
+            "      Length   Compressed  Method      Modified             Name\n"
+            "------------ ------------  ----------  -------------------  ----\n"
+            "           3           31  Stored*     " + FixedTimeText + "  b.txt\n"
+            "           0            0  Stored      " + FixedTimeText + "  sub/\n"
+            "          13           41  Stored*     " + FixedTimeText + "  sub/hello.txt\n"
+            "------------ ------------                                   ----\n"
+            "          16           72                                   3 entries\n");
+  EXPECT_EQ(RunOk({"list", "--tsv", "a.zip"}).Out,
+            "b.txt\t31\t3\t99\t00000000\t" + FixedTimeText + "\t\taes256\n"
+            "sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "sub/hello.txt\t41\t13\t99\t00000000\t" + FixedTimeText + "\t\taes256\n");
+  EXPECT_EQ(RunOk({"test", "--password-file", "pw.txt", "a.zip"}).Out, "No errors in 3 entries\n");
+
+  const TProcessResult Wrong = Run({"extract", "--password-file", "bad.txt", "a.zip", "out"});
+  EXPECT_EQ(Wrong.ExitCode, 1);
+  EXPECT_EQ(Wrong.Err,
+            "corvane-zip: Wrong password for entry b.txt\ncorvane-zip: Wrong password for entry sub/hello.txt\n");
+  EXPECT_EQ(TreeListing(Dir / "out"), std::vector<std::string>{"sub/"});
+  const TProcessResult None = Run({"test", "a.zip"});
+  EXPECT_EQ(None.Err, "corvane-zip: b.txt: password required\ncorvane-zip: sub/hello.txt: password required\n");
 }
 
 TEST_F(CliTest, TestReportsSoundArchive) {
