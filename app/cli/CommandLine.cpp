@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -109,33 +110,30 @@ const TCommandRule& FindRule(const std::string& Name) {
   throw EUsageError(std::string(Rule.Name) + ": " + std::string(Option) + " does not apply");
 }
 
+// The value of "NAME=VALUE" when Option is the option Name; nothing when it is not.
+std::optional<std::string> ValueOf(const TCommandRule& Rule, const std::string& Option, std::string_view Name,
+                                   bool Accepted, const char* Takes) {
+  if (!Option.starts_with(Name)) return std::nullopt;
+  if (!Accepted) RaiseDoesNotApply(Rule, Name);
+  if (Option.size() == Name.size()) throw EUsageError(std::string(Name) + " takes " + Takes);
+  if (Option[Name.size()] != '=') return std::nullopt;
+  return Option.substr(Name.size() + 1);
+}
+
 void ApplyOption(const TCommandRule& Rule, const std::string& Option, TCommandLine& Line) {
-  if (Option == "--encrypt") {
-    if (!Rule.TakesEncrypt) RaiseDoesNotApply(Rule, Option);
-    Line.Encrypt = true;
-    return;
-  }
-  if (Option.starts_with(PasswordFileOption)) {
-    if (!Rule.TakesPassword) RaiseDoesNotApply(Rule, PasswordFileOption);
-    if (Option.size() == PasswordFileOption.size()) throw EUsageError(std::string(PasswordFileOption) + " takes a file");
-    if (Option[PasswordFileOption.size()] == '=') {
-      Line.PasswordFile = FromNativePath(Option.substr(PasswordFileOption.size() + 1));
-      return;
-    }
-  }
-  if (Option == "--tsv" || Option == "--store") {
-    const bool Accepted = Option == "--tsv" ? Rule.TakesTsv : Rule.TakesStore;
+  if (Option == "--tsv" || Option == "--store" || Option == "--encrypt") {
+    const bool Accepted = Option == "--tsv" ? Rule.TakesTsv : Option == "--store" ? Rule.TakesStore : Rule.TakesEncrypt;
     if (!Accepted) RaiseDoesNotApply(Rule, Option);
-    (Option == "--tsv" ? Line.Tsv : Line.Store) = true;
+    (Option == "--tsv" ? Line.Tsv : Option == "--store" ? Line.Store : Line.Encrypt) = true;
     return;
   }
-  if (Option.starts_with(ThreadsOption)) {
-    if (!Rule.TakesThreads) RaiseDoesNotApply(Rule, ThreadsOption);
-    if (Option.size() == ThreadsOption.size()) throw EUsageError(std::string(ThreadsOption) + " takes a number of threads");
-    if (Option[ThreadsOption.size()] == '=') {
-      Line.Threads = ThreadCount(Option.substr(ThreadsOption.size() + 1));
-      return;
-    }
+  if (const auto File = ValueOf(Rule, Option, PasswordFileOption, Rule.TakesPassword, "a file")) {
+    Line.PasswordFile = FromNativePath(*File);
+    return;
+  }
+  if (const auto Count = ValueOf(Rule, Option, ThreadsOption, Rule.TakesThreads, "a number of threads")) {
+    Line.Threads = ThreadCount(*Count);
+    return;
   }
   throw EUsageError("unknown option '" + Option + "'");
 }

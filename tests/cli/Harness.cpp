@@ -186,6 +186,16 @@ std::string MixedData(size_t Size, uint32_t Seed) {
   return Data;
 }
 
+std::vector<std::string> Lines(const std::string& Text) {
+  std::vector<std::string> Result;
+  for (size_t Start = 0; Start < Text.size();) {
+    const size_t End = Text.find('\n', Start);
+    Result.push_back(Text.substr(Start, End - Start));
+    Start = End == std::string::npos ? Text.size() : End + 1;
+  }
+  return Result;
+}
+
 uint32_t Crc32Of(const std::string& Data) {
   return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(Data.data()), Data.size()));
 }

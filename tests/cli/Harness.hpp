@@ -55,5 +55,7 @@ std::string TreeDifference(const std::string& Expected, const std::string& Actua
 // Deterministic mixed content of Size bytes: text, incompressible noise, runs and zeros.
 std::string MixedData(size_t Size, uint32_t Seed);
 uint32_t Crc32Of(const std::string& Data);
+// Text's lines, without their line ends.
+std::vector<std::string> Lines(const std::string& Text);
 
 }  // namespace corvane::test

@@ -45,6 +45,23 @@ private:
   std::filesystem::path FRoot;
 };
 
+// An archive held in memory and opened on it.
+class TOpenArchive {
+public:
+  explicit TOpenArchive(TBytes Bytes, TZipMode Mode = zmRead) : FStream(std::move(Bytes)) { Zip.Open(FStream, Mode); }
+  TBytes ReadBytes(int Index) {
+    TBytes Data;
+    Zip.Read(Index, Data);
+    return Data;
+  }
+
+private:
+  TMemoryStream FStream;
+
+public:
+  TZipFile Zip;
+};
+
 TBytes BytesOf(const std::string& Text);
 // Half text, half noise, so deflate has work of both kinds.
 TBytes MixedData(size_t Size, uint32_t Seed = 1);

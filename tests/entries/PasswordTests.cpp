@@ -31,22 +31,6 @@ size_t DataStartOf(const TBytes& Archive, const TZipHeader& Entry) {
          U16At(Archive, Entry.LocalHeaderOffset + 28);
 }
 
-class TOpened {
-public:
-  explicit TOpened(TBytes Bytes) : FStream(std::move(Bytes)) { Zip.Open(FStream, zmRead); }
-  TBytes Read(int Index) {
-    TBytes Data;
-    Zip.Read(Index, Data);
-    return Data;
-  }
-
-private:
-  TMemoryStream FStream;
-
-public:
-  TZipFile Zip;
-};
-
 struct TRoundTrip {
   const char* Title;
   TZipCompression Method;
@@ -57,7 +41,7 @@ class AesRoundTrip : public ::testing::TestWithParam<TRoundTrip> {};
 
 TEST_P(AesRoundTrip, WritesAnAe2EntryThatReadsBackWithThePassword) {
   const TBytes Plain = MixedData(GetParam().Size, 5);
-  TOpened Archive(EncryptedArchive({{u"a.bin", Plain}}, GetParam().Method));
+  TOpenArchive Archive(EncryptedArchive({{u"a.bin", Plain}}, GetParam().Method));
   const TZipHeader Entry = Archive.Zip.GetFileInfo(0);
   EXPECT_EQ(Entry.Flag & 1, 1);
   EXPECT_EQ(Entry.CompressionMethod, 99);
@@ -68,7 +52,7 @@ TEST_P(AesRoundTrip, WritesAnAe2EntryThatReadsBackWithThePassword) {
   EXPECT_EQ(EncryptionOf(Entry), zeAes256);
   EXPECT_EQ(DataCompressionOf(Entry), GetParam().Method);
   Archive.Zip.SetPassword(Right);
-  EXPECT_EQ(Archive.Read(0), Plain);
+  EXPECT_EQ(Archive.ReadBytes(0), Plain);
   EXPECT_NO_THROW(Archive.Zip.Test(0));
 }
 
@@ -82,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AesRoundTrip,
 TEST(AesWrite, EachEntryHasAFreshSaltAndFoldersStayPlain) {
   const TBytes Same = BytesOf("the same bytes");
   const TBytes Bytes = EncryptedArchive({{u"one", Same}, {u"two", Same}, {u"dir/", {}}});
-  TOpened Archive(Bytes);
+  TOpenArchive Archive(Bytes);
   const size_t First = DataStartOf(Bytes, Archive.Zip.GetFileInfo(0));
   const size_t Second = DataStartOf(Bytes, Archive.Zip.GetFileInfo(1));
   EXPECT_NE(TBytes(Bytes.begin() + First, Bytes.begin() + First + 16),
@@ -109,9 +93,9 @@ struct TRefusal {
 class PasswordRefusal : public ::testing::TestWithParam<TRefusal> {};
 
 TEST_P(PasswordRefusal, NamesTheEntryAndNeverThePassword) {
-  TOpened Archive(EncryptedArchive({{u"secret.txt", BytesOf("hidden")}}));
+  TOpenArchive Archive(EncryptedArchive({{u"secret.txt", BytesOf("hidden")}}));
   if (GetParam().Given) Archive.Zip.SetPassword(*GetParam().Given);
-  ExpectError<EZipPasswordError>([&] { Archive.Read(0); }, GetParam().ReadMessage);
+  ExpectError<EZipPasswordError>([&] { Archive.ReadBytes(0); }, GetParam().ReadMessage);
   ExpectError<EZipPasswordError>([&] { Archive.Zip.Test(0); }, GetParam().TestMessage);
 }
 
@@ -139,17 +123,17 @@ struct TAsker {
 };
 
 TEST(PasswordQuestion, AskedAgainAfterAWrongAnswerThreeTimesAtMost) {
-  TOpened Archive(EncryptedArchive({{u"a.txt", BytesOf("a")}}));
+  TOpenArchive Archive(EncryptedArchive({{u"a.txt", BytesOf("a")}}));
   TAsker Asker{{Wrong}, {}, {}};
   Archive.Zip.SetOnPassword(Asker.Event());
-  ExpectError<EZipPasswordError>([&] { Archive.Read(0); }, "Wrong password for entry a.txt");
+  ExpectError<EZipPasswordError>([&] { Archive.ReadBytes(0); }, "Wrong password for entry a.txt");
   EXPECT_EQ(Asker.WrongBefore, (std::vector<bool>{false, true, true}));
 }
 
 TEST(PasswordQuestion, TheRightAnswerIsRememberedForEveryEntryOnEveryThread) {
   std::vector<std::pair<std::u16string, TBytes>> Entries;
   for (int I = 0; I < 300; ++I) Entries.emplace_back(u"f" + Utf8ToUtf16(std::to_string(I)), MixedData(100, I));
-  TOpened Archive(EncryptedArchive(Entries, 0));
+  TOpenArchive Archive(EncryptedArchive(Entries, 0));
   TAsker Asker{{Wrong, Right}, {}, {}};
   Archive.Zip.SetOnPassword(Asker.Event());
   TExtractOptions Options;
@@ -159,11 +143,11 @@ TEST(PasswordQuestion, TheRightAnswerIsRememberedForEveryEntryOnEveryThread) {
 }
 
 TEST(PasswordQuestion, NoAnswerIsNotAskedAgain) {
-  TOpened Archive(EncryptedArchive({{u"a.txt", BytesOf("a")}, {u"b.txt", BytesOf("b")}}));
+  TOpenArchive Archive(EncryptedArchive({{u"a.txt", BytesOf("a")}, {u"b.txt", BytesOf("b")}}));
   TAsker Asker{{std::nullopt}, {}, {}};
   Archive.Zip.SetOnPassword(Asker.Event());
-  ExpectError<EZipPasswordError>([&] { Archive.Read(0); }, "Password required for entry a.txt");
-  ExpectError<EZipPasswordError>([&] { Archive.Read(1); }, "Password required for entry b.txt");
+  ExpectError<EZipPasswordError>([&] { Archive.ReadBytes(0); }, "Password required for entry a.txt");
+  ExpectError<EZipPasswordError>([&] { Archive.ReadBytes(1); }, "Password required for entry b.txt");
   EXPECT_EQ(Asker.WrongBefore.size(), 1u);
 }
 
@@ -187,14 +171,14 @@ TEST_P(AlteredAes, IsRefusedByItsCodeAndNothingIsWritten) {
   TBytes Bytes = EncryptedArchive({{u"a.txt", MixedData(5000, 3)}}, GetParam());
   TZipHeader Entry;
   {
-    TOpened Archive(Bytes);
+    TOpenArchive Archive(Bytes);
     Entry = Archive.Zip.GetFileInfo(0);
   }
   Bytes[DataStartOf(Bytes, Entry) + Entry.CompressedSize - 11] ^= 0x01;
-  TOpened Archive(Bytes);
+  TOpenArchive Archive(Bytes);
   Archive.Zip.SetPassword(Right);
   if (GetParam() == 0) {
-    ExpectError<EZipException>([&] { Archive.Read(0); }, "Authentication code mismatch in entry a.txt");
+    ExpectError<EZipException>([&] { Archive.ReadBytes(0); }, "Authentication code mismatch in entry a.txt");
     ExpectError<EZipException>([&] { Archive.Zip.Test(0); }, "authentication code mismatch");
   }
   TTempFolder Folder;
@@ -206,10 +190,10 @@ INSTANTIATE_TEST_SUITE_P(Methods, AlteredAes, ::testing::Values(0, 8));
 
 TEST(AlteredAes, TheCodeItselfAlteredIsRefused) {
   TBytes Bytes = EncryptedArchive({{u"a.txt", BytesOf("plain enough")}}, 0);
-  Bytes[DataStartOf(Bytes, TOpened(Bytes).Zip.GetFileInfo(0)) + 16 + 2 + 12] ^= 0x80;
-  TOpened Archive(Bytes);
+  Bytes[DataStartOf(Bytes, TOpenArchive(Bytes).Zip.GetFileInfo(0)) + 16 + 2 + 12] ^= 0x80;
+  TOpenArchive Archive(Bytes);
   Archive.Zip.SetPassword(Right);
-  ExpectError<EZipException>([&] { Archive.Read(0); }, "Authentication code mismatch in entry a.txt");
+  ExpectError<EZipException>([&] { Archive.ReadBytes(0); }, "Authentication code mismatch in entry a.txt");
 }
 
 TEST(Password, IsEmptiedWhenMovedFrom) {

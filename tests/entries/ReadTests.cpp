@@ -6,23 +6,6 @@
 namespace corvane::test {
 namespace {
 
-// An archive held in memory and opened on it.
-class TOpenArchive {
-public:
-  explicit TOpenArchive(TBytes Bytes, TZipMode Mode = zmRead) : FStream(std::move(Bytes)) { Zip.Open(FStream, Mode); }
-  TBytes ReadBytes(int Index) {
-    TBytes Data;
-    Zip.Read(Index, Data);
-    return Data;
-  }
-
-private:
-  TMemoryStream FStream;
-
-public:
-  TZipFile Zip;
-};
-
 TBytes ReadToEnd(TStream& Stream) {
   TBytes Data;
   uint8_t Buffer[1000];

@@ -29,16 +29,6 @@ void MakeSourceTree(const std::string& Root, bool WithBigFile, bool AsciiOnly = 
   if (WithBigFile) WriteFile(Root + "/tree/big.bin", MixedData(BigFileSize, 64));
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  for (size_t Start = 0; Start < Text.size();) {
-    const size_t End = Text.find('\n', Start);
-    Result.push_back(Text.substr(Start, End - Start));
-    Start = End == std::string::npos ? Text.size() : End + 1;
-  }
-  return Result;
-}
-
 void ExpectRuns(const std::vector<std::string>& Argv, const TProcessOptions& Options = {},
                 const std::string& OutContains = "") {
   const TProcessResult Result = RunProcess(Argv, Options);

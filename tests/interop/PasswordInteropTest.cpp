@@ -23,14 +23,9 @@ void MakeSecretTree(const std::string& Root) {
 }
 
 std::vector<std::string> SortedLines(const std::string& Text) {
-  std::vector<std::string> Lines;
-  for (size_t Start = 0; Start < Text.size();) {
-    const size_t End = Text.find('\n', Start);
-    Lines.push_back(Text.substr(Start, End - Start));
-    Start = End == std::string::npos ? Text.size() : End + 1;
-  }
-  std::sort(Lines.begin(), Lines.end());
-  return Lines;
+  std::vector<std::string> Sorted = Lines(Text);
+  std::sort(Sorted.begin(), Sorted.end());
+  return Sorted;
 }
 
 // The entries --tsv marks encrypted in its last column, sorted.
