@@ -114,16 +114,18 @@ void TAesDecryptor::Decrypt(uint8_t* Data, size_t Count) {
 }
 
 bool TAesDecryptor::Authentic() {
+  if (FAuthentic) return *FAuthentic;
   ReadToEnd();
   TAesCode Stored{};
   int32_t Got = 0;
   while (Got < AesCodeSize) {
     const int32_t Piece = Source().Read(Stored.data() + Got, AesCodeSize - Got);
-    if (Piece <= 0) return false;
+    if (Piece <= 0) break;
     Got += Piece;
   }
   const TAesCode Computed = FCode.Final();
-  return CRYPTO_memcmp(Stored.data(), Computed.data(), AesCodeSize) == 0;
+  FAuthentic = Got == AesCodeSize && CRYPTO_memcmp(Stored.data(), Computed.data(), AesCodeSize) == 0;
+  return *FAuthentic;
 }
 
 TAesEncryptor::TAesEncryptor(TStream& Target, const TPassword& Password)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "archive/DecryptingStream.hpp"
 #include "archive/Passwords.hpp"
@@ -75,7 +76,8 @@ public:
   TAesDecryptor(TStream& Source, int64_t Length, const TAesKeys& Keys, bool KeepsCrc)
       : TDecryptingStream(Source, Length), FCounter(Keys), FCode(Keys), FKeepsCrc(KeepsCrc) {}
 
-  // Compared in constant time, so that the comparison tells an attacker nothing.
+  // Compared in constant time, so that the comparison tells an attacker nothing; asked again, the
+  // same answer.
   bool Authentic() override;
   bool KeepsCrc() const override { return FKeepsCrc; }
 
@@ -86,6 +88,7 @@ private:
   TAesCounterMode FCounter;
   TAesCodeMaker FCode;
   const bool FKeepsCrc;
+  std::optional<bool> FAuthentic;
 };
 
 // A new entry's data, encrypted with AES-256 under a fresh salt, as an AE-2 entry holds it:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "platform/Exceptions.hpp"
@@ -42,7 +43,12 @@ std::u16string NewFileBeside(const std::u16string& Target) {
 }  // namespace
 
 TReplacingFile::TReplacingFile(std::u16string Target) : FTarget(std::move(Target)) {
-  if (DirectoryExists(FTarget)) RaiseCannotCreate(FTarget, "Is a directory");
+  // A link is replaced, whatever it leads to.
+  std::error_code Error;
+  if (std::filesystem::symlink_status(std::filesystem::path(ToNativePath(FTarget)), Error).type() ==
+      std::filesystem::file_type::directory) {
+    RaiseCannotCreate(FTarget, "Is a directory");
+  }
   FTemporaryName = NewFileBeside(FTarget);
 }
 

@@ -135,15 +135,21 @@ TEST_F(ExtractTest, BackslashIsPartOfTheFileName) {
   EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/a\\..\\..\\b.txt"}));
 }
 
+// Whether the link leads to a file or to a folder.
 TEST_F(ExtractTest, ExistingLinkAtTheTargetIsReplacedNotWrittenThrough) {
   WriteFileBytes(Temp.Path("outside.txt"), BytesOf("keep"));
+  WriteFileBytes(Temp.Path("outside/kept.txt"), BytesOf("keep"));
   fs::create_directories(Temp.Path("out"));
   fs::create_symlink(Temp.Path("outside.txt"), Temp.Path("out/link"));
-  Open({RawEntry("link", BytesOf("entry data"), 8)});
-  Zip.Extract(0, Temp("out"));
+  fs::create_symlink(Temp.Path("outside"), Temp.Path("out/folder-link"));
+  Open({RawEntry("link", BytesOf("entry data"), 8), RawEntry("folder-link", BytesOf("more data"), 0)});
+  Zip.ExtractAll(Temp("out"));
   EXPECT_EQ(ReadFileBytes(Temp.Path("outside.txt")), BytesOf("keep"));
+  EXPECT_EQ(FilesBelow(Temp.Path("outside")), std::vector<std::string>{"kept.txt"});
   EXPECT_FALSE(fs::is_symlink(Temp.Path("out/link")));
+  EXPECT_FALSE(fs::is_symlink(Temp.Path("out/folder-link")));
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/link")), BytesOf("entry data"));
+  EXPECT_EQ(ReadFileBytes(Temp.Path("out/folder-link")), BytesOf("more data"));
 }
 
 TEST_F(ExtractTest, DescriptorEntriesAreExtractedToTheirEnd) {

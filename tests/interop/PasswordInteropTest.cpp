@@ -37,16 +37,24 @@ std::vector<std::string> EncryptedNames(const std::string& Listing) {
   return Names;
 }
 
-// The line corvane-zip prints for each of Names when Reason keeps it from being read.
-std::vector<std::string> FailureLines(const std::vector<std::string>& Names, const std::string& Reason) {
-  std::vector<std::string> Lines;
-  for (const std::string& Name : Names) Lines.push_back("corvane-zip: " + Name + ": " + Reason);
-  return Lines;
+// Err holds one line for each of Names, in order, saying Reason; or, where Traditional, any
+// reason: a wrong password passes the check byte of traditional encryption once in 256 times,
+// and the data then fails its CRC-32 or its decompression instead.
+void ExpectFailureLines(const std::string& Err, const std::vector<std::string>& Names, const std::string& Reason,
+                        bool Traditional) {
+  const std::vector<std::string> Got = SortedLines(Err);
+  ASSERT_EQ(Got.size(), Names.size()) << Err;
+  for (size_t I = 0; I < Names.size(); ++I) {
+    const std::string Prefix = "corvane-zip: " + Names[I] + ": ";
+    if (Traditional && Got[I].starts_with(Prefix)) continue;
+    EXPECT_EQ(Got[I], Prefix + Reason);
+  }
 }
 
 struct TEncryptedPeer {
   const char* Title;
   const char* Command;  // run by sh in the source folder with $PW set; writes ../peer.zip
+  bool Traditional = false;
 };
 
 class EncryptedPeerTest : public ::testing::TestWithParam<TEncryptedPeer> {
@@ -81,10 +89,10 @@ TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
 
   const TProcessResult Wrong = RunTool({"test", "--password-file", Dir / "wrong.txt", Archive});
   EXPECT_EQ(Wrong.ExitCode, 1);
-  EXPECT_EQ(SortedLines(Wrong.Err), FailureLines(Encrypted, "wrong password"));
+  ExpectFailureLines(Wrong.Err, Encrypted, "wrong password", GetParam().Traditional);
   const TProcessResult Missing = RunTool({"test", Archive});
   EXPECT_EQ(Missing.ExitCode, 1);
-  EXPECT_EQ(SortedLines(Missing.Err), FailureLines(Encrypted, "password required"));
+  ExpectFailureLines(Missing.Err, Encrypted, "password required", false);
 
   // Nothing of an entry that no password opens is written.
   const TProcessResult Refused = RunTool({"extract", "--password-file", Dir / "wrong.txt", Archive, Dir / "refused"});
@@ -97,17 +105,18 @@ TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Peers, EncryptedPeerTest,
     ::testing::Values(
-        TEncryptedPeer{"ZipDeflate", "zip -q -r -e -P \"$PW\" ../peer.zip tree"},
-        TEncryptedPeer{"ZipStored", "zip -q -r -0 -e -P \"$PW\" ../peer.zip tree"},
+        TEncryptedPeer{"ZipDeflate", "zip -q -r -e -P \"$PW\" ../peer.zip tree", true},
+        TEncryptedPeer{"ZipStored", "zip -q -r -0 -e -P \"$PW\" ../peer.zip tree", true},
         // Streamed, with data descriptors: the check byte comes from the time.
-        TEncryptedPeer{"ZipStreamed", "zip -q -r -e -P \"$PW\" - tree | cat > ../peer.zip"},
-        TEncryptedPeer{"SevenZipZipCrypto", "7zz a -tzip -p\"$PW\" -mem=ZipCrypto -bso0 -bsp0 ../peer.zip tree"},
+        TEncryptedPeer{"ZipStreamed", "zip -q -r -e -P \"$PW\" - tree | cat > ../peer.zip", true},
+        TEncryptedPeer{"SevenZipZipCrypto", "7zz a -tzip -p\"$PW\" -mem=ZipCrypto -bso0 -bsp0 ../peer.zip tree", true},
         TEncryptedPeer{"SevenZipAes128", "7zz a -tzip -p\"$PW\" -mem=AES128 -bso0 -bsp0 ../peer.zip tree"},
         TEncryptedPeer{"SevenZipAes192Stored", "7zz a -tzip -p\"$PW\" -mem=AES192 -mx0 -bso0 -bsp0 ../peer.zip tree"},
         TEncryptedPeer{"SevenZipAes256", "7zz a -tzip -p\"$PW\" -mem=AES256 -bso0 -bsp0 ../peer.zip tree"},
         TEncryptedPeer{"BsdtarTraditional",
                        "bsdtar --format zip --options zip:encryption=traditional --passphrase \"$PW\" -cf ../peer.zip "
-                       "tree"}),
+                       "tree",
+                       true}),
     [](const ::testing::TestParamInfo<TEncryptedPeer>& Info) { return std::string(Info.param.Title); });
 
 struct TOurEncrypted {
