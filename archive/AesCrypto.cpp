@@ -5,7 +5,7 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <limits>
+#include <cstring>
 
 #include "archive/ZipFile.hpp"
 
@@ -15,6 +15,20 @@ namespace {
 
 constexpr int32_t AesBlockSize = 16;
 constexpr int32_t EncryptPieceSize = 64 * 1024;
+
+// Eight bytes at a time where it can, which the compiler does not do by itself at -O2.
+void XorInto(uint8_t* Data, const uint8_t* Key, size_t Count) {
+  size_t I = 0;
+  for (; I + sizeof(uint64_t) <= Count; I += sizeof(uint64_t)) {
+    uint64_t Word = 0;
+    uint64_t KeyWord = 0;
+    std::memcpy(&Word, Data + I, sizeof Word);
+    std::memcpy(&KeyWord, Key + I, sizeof KeyWord);
+    Word ^= KeyWord;
+    std::memcpy(Data + I, &Word, sizeof Word);
+  }
+  for (; I < Count; ++I) Data[I] ^= Key[I];
+}
 
 [[noreturn]] void RaiseCryptoFailure() { throw EZipException("Cryptographic library failure"); }
 
@@ -63,22 +77,22 @@ TAesCounterMode::TAesCounterMode(const TAesKeys& Keys) : FContext(EVP_CIPHER_CTX
 void TAesCounterMode::Apply(uint8_t* Data, size_t Count) {
   for (size_t Done = 0; Done < Count;) {
     if (FUsed == FFilled) {
-      // The next counter blocks, each the counter's 16 bytes, little-endian; encrypted in one call.
-      std::array<uint8_t, sizeof FKeystream> Counters{};
-      for (size_t Block = 0; Block < Counters.size(); Block += AesBlockSize) {
+      // The next counter blocks, each the counter's 16 bytes, little-endian (the high 8 stay 0);
+      // encrypted in one call.
+      for (size_t Block = 0; Block < FCounters.size(); Block += AesBlockSize) {
         for (size_t Byte = 0; Byte < sizeof FCounter; ++Byte) {
-          Counters[Block + Byte] = static_cast<uint8_t>(FCounter >> (8 * Byte));
+          FCounters[Block + Byte] = static_cast<uint8_t>(FCounter >> (8 * Byte));
         }
         ++FCounter;
       }
       int Made = 0;
-      Check(EVP_EncryptUpdate(FContext.get(), FKeystream.data(), &Made, Counters.data(),
-                              static_cast<int>(Counters.size())));
+      Check(EVP_EncryptUpdate(FContext.get(), FKeystream.data(), &Made, FCounters.data(),
+                              static_cast<int>(FCounters.size())));
       FFilled = static_cast<size_t>(Made);
       FUsed = 0;
     }
     const size_t Piece = std::min(Count - Done, FFilled - FUsed);
-    for (size_t I = 0; I < Piece; ++I) Data[Done + I] ^= FKeystream[FUsed + I];
+    XorInto(Data + Done, FKeystream.data() + FUsed, Piece);
     FUsed += Piece;
     Done += Piece;
   }

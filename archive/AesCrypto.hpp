@@ -51,7 +51,9 @@ private:
   };
   std::unique_ptr<EVP_CIPHER_CTX, TFreeContext> FContext;
   uint64_t FCounter = 1;
-  std::array<uint8_t, 4096> FKeystream{};
+  // Keystream made 64 KiB at a time: OpenSSL encrypts many blocks in one call far faster.
+  TBytes FCounters = TBytes(64 * 1024);
+  TBytes FKeystream = TBytes(64 * 1024);
   size_t FUsed = 0;  // of the keystream's bytes, as many as have been applied
   size_t FFilled = 0;
 };
