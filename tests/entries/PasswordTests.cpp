@@ -1,6 +1,6 @@
 // Encrypted entries: AES-256 written and read back, the password remembered, asked for and
 // refused, and data altered behind the authentication code.
-#include <atomic>
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -195,6 +195,50 @@ TEST(AlteredAes, TheCodeItselfAlteredIsRefused) {
   Archive.Zip.SetPassword(Right);
   ExpectError<EZipException>([&] { Archive.ReadBytes(0); }, "Authentication code mismatch in entry a.txt");
 }
+
+// An AES entry made unreadable in one way: how, and what reading it says.
+struct THostileAes {
+  const char* Title;
+  void (*Damage)(TBytes& Archive);
+  std::string Message;
+};
+
+size_t CentralRecordOf(const TBytes& Archive) {
+  const TBytes Signature{'P', 'K', 1, 2};
+  return static_cast<size_t>(std::search(Archive.begin(), Archive.end(), Signature.begin(), Signature.end()) -
+                             Archive.begin());
+}
+
+// In the local and the central extra field alike.
+void SetStrength(TBytes& Archive, uint8_t Strength) {
+  const TBytes Field{0x01, 0x99, 7, 0, 2, 0, 'A', 'E'};
+  for (auto At = Archive.begin(); (At = std::search(At, Archive.end(), Field.begin(), Field.end())) != Archive.end();) {
+    At += static_cast<std::ptrdiff_t>(Field.size());
+    *At = Strength;
+  }
+}
+
+class HostileAes : public ::testing::TestWithParam<THostileAes> {};
+
+TEST_P(HostileAes, IsRefusedBeforeAnythingIsRead) {
+  TBytes Bytes = EncryptedArchive({{u"a.txt", BytesOf("some data")}}, 0);
+  GetParam().Damage(Bytes);
+  TOpenArchive Archive(Bytes);
+  Archive.Zip.SetPassword(Right);
+  ExpectError<EZipException>([&] { Archive.ReadBytes(0); }, GetParam().Message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileAes,
+    ::testing::Values(
+        THostileAes{"ShorterThanSaltVerifierAndCode",
+                    [](TBytes& Archive) { Archive[CentralRecordOf(Archive) + 20] = 20; },
+                    "Encrypted data cut short in entry a.txt"},
+        THostileAes{"UnknownStrength", [](TBytes& Archive) { SetStrength(Archive, 4); },
+                    "Unsupported encryption in entry a.txt"},
+        THostileAes{"StrongEncryptionFlag", [](TBytes& Archive) { Archive[CentralRecordOf(Archive) + 8] |= 0x40; },
+                    "Unsupported encryption in entry a.txt"}),
+    [](const ::testing::TestParamInfo<THostileAes>& Info) { return std::string(Info.param.Title); });
 
 TEST(Password, IsEmptiedWhenMovedFrom) {
   TPassword From("abc");
