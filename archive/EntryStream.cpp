@@ -64,11 +64,11 @@ TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader
                            TZipFile& Zip, TFaultStyle Style)
     : FName(Utf16ToUtf8(Central.FileName.Text())),
       FStyle(Style),
-      FDeclaredSize(Central.UncompressedSize),
+      FDeclaredSize(AsPosition(Central.UncompressedSize)),
       FDeclaredCrc(Central.CRC32),
       FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
       FStored(CompressionOf(Central) == MethodStored),
-      FStoredBytes(Archive, DataStart, Central.CompressedSize),
+      FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
       FDecompressor(OpenDecompressor(FStoredBytes, Central, Local, Zip, Style, FName)) {}
 
 TEntryStream::~TEntryStream() = default;

@@ -58,7 +58,7 @@ void TZipFile::Add(const std::u16string& FileName, const std::u16string& Archive
   TFileStream Data(FileName, fmOpenRead);
   TZipHeader Header = NewEntryHeader(ArchiveFileName.empty() ? ExtractFileName(FileName) : ArchiveFileName,
                                      Compression, DateTimeToFileDate(Data.LastWriteTime()), FUTF8Support);
-  Header.UncompressedSize = static_cast<uint32_t>(Data.Size());
+  Header.UncompressedSize = static_cast<uint64_t>(Data.Size());
   Add(Data, std::move(Header));
 }
 
@@ -93,7 +93,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   const TProgressTally::TCall Call(FProgress.get(), DataSize);
   if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
   const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
-  LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
+  LocalHeader.UncompressedSize = static_cast<uint64_t>(DataSize);
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
     if (!Handler) throw EListError();

@@ -413,9 +413,9 @@ private:
     TZipHeader& Header = Job.Header;
     FSteps.Begin(Header, Job.DataSize, nullptr);
     if (FProgress) FProgress->StartEntry(Header.FileName.Text());
-    Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
+    Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     Header.CRC32 = ContinuedCrc(Header.CRC32, Job.Crc, Job.DataSize);
-    Header.CompressedSize = static_cast<uint32_t>(Job.Output.size());
+    Header.CompressedSize = Job.Output.size();
     const int64_t DataStart = FSteps.WriteLocalHeader(Header, &Job.Output);
     if (FProgress) FProgress->Advance(Job.DataSize);
     FSteps.End(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
@@ -443,7 +443,7 @@ private:
       return false;
     }
     Header.CRC32 = Job.Crc;
-    Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
+    Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     FSteps.End(Header, nullptr, Job.EntryDataStart, FSteps.Stream().Position(), true);
     return true;
   }

@@ -33,7 +33,8 @@ using TZipCompression = uint8_t;  // 0 stored, 8 deflate
 
 // One entry as its central directory record describes it. The numeric fields, in this order,
 // are the 42 fixed bytes of a central record after its signature (RequiredVersion to
-// ExtraFieldLength: the 26 of a local header).
+// ExtraFieldLength: the 26 of a local header). The sizes and the offset hold their true values,
+// from the ZIP64 extra field where the record escapes them; ExtraField holds the bytes as stored.
 struct TZipHeader {
   uint16_t MadeByVersion = 0;
   uint16_t RequiredVersion = 0;
@@ -41,15 +42,15 @@ struct TZipHeader {
   uint16_t CompressionMethod = 0;
   uint32_t ModifiedDateTime = 0;
   uint32_t CRC32 = 0;
-  uint32_t CompressedSize = 0;
-  uint32_t UncompressedSize = 0;
+  uint64_t CompressedSize = 0;
+  uint64_t UncompressedSize = 0;
   uint16_t FileNameLength = 0;
   uint16_t ExtraFieldLength = 0;
   uint16_t FileCommentLength = 0;
   uint16_t DiskNumberStart = 0;
   uint16_t InternalAttributes = 0;
   uint32_t ExternalAttributes = 0;
-  uint32_t LocalHeaderOffset = 0;
+  uint64_t LocalHeaderOffset = 0;
   TRawByteString FileName;
   TBytes ExtraField;
   TRawByteString FileComment;
@@ -188,6 +189,8 @@ public:
   // Reads the entry to its end and checks it, writing nothing: "size mismatch (archive says N
   // bytes, data gives M)", "CRC-32 mismatch (archive says X, data gives Y)", or what reading raises.
   void Test(int Index);
+  // Every entry, then the end records: where they disagree with the directory that the entries
+  // were read from, EZipException once the entries are done.
   void TestAll(const TExtractOptions& Options = {});
   static void ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path);
 
@@ -252,6 +255,8 @@ private:
   std::u16string FComment;
   // The archive comment's bytes as read, written back while FComment still reads as them.
   TRawByteString FStoredComment;
+  // What is wrong with the end records where the entries themselves read well; TestAll reports it.
+  std::string FDirectoryFault;
   bool FUTF8Support = true;
   std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
 };

@@ -431,9 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureCase{"ListMissing", {"list", "none.zip"},
                      "Cannot open file \"none.zip\". No such file or directory"},
-        TFailureCase{"ListNoArchive", {"list", "text.txt"}, "Error reading zip file"},
-        TFailureCase{"TestNoArchive", {"test", "text.txt"}, "Error reading zip file"},
-        TFailureCase{"ExtractNoArchive", {"extract", "text.txt", "out"}, "Error reading zip file"},
+        TFailureCase{"ListNoArchive", {"list", "text.txt"}, "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"TestNoArchive", {"test", "text.txt"}, "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"ExtractNoArchive", {"extract", "text.txt", "out"}, "Not a zip archive: no end of central directory record found"},
         TFailureCase{"AddToMissing", {"add", "none.zip", "text.txt"},
                      "Cannot open file \"none.zip\". No such file or directory"},
         TFailureCase{"CreateFromMissing", {"create", "old.zip", "text.txt", "gone.txt"},

@@ -406,58 +406,6 @@ TEST(AddLimits, NameOfMoreThan65535BytesIsRefusedBeforeWriting) {
   EXPECT_EQ(Zip.GetFileInfo(0).FileNameLength, 65535);
 }
 
-TEST(AddLimits, DataOf4GiBIsRefusedBeforeWriting) {
-  TShrinkingStream Huge(TBytes{}, int64_t{1} << 32);
-  TMemoryStream Stream;
-  TZipFile Zip;
-  Zip.Open(Stream, zmWrite);
-  ExpectError<EZipException>([&] { Zip.Add(Huge, u"huge", 0); }, "Entry data of 4 GiB or more: huge");
-  EXPECT_EQ(Stream.Size(), 0);
-  EXPECT_EQ(Zip.FileCount(), 0);
-}
-
-TEST(AddLimits, The65536thEntryIsRefused) {
-  TMemoryStream Stream;
-  TZipFile Zip;
-  Zip.Open(Stream, zmWrite);
-  const TBytes Empty;
-  for (int I = 0; I < 65535; ++I) Zip.Add(Empty, u"e", 0);
-  const int64_t End = Stream.Size();
-  ExpectError<EZipException>([&] { Zip.Add(Empty, u"e", 0); }, "Zip file cannot hold more than 65535 entries");
-  EXPECT_EQ(Stream.Size(), End);
-  EXPECT_EQ(Zip.FileCount(), 65535);
-}
-
-// An archive whose directory starts just below 4 GiB, as a sparse file.
-TEST(AddLimits, EntryThatWouldEndBeyond4GiBIsRefusedAndLeavesNoEntry) {
-  TTempFolder Temp;
-  constexpr uint32_t Start = 0xFFFFFF00;
-  {
-    std::ofstream Out(Temp.Path("big.zip"), std::ios::binary);
-    Out.seekp(Start);
-    const TBytes End = {0x50, 0x4B, 0x05, 0x06,  // no entries, a directory of 0 bytes at Start
-                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0xFF, 0xFF, 0, 0};
-    Out.write(reinterpret_cast<const char*>(End.data()), static_cast<std::streamsize>(End.size()));
-  }
-  const auto SizeBefore = std::filesystem::file_size(Temp.Path("big.zip"));
-  TZipFile Zip;
-  Zip.Open(Temp("big.zip"), zmReadWrite);
-
-  ExpectError<EZipException>([&] { Zip.Add(MixedData(300), u"s", 0); }, "Zip file would grow beyond 4 GiB: s");
-  EXPECT_EQ(std::filesystem::file_size(Temp.Path("big.zip")), SizeBefore) << "stored: refused before writing";
-  const TBytes Noise = MixedData(8192 + 300, 3);
-  const TBytes Incompressible(Noise.begin() + 4096, Noise.begin() + 4096 + 300);
-  ExpectError<EZipException>([&] { Zip.Add(Incompressible, u"d", 8); }, "Zip file would grow beyond 4 GiB: d");
-  EXPECT_EQ(Zip.FileCount(), 0);
-
-  const TBytes Fits = MixedData(100);
-  Zip.Add(Fits, u"f", 0);
-  EXPECT_EQ(Zip.GetFileInfo(0).LocalHeaderOffset, Start);
-  TBytes Read;
-  Zip.Read(0, Read);
-  EXPECT_EQ(Read, Fits);
-}
-
 TEST(ZipDirectoryContents, AddsEveryFileBelowTheFolderAndNoFolders) {
   TTempFolder Temp;
   const TBytes A = MixedData(5000, 1);

@@ -141,7 +141,7 @@ std::vector<THostileArchive> Truncations() {
     if (Cut.At == 0) {
       Rows.push_back(Refused(Name, Make, "Stream read error"));
     } else if (Cut.At < Whole) {
-      Rows.push_back(Refused(Name, Make, "Error reading zip file"));
+      Rows.push_back(Refused(Name, Make, "Not a zip archive: no end of central directory record found"));
     } else {
       Rows.push_back({Name, Make, Fine, Fine, Fine, "", {"a.txt", "b.txt"}});
     }
@@ -219,7 +219,7 @@ const std::vector<THostileArchive>& HostileArchives() {
         Backslashed("a\\..\\..\\x"),
         Refused("DirectoryOffsetBeyondTheStream",
                 Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
-                Truncated),
+                BadCentral),
         Refused("DirectoryOffsetInsideAnEntry",
                 Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 4); }),
                 BadCentral),
@@ -258,9 +258,10 @@ const std::vector<THostileArchive>& HostileArchives() {
                           Set16(B, L.End + EndTotalEntries, 0xFFFF);
                           Set32(B, L.End + EndDirectoryOffset, 0xFFFFFFFF);
                         }),
-                Truncated),
-        // Its end record gives 0xFFFFFFFF for the directory's offset, beyond the stream.
-        Refused("Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Truncated),
+                BadCentral),
+        // Its end record escapes the directory's offset to its ZIP64 end record.
+        {"Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Fine, Fine, Fine, "",
+         {"f.txt"}},
         {"Zip64FromPython",
          Written("python3 -c \"import zipfile\nwith zipfile.ZipFile('z.zip', 'w') as z:\n"
                  "  with z.open('f.txt', 'w', force_zip64=True) as e: e.write(b'hello zip64\\\\n')\""),

@@ -96,7 +96,7 @@ TEST_F(AddFilesAction, ReportsACurrentArchiveThatCannotBeOpened) {
   WriteFile(PathOf("new.zip"), "no longer an archive");  // replaced behind the window's back
   Trigger("ActionAddFiles");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, FilesDialog, "report: Error reading zip file."}));
+            (QStringList{ZipDialog, FilesDialog, "report: Not a zip archive: no end of central directory record found."}));
   EXPECT_EQ(ReadFile(PathOf("new.zip")), "no longer an archive");
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }

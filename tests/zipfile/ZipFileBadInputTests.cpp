@@ -15,7 +15,7 @@ using test::EndRecordBytes;
 using test::ExpectError;
 using test::TTestArchive;
 
-constexpr const char* NoEndRecord = "Error reading zip file";
+constexpr const char* NoEndRecord = "Not a zip archive: no end of central directory record found";
 constexpr const char* Truncated = "Error reading zip file";
 constexpr const char* BadCentral = "Invalid Zip Central Header signature";
 
@@ -58,14 +58,14 @@ std::vector<TCase> Cases() {
       {"no signature anywhere", TBytes(70000, 'z'), NoEndRecord},
       {"end record cut to 21 bytes", TBytes(S.Bytes.begin(), S.Bytes.begin() + End + 21), NoEndRecord},
       {"directory offset beyond the stream", Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, 0x7FFFFFFF); }),
-       NoEndRecord},
-      {"ZIP64 escapes", Damaged([&](TBytes& B, auto&) {
+       BadCentral},
+      {"ZIP64 escapes without ZIP64 records", Damaged([&](TBytes& B, auto&) {
          Set16(B, End + 10, 0xFFFF);
          Set32(B, End + 16, 0xFFFFFFFF);
        }),
-       NoEndRecord},
+       BadCentral},
       {"directory offset behind the end record",
-       Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, static_cast<uint32_t>(End + 1)); }), NoEndRecord},
+       Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, static_cast<uint32_t>(End + 1)); }), BadCentral},
       {"directory offset inside an entry", Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, 5); }), BadCentral},
       {"directory offset at the end record", Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, static_cast<uint32_t>(End)); }),
        BadCentral},
@@ -136,17 +136,30 @@ TEST(ZipFileBadInput, AFailedOpenByNameReleasesTheFile) {
   EXPECT_NO_THROW(Other.Open(Temp("bad.zip"), zmWrite));
 }
 
-TEST(ZipFileBadInput, AnArchiveThatSaysNothingOfItsDirectorySizeIsStillRead) {
-  // Size and disk fields are not compared with anything.
-  TMemoryStream Stream(Damaged([](TBytes& B, const TTestArchive& A) {
-    Set16(B, A.EndOffset + 4, 7);
-    Set16(B, A.EndOffset + 6, 7);
-    Set16(B, A.EndOffset + 8, 9);
-    Set32(B, A.EndOffset + 12, 0xFFFFFFFF);
-  }));
-  TZipFile Zip;
-  Zip.Open(Stream, zmRead);
-  EXPECT_EQ(Zip.FileCount(), 2);
+TEST(ZipFileBadInput, ADirectorySizeThatDisagreesIsReadButFailsTheTest) {
+  for (const uint32_t Size : {0u, 0x7FFFFFF0u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(Size);
+    TMemoryStream Stream(Damaged([&](TBytes& B, const TTestArchive& A) { Set32(B, A.EndOffset + 12, Size); }));
+    TZipFile Zip;
+    Zip.Open(Stream, zmRead);
+    EXPECT_EQ(Zip.FileCount(), 2);
+    TBytes Data;
+    Zip.Read(1, Data);
+    EXPECT_EQ(test::ToString(Data), "two");
+    const std::string Held = std::to_string(Sample().EndOffset - Sample().DirOffset);
+    ExpectError<EZipException>([&] { Zip.TestAll(); },
+                               "Damaged end of central directory: it gives the directory as " + std::to_string(Size) +
+                                   " bytes, the directory holds " + Held);
+  }
+}
+
+TEST(ZipFileBadInput, APartOfASplitArchiveIsRefusedAsSuch) {
+  for (const size_t Field : {4u, 6u}) {  // this disk's number, the directory's disk
+    SCOPED_TRACE(Field);
+    TMemoryStream Stream(Damaged([&](TBytes& B, const TTestArchive& A) { Set16(B, A.EndOffset + Field, 2); }));
+    TZipFile Zip;
+    ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead); }, "Split or spanned archives are not supported");
+  }
 }
 
 }  // namespace

@@ -136,17 +136,19 @@ TEST(ZipFileComment, An65513ByteCommentOpensAnd65514DoesNot) {
   EXPECT_EQ(ReadComment(BuildArchive({}, std::string(65513, 'x')).Bytes).size(), 65513u);
   TMemoryStream Stream(BuildArchive({}, std::string(65514, 'x')).Bytes);
   TZipFile Zip;
-  ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead); }, "Error reading zip file");
+  ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead); },
+                             "Not a zip archive: no end of central directory record found");
 }
 
-TEST(ZipFileComment, ASignatureInsideTheCommentIsTakenAsTheEndRecord) {
-  // The comment holds an end record that claims an empty directory at offset 0.
+TEST(ZipFileComment, AnEndRecordInsideTheCommentIsPassedOverForTheRealOne) {
+  // The comment holds a whole end record, reaching the end of the stream, that claims an empty
+  // directory at offset 0, which does not end where that record begins.
   const std::string Fake = test::ToString(test::EndRecordBytes(0, 0, 0, 3)) + "xyz";
   TMemoryStream Stream(BuildArchive({{.Name = "a", .Data = "1"}}, Fake).Bytes);
   TZipFile Zip;
   Zip.Open(Stream, zmRead);
-  EXPECT_EQ(Zip.FileCount(), 0);
-  EXPECT_EQ(Zip.Comment(), u"xyz");
+  EXPECT_EQ(Zip.FileNames(), std::vector<std::u16string>{u"a"});
+  EXPECT_EQ(Zip.Comment(), Utf8ToUtf16(Fake));
 }
 
 TEST(ZipFileComment, ASignatureWithoutEighteenBytesAfterItIsSkipped) {
