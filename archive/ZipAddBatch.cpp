@@ -332,8 +332,6 @@ private:
     }
     if (Job.DataSize <= FOptions.ChunkSize) return;
     Job.Route = rtPieces;
-    // Too large for the format: refused at its turn, before any of it is read.
-    Job.Closed = Job.DataSize > std::numeric_limits<uint32_t>::max();
   }
 
   void HandOutPiece(TJob& Job) {
