@@ -262,6 +262,14 @@ const std::vector<THostileArchive>& HostileArchives() {
         // Its end record escapes the directory's offset to its ZIP64 end record.
         {"Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Fine, Fine, Fine, "",
          {"f.txt"}},
+        // A self-extractor whose offsets were not adjusted to its stub: offsets shift by the stub.
+        {"StubBeforeUnadjustedOffsets",
+         Written("printf 'stubbed\\n' >f.txt && zip -q a.zip f.txt && head -c 4096 /dev/zero | tr '\\0' S >z.zip"
+                 " && cat a.zip >>z.zip"),
+         Fine, Fine, Fine, "", {"f.txt"}},
+        Refused("LastPartOfASplitArchive",
+                Written("head -c 300000 /dev/urandom >r.bin && zip -q -s 64k z.zip r.bin"),
+                "Split or spanned archives are not supported"),
         {"Zip64FromPython",
          Written("python3 -c \"import zipfile\nwith zipfile.ZipFile('z.zip', 'w') as z:\n"
                  "  with z.open('f.txt', 'w', force_zip64=True) as e: e.write(b'hello zip64\\\\n')\""),
