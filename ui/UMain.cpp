@@ -1,5 +1,6 @@
 #include "ui/UMain.hpp"
 
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStatusTipEvent>
@@ -28,6 +29,7 @@ constexpr TZipCompression Deflate = 8;
 
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto.");
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 
@@ -59,7 +61,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   OpenDialogZIP = new TOpenDialog(
       this, QStringLiteral("OpenDialogZIP"), QStringLiteral("Nombre del fichero ZIP"),
       ofHideReadOnly | ofEnableSizing,
-      TFileFilter{QStringLiteral("Fichero comprimidos (*.ZIP)"), QStringLiteral("*.zip")});
+      TFileFilter{QStringLiteral("Ficheros comprimidos (*.zip)"), QStringLiteral("*.zip")});
   SetUpLook();
   SetUpToolBar();
   SetUpGrid();
@@ -249,18 +251,73 @@ void TForm3::FormResize(QObject*) {
 
 void TForm3::SetZipFileName(const std::u16string& Value) {
   FzipFileName = Value;
-  ui->pnlName->setText(QString::fromStdU16String(Value));
+  ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : QString::fromStdU16String(Value));
+}
+
+// After a failed open or new, the window holds no archive, as at start: no name may stand over
+// another archive's entries, and a drop starts a new archive again.
+void TForm3::ForgetArchive() {
+  xf.reset();
+  SetZipFileName(u"");
+  ClearGrid();
+  ui->pnlArrastrar->show();
+}
+
+bool TForm3::HasArchiveName() {
+  if (FzipFileName.empty()) {
+    ActionOpenExecute(ui->ActionOpen);
+  }
+  return !FzipFileName.empty();
+}
+
+bool TForm3::CheckArchiveFile(const std::u16string& Path, const QString& InvalidText,
+                              TMsgDlgType InvalidKind) {
+  const QString Name = QString::fromStdU16String(Path);
+  if (!QFileInfo::exists(Name)) {
+    FDialogs->MessageDlg(QStringLiteral("El fichero «%1» no existe.").arg(Name), mtError);
+    return false;
+  }
+  if (!TZipFile::IsValid(Path)) {
+    FDialogs->MessageDlg(InvalidText, InvalidKind);
+    return false;
+  }
+  return true;
+}
+
+std::u16string TForm3::NewArchiveName() {
+  for (;;) {
+    const QString Chosen = FDialogs->ExecuteSaveDialog(*OpenDialogZIP);
+    if (Chosen.isEmpty()) {
+      return {};
+    }
+    const std::u16string Name = WithZipExtension(ToText(Chosen));
+    const QString Shown = QString::fromStdU16String(Name);
+    if (!QFileInfo::exists(Shown) ||
+        FDialogs->Question(QStringLiteral("El fichero «%1» ya existe.\n¿Desea reemplazarlo por un "
+                                          "archivo comprimido vacío?")
+                               .arg(Shown),
+                           anYes | anNo) == anYes) {
+      return Name;
+    }
+  }
 }
 
 void TForm3::ActionNuevoZIPExecute(QObject*) {
-  const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialogZIP);
-  if (Chosen.isEmpty()) {
+  const std::u16string Name = NewArchiveName();
+  if (Name.empty()) {
     return;
   }
-  SetZipFileName(WithZipExtension(ToText(Chosen.front())));
-  xf = std::make_unique<TZipFile>();
-  xf->Open(FzipFileName, zmWrite);
-  xf->Close();
+  auto Fresh = std::make_unique<TZipFile>();
+  try {
+    Fresh->Open(Name, zmWrite);
+    Fresh->Close();
+  } catch (const std::exception&) {
+    ForgetArchive();
+    throw;
+  }
+  xf = std::move(Fresh);
+  SetZipFileName(Name);
+  ShowZipContents();
   ui->pnlArrastrar->hide();
 }
 
@@ -270,16 +327,22 @@ void TForm3::ActionOpenExecute(QObject*) {
   if (Chosen.isEmpty()) {
     return;
   }
-  SetZipFileName(ToText(Chosen.front()));
-  if (!TZipFile::IsValid(FzipFileName)) {
-    FDialogs->MessageDlg(InvalidArchiveText, mtError);
+  const std::u16string Name = ToText(Chosen.front());
+  if (!CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
+    ForgetArchive();
     return;
   }
   if (!xf) {
     xf = std::make_unique<TZipFile>();
     ui->pnlArrastrar->hide();
   }
-  ShowZipContents();
+  SetZipFileName(Name);
+  try {
+    ShowZipContents();
+  } catch (const std::exception&) {
+    ForgetArchive();
+    throw;
+  }
 }
 
 void TForm3::ActionAddFilesExecute(QObject* Sender) {
@@ -308,14 +371,7 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
 }
 
 void TForm3::ActionExtractExecute(QObject*) {
-  if (FzipFileName.empty()) {
-    ActionOpenExecute(ui->ActionOpen);
-    if (FzipFileName.empty()) {
-      return;
-    }
-  }
-  if (!TZipFile::IsValid(FzipFileName)) {
-    FDialogs->MessageDlg(InvalidArchiveText, mtError);
+  if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError)) {
     return;
   }
   const QString Folder =
@@ -361,17 +417,10 @@ TForm3::TExtraction TForm3::ExtractAllTo(const std::u16string& Folder) {
 }
 
 void TForm3::ActionTestExecute(QObject*) {
-  if (FzipFileName.empty()) {
-    ActionOpenExecute(ui->ActionOpen);
-    if (FzipFileName.empty()) {
-      return;
-    }
+  if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, LooksWrongText, mtWarning)) {
+    return;
   }
-  if (TZipFile::IsValid(FzipFileName)) {
-    FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
-  } else {
-    FDialogs->MessageDlg(QStringLiteral("El fichero no parece ser correcto."), mtWarning);
-  }
+  FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
 }
 
 void TForm3::ClearGrid() {

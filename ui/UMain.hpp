@@ -57,6 +57,16 @@ private:
   enum TExtraction { exExtracted, exFailed, exCancelled };
 
   void SetZipFileName(const std::u16string& Value);
+  void ForgetArchive();
+  // Whether there is an archive to work on, once the open action has run when there was none.
+  bool HasArchiveName();
+  // Whether Path is there and reads as an archive; otherwise one message says which it is not,
+  // InvalidText of InvalidKind for a file that is no archive.
+  bool CheckArchiveFile(const std::u16string& Path, const QString& InvalidText,
+                        TMsgDlgType InvalidKind);
+  // The new archive's name, ".zip" and all; the save dialog comes back while the user declines
+  // to replace an existing file. Empty when the user cancels.
+  std::u16string NewArchiveName();
   void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
                 TWorkProgress& Progress);
   TExtraction ExtractAllTo(const std::u16string& Folder);

@@ -59,25 +59,17 @@ TEST_F(ExtractAction, WithoutANameOpensFirstAndEndsWhenCancelled) {
   EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
 }
 
-TEST_F(ExtractAction, WithoutANameAnInvalidFileIsRefusedTwice) {
+TEST_F(ExtractAction, WithoutANameAnInvalidFileGetsOneMessage) {
   WriteFile(PathOf("notes.txt"), "just text");
   Dialogs.FileAnswers = {{PathOf("notes.txt")}};
   Trigger("ActionExtract");
-  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, InvalidArchive, InvalidArchive}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, InvalidArchive}));
 }
 
-TEST_F(ExtractAction, WithoutAnArchiveObjectFails) {
-  WriteFile(PathOf("later.zip"), "not yet an archive");
-  Dialogs.FileAnswers = {{PathOf("later.zip")}};
-  Trigger("ActionOpen");  // name only
-  WriteArchive(PathOf("later.zip"), {{"a.txt", "alpha"}});
-  QDir().mkdir(PathOf("out"));
-  Dialogs.FolderAnswers = {PathOf("out")};
-  Dialogs.Shown.clear();
+TEST_F(ExtractFromListed, SaysThatAnArchiveThatIsGoneDoesNotExist) {
+  QFile::remove(PathOf("two.zip"));
   Trigger("ActionExtract");
-  EXPECT_EQ(Dialogs.Shown, (QStringList{FolderDialog, Failed}));
-  EXPECT_EQ(xf(), nullptr);
-  EXPECT_FALSE(QFileInfo::exists(PathOf("out/a.txt")));
+  EXPECT_EQ(Dialogs.Shown, QStringList{"error: El fichero «" + PathOf("two.zip") + "» no existe."});
 }
 
 }  // namespace
