@@ -1,5 +1,6 @@
 #include "ui/UMain.hpp"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -8,10 +9,12 @@
 
 #include "ui/ArchiveProgress.hpp"
 #include "ui/EntryCells.hpp"
+#include "ui/EntryFailures.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
 #include "ui/OpenDialog.hpp"
 #include "ui/ProgressRun.hpp"
+#include "ui/ReplaceQuestion.hpp"
 #include "ui/Resources.hpp"
 #include "ui/ShellDrop.hpp"
 #include "ui/StringGrid.hpp"
@@ -30,8 +33,15 @@ constexpr TZipCompression Deflate = 8;
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto.");
+const QString ExtractFailedText = QStringLiteral("Se ha producido un error al extraer los ficheros.");
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
+const QString TestingText = QStringLiteral("Comprobando ficheros...");
+
+// For a failure that concerns no one entry.
+QString WithReason(const QString& Heading, const std::exception& Error) {
+  return Heading + QStringLiteral("\n\n") + ErrorReportText(QString::fromUtf8(Error.what()));
+}
 
 std::u16string ToText(const QString& Value) { return Value.toStdU16String(); }
 
@@ -379,40 +389,32 @@ void TForm3::ActionExtractExecute(QObject*) {
   if (Folder.isEmpty()) {
     return;
   }
-  switch (ExtractAllTo(ToText(Folder))) {
-    case exExtracted:
+  try {
+    xf->Open(FzipFileName, zmRead);
+    std::vector<std::u16string> Names;
+    TryFinally([&] { Names = xf->FileNames(); }, [&] { xf->Close(); });
+    const auto Taken = EntriesToExtract(*FDialogs, QDir(Folder), Names);
+    if (!Taken) {
+      return;
+    }
+    TExtractOptions Options;
+    Options.Filter = [&Taken](int Index) {
+      return static_cast<size_t>(Index) < Taken->size() && (*Taken)[Index];
+    };
+    TEntryFailures Failures;
+    if (!RunOverEntries(ExtractingText, Options, Failures,
+                        [&](const TExtractOptions& With) { xf->ExtractAll(ToText(Folder), With); })) {
+      return;
+    }
+    if (Failures.Empty()) {
       FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
                            mtInformation);
-      break;
-    case exFailed:
-      FDialogs->MessageDlg(QStringLiteral("Se ha producido un error al extraer los ficheros."),
+    } else {
+      FDialogs->MessageDlg(Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")),
                            mtError);
-      break;
-    case exCancelled:
-      break;
-  }
-}
-
-// The error itself is not shown.
-TForm3::TExtraction TForm3::ExtractAllTo(const std::u16string& Folder) {
-  if (!xf) {
-    return exFailed;
-  }
-  try {
-    RunWithProgress(*FDialogs, ExtractingText, [&](TWorkProgress& Progress) {
-      xf->Open(FzipFileName, zmRead);
-      TryFinally(
-          [&] {
-            const TArchiveProgress Reports(*xf, Progress);
-            xf->ExtractAll(Folder);
-          },
-          [&] { xf->Close(); });
-    });
-    return exExtracted;
-  } catch (const EZipAborted&) {
-    return exCancelled;
-  } catch (const std::exception&) {
-    return exFailed;
+    }
+  } catch (const std::exception& Error) {
+    FDialogs->MessageDlg(WithReason(ExtractFailedText, Error), mtError);
   }
 }
 
@@ -420,7 +422,44 @@ void TForm3::ActionTestExecute(QObject*) {
   if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, LooksWrongText, mtWarning)) {
     return;
   }
-  FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
+  TEntryFailures Failures;
+  try {
+    if (!RunOverEntries(TestingText, {}, Failures,
+                        [&](const TExtractOptions& With) { xf->TestAll(With); })) {
+      return;
+    }
+  } catch (const std::exception& Error) {
+    FDialogs->MessageDlg(WithReason(LooksWrongText, Error), mtWarning);
+    return;
+  }
+  if (Failures.Empty()) {
+    FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
+  } else {
+    FDialogs->MessageDlg(Failures.Message(LooksWrongText, QStringLiteral("Entradas dañadas")),
+                         mtWarning);
+  }
+}
+
+bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options,
+                            TEntryFailures& Failures,
+                            const std::function<void(const TExtractOptions& Options)>& Work) {
+  Options.OnFailure = [&](int Index, const std::exception& Error) {
+    Failures.Add(xf->GetFileName(Index), Error);
+  };
+  try {
+    RunWithProgress(*FDialogs, Caption, [&](TWorkProgress& Progress) {
+      xf->Open(FzipFileName, zmRead);
+      TryFinally(
+          [&] {
+            const TArchiveProgress Reports(*xf, Progress);
+            Work(Options);
+          },
+          [&] { xf->Close(); });
+    });
+    return true;
+  } catch (const EZipAborted&) {
+    return false;
+  }
 }
 
 void TForm3::ClearGrid() {

@@ -1,6 +1,7 @@
 // The archive browser: one archive at a time, listed in a grid, driven by five actions.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ namespace Ui {
 class TForm3;
 }
 
+class TEntryFailures;
 class TOpenDialog;
 class TStringGrid;
 class TWorkProgress;
@@ -54,8 +56,6 @@ private:
   void SetUpStatusBar();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
 
-  enum TExtraction { exExtracted, exFailed, exCancelled };
-
   void SetZipFileName(const std::u16string& Value);
   void ForgetArchive();
   // Whether there is an archive to work on, once the open action has run when there was none.
@@ -69,7 +69,10 @@ private:
   std::u16string NewArchiveName();
   void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
                 TWorkProgress& Progress);
-  TExtraction ExtractAllTo(const std::u16string& Folder);
+  // Work on xf's entries, open for reading, under the progress dialog with Caption: the entries
+  // that fail are named in Failures and the others go on. False when the user cancelled.
+  bool RunOverEntries(const QString& Caption, TExtractOptions Options, TEntryFailures& Failures,
+                      const std::function<void(const TExtractOptions& Options)>& Work);
   void ClearGrid();
   void ShowZipContents();
   void ImageWindowProc(TMessage& Message);
