@@ -13,7 +13,6 @@ TCachedStream::TCachedStream(TStream& Source, int32_t BlockSize)
 
 // A source that answers short ends the read there, as a direct read of it would end.
 int32_t TCachedStream::Read(void* Buffer, int32_t Count) {
-  if (FPosition < FReadEnd) Count = static_cast<int32_t>(std::min<int64_t>(Count, FReadEnd - FPosition));
   auto* Target = static_cast<uint8_t*>(Buffer);
   const auto BlockSize = static_cast<int32_t>(FBlock.size());
   int32_t Done = 0;
@@ -57,6 +56,11 @@ int64_t TCachedStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   const int64_t End = Origin == soEnd ? FSource.Size() : 0;  // only a seek from the end needs it
   FPosition = SeekTarget(Offset, Origin, FPosition, End);
   return FPosition;
+}
+
+void TCachedStream::Truncate() {
+  Discard();
+  SourceAtPosition().Truncate();
 }
 
 TStream& TCachedStream::SourceAtPosition() {

@@ -16,23 +16,24 @@ public:
   // Source is borrowed; the view starts at its position.
   explicit TCachedStream(TStream& Source, int32_t BlockSize = DefaultBlockSize);
 
-  // Fewer bytes than asked only where Source ends, or at the read end (below).
+  // Fewer bytes than asked only where Source ends.
   int32_t Read(void* Buffer, int32_t Count) override;
   // Straight through to Source, dropping the block.
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   int64_t Size() override { return FSource.Size(); }
+  // Source cut at the view's position.
+  void Truncate() override;
+  // Source's reader.
+  std::unique_ptr<TStream> OpenReader() override { return FSource.OpenReader(); }
 
-  // A read that starts before End stops there: a reader that asks for a large piece, as a
-  // decompressor does, gets no more than the entry it reads, and hands nothing back.
-  void SetReadEnd(int64_t End) { FReadEnd = End; }
   // Forgets the block, after Source was written other than through the view.
   void Discard() { FBlockLength = 0; }
-  // Source, moved to the view's position, for what only the stream itself can do.
-  TStream& SourceAtPosition();
 
 private:
   int32_t ReadSource(uint8_t* Buffer, int32_t Count);
+  // Source, moved to the view's position.
+  TStream& SourceAtPosition();
 
   TStream& FSource;
   int64_t FPosition;
@@ -40,7 +41,6 @@ private:
   TBytes FBlock;
   int64_t FBlockStart = 0;
   int64_t FBlockLength = 0;
-  int64_t FReadEnd = 0;
 };
 
 }  // namespace corvane

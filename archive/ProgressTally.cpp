@@ -29,6 +29,12 @@ void TProgressTally::Advance(int64_t Bytes) {
   Report();
 }
 
+void TProgressTally::Update(std::u16string Name, int64_t Done) {
+  FName = std::move(Name);
+  FDone = Done;
+  Report();
+}
+
 void TProgressTally::Report() {
   if (FEvent({FName, FDone, FTotal}) == paAbort) throw EZipAborted();
 }

@@ -30,6 +30,9 @@ public:
   // Each reports; EZipAborted when the handler asks to stop.
   void StartEntry(std::u16string Name);
   void Advance(int64_t Bytes);
+  // Where work on many entries at once has come to: the first entry not yet done, and the bytes
+  // done in all.
+  void Update(std::u16string Name, int64_t Done);
 
 private:
   void Report();

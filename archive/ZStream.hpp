@@ -79,7 +79,7 @@ public:
   int32_t Write(const void* Buffer, int32_t Count) override;
   // Completes the compressed data; a failing destination raises the stream write error.
   // Calling it again does nothing.
-  void Finish();
+  void Finish() override;
   float CompressionRate() const;
 
 protected:

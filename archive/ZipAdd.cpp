@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "archive/EntrySteps.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
@@ -16,13 +17,6 @@ namespace corvane {
 
 namespace {
 
-constexpr uint16_t MinimumVersion = 20;  // ZIP 2.0, host byte 0
-constexpr int64_t MaxOffset = std::numeric_limits<uint32_t>::max();
-constexpr size_t MaxEntries = std::numeric_limits<uint16_t>::max();
-constexpr TZipCompression StoredMethod = 0;
-
-std::string NameOf(const TZipHeader& Header) { return Utf16ToUtf8(Header.FileName.Text()); }
-
 TZipHeader NewEntryHeader(const std::u16string& ArchiveFileName, TZipCompression Compression,
                           uint32_t ModifiedDateTime, bool Utf8) {
   TZipHeader Header;
@@ -32,36 +26,6 @@ TZipHeader NewEntryHeader(const std::u16string& ArchiveFileName, TZipCompression
   Header.FileName = MakeRawByteString(ArchiveFileName, Utf8 ? CP_UTF8 : CP_OEM437);
   Header.FileNameLength = static_cast<uint16_t>(Header.FileName.Bytes.size());
   return Header;
-}
-
-// Exactly the length fields' bytes are written, so a field must not promise more than is there.
-void CheckLengths(const TZipHeader& Header) {
-  if (Header.FileNameLength > Header.FileName.Bytes.size() || Header.ExtraFieldLength > Header.ExtraField.size() ||
-      Header.FileCommentLength > Header.FileComment.Bytes.size()) {
-    throw EArgumentOutOfRange();
-  }
-}
-
-// The records have 16-bit counts and lengths and 32-bit sizes and offsets; nothing is cut to fit.
-void CheckEntryFits(const TZipHeader& Header, int64_t DataSize, int64_t EntryStart, size_t EntryCount) {
-  if (EntryCount >= MaxEntries) throw EZipException("Zip file cannot hold more than 65535 entries");
-  if (Header.FileName.Bytes.size() > MaxFieldLength) throw EZipException("Entry name longer than 65535 bytes");
-  if (DataSize > MaxOffset) throw EZipException("Entry data of 4 GiB or more: " + NameOf(Header));
-  // Stored data keeps its size; any other method's size is known only once it is written.
-  const int64_t KnownEnd = EntryStart + SignatureSize + LocalHeaderFixedSize + Header.FileNameLength +
-                           Header.ExtraFieldLength + (CompressionOf(Header) == StoredMethod ? DataSize : 0);
-  if (KnownEnd > MaxOffset) throw EZipException("Zip file would grow beyond 4 GiB: " + NameOf(Header));
-}
-
-// Signature, fixed part, name and extra field, for one checked write.
-TBytes LocalHeaderRecord(const TZipHeader& Header) {
-  const TSignatureBytes Signature = PackSignature(LocalHeaderSignature);
-  const TLocalHeaderBytes Fixed = PackLocalHeader(Header);
-  TBytes Record(Signature.begin(), Signature.end());
-  Record.insert(Record.end(), Fixed.begin(), Fixed.end());
-  Record.insert(Record.end(), Header.FileName.Bytes.begin(), Header.FileName.Bytes.begin() + Header.FileNameLength);
-  Record.insert(Record.end(), Header.ExtraField.begin(), Header.ExtraField.begin() + Header.ExtraFieldLength);
-  return Record;
 }
 
 // Copies Count bytes and folds them into Crc on the way, so the data is read only once.
@@ -124,10 +88,11 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
-  BeginEntry(LocalHeader, DataSize, CentralHeader);
+  TEntrySteps Steps(*FStream, FEndFileData, *FFiles);
+  Steps.Begin(LocalHeader, DataSize, CentralHeader);
   const TProgressTally::TCall Call(FProgress.get(), DataSize);
   if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
-  const int64_t EntryDataStart = WriteLocalHeader(LocalHeader);
+  const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
   LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
@@ -135,57 +100,9 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     const std::unique_ptr<TStream> Compressor = Handler->first(*FStream, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
-    if (auto* Deflater = dynamic_cast<TZCompressionStream*>(Compressor.get())) Deflater->Finish();
+    Compressor->Finish();
   }
-  EndEntry(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
-}
-
-void TZipFile::BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const {
-  CheckEntryFits(LocalHeader, DataSize, FEndFileData, FFiles->size());
-  CheckLengths(LocalHeader);
-  if (CentralHeader != nullptr) CheckLengths(*CentralHeader);
-  LocalHeader.LocalHeaderOffset = static_cast<uint32_t>(FEndFileData);
-  LocalHeader.MadeByVersion = std::max(LocalHeader.MadeByVersion, MinimumVersion);
-  LocalHeader.RequiredVersion = std::max(LocalHeader.RequiredVersion, MinimumVersion);
-}
-
-int64_t TZipFile::WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data) {
-  FStream->Seek(FEndFileData, soBeginning);
-  TBytes Record = LocalHeaderRecord(LocalHeader);
-  const auto HeaderSize = static_cast<int32_t>(Record.size());
-  if (Data == nullptr) {
-    WriteChecked(*FStream, Record.data(), HeaderSize);
-  } else {
-    // One call for both: a stream that takes less than the header fails as the header's own
-    // checked write would; what it takes beyond the header is data.
-    Record.insert(Record.end(), Data->begin(), Data->end());
-    const int32_t Done = std::max(FStream->Write(Record.data(), static_cast<int32_t>(Record.size())), 0);
-    if (Done < HeaderSize) throw EZipException("Error writing zip file");
-    FStream->WriteBuffer(Record.data() + Done, static_cast<int64_t>(Record.size()) - Done);
-  }
-  return FEndFileData + HeaderSize;
-}
-
-void TZipFile::EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart,
-                        int64_t EntryDataEnd, bool RewriteLocalHeader) {
-  if (EntryDataEnd > MaxOffset) throw EZipException("Zip file would grow beyond 4 GiB: " + NameOf(LocalHeader));
-  LocalHeader.CompressedSize = static_cast<uint32_t>(EntryDataEnd - EntryDataStart);
-  if (RewriteLocalHeader) {
-    FStream->Seek(int64_t{LocalHeader.LocalHeaderOffset} + SignatureSize, soBeginning);
-    const TLocalHeaderBytes Fixed = PackLocalHeader(LocalHeader);
-    WriteChecked(*FStream, Fixed.data(), LocalHeaderFixedSize);
-  }
-
-  TZipHeader Entry = CentralHeader != nullptr ? *CentralHeader : LocalHeader;
-  Entry.MadeByVersion = LocalHeader.MadeByVersion;
-  Entry.RequiredVersion = LocalHeader.RequiredVersion;
-  Entry.CRC32 = LocalHeader.CRC32;
-  Entry.CompressedSize = LocalHeader.CompressedSize;
-  Entry.UncompressedSize = LocalHeader.UncompressedSize;
-  Entry.LocalHeaderOffset = LocalHeader.LocalHeaderOffset;
-  if (CentralHeader != nullptr) *CentralHeader = Entry;
-  FFiles->push_back(std::move(Entry));
-  FEndFileData = EntryDataEnd;
+  Steps.End(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
 }
 
 void TZipFile::ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,

@@ -14,10 +14,11 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/ByteBudget.hpp"
+#include "platform/ByteBudget.hpp"
 #include "archive/ChunkDeflate.hpp"
+#include "archive/EntrySteps.hpp"
 #include "archive/ProgressTally.hpp"
-#include "archive/WorkerPool.hpp"
+#include "platform/WorkerPool.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
@@ -72,7 +73,7 @@ TBytes CompressWhole(const TCompressionHandler& Handler, TZipFile& Zip, const TZ
     Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Piece));
     Done += Piece;
   }
-  if (auto* Deflater = dynamic_cast<TZCompressionStream*>(Compressor.get())) Deflater->Finish();
+  Compressor->Finish();
   return std::move(Output.Bytes());
 }
 
@@ -195,12 +196,11 @@ void AddInTurn(TZipFile& Zip, const TAddItem& Item, TZipHeader Header, std::uniq
   Zip.Add(*File, Header);
 }
 
-}  // namespace
-
 class TBatchAdd {
 public:
-  TBatchAdd(TZipFile& Zip, const std::vector<TAddItem>& Items, const TAddOptions& Options)
-      : FZip(Zip), FItems(Items), FOptions(Options) {}
+  TBatchAdd(TZipFile& Zip, TEntrySteps Steps, TProgressTally* Progress, const std::vector<TAddItem>& Items,
+            const TAddOptions& Options)
+      : FZip(Zip), FSteps(Steps), FProgress(Progress), FItems(Items), FOptions(Options) {}
 
   void InTurn() {
     for (const TAddItem& Item : FItems) {
@@ -411,23 +411,23 @@ private:
   // The header goes out complete, the data after it in one write.
   void WriteWhole(TJob& Job) {
     TZipHeader& Header = Job.Header;
-    FZip.BeginEntry(Header, Job.DataSize, nullptr);
-    if (FZip.FProgress) FZip.FProgress->StartEntry(Header.FileName.Text());
+    FSteps.Begin(Header, Job.DataSize, nullptr);
+    if (FProgress) FProgress->StartEntry(Header.FileName.Text());
     Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
     Header.CRC32 = ContinuedCrc(Header.CRC32, Job.Crc, Job.DataSize);
     Header.CompressedSize = static_cast<uint32_t>(Job.Output.size());
-    const int64_t DataStart = FZip.WriteLocalHeader(Header, &Job.Output);
-    if (FZip.FProgress) FZip.FProgress->Advance(Job.DataSize);
-    FZip.EndEntry(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
+    const int64_t DataStart = FSteps.WriteLocalHeader(Header, &Job.Output);
+    if (FProgress) FProgress->Advance(Job.DataSize);
+    FSteps.End(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
   }
 
   // One step of a large file: its header, one piece, or the end. True when the entry is complete.
   bool WritePieceFrom(TJob& Job) {
     TZipHeader& Header = Job.Header;
     if (!Job.Begun) {
-      FZip.BeginEntry(Header, Job.DataSize, nullptr);
-      if (FZip.FProgress) FZip.FProgress->StartEntry(Header.FileName.Text());
-      Job.EntryDataStart = FZip.WriteLocalHeader(Header);
+      FSteps.Begin(Header, Job.DataSize, nullptr);
+      if (FProgress) FProgress->StartEntry(Header.FileName.Text());
+      Job.EntryDataStart = FSteps.WriteLocalHeader(Header);
       Job.Crc = Header.CRC32;
       Job.Begun = true;
       return false;
@@ -437,14 +437,14 @@ private:
       Job.Pieces.pop_front();
       FBytesInFlight -= Piece->Size;
       if (Piece->Failure) std::rethrow_exception(Piece->Failure);
-      FZip.FStream->WriteBuffer(Piece->Output.data(), static_cast<int64_t>(Piece->Output.size()));
+      FSteps.Stream().WriteBuffer(Piece->Output.data(), static_cast<int64_t>(Piece->Output.size()));
       Job.Crc = ContinuedCrc(Job.Crc, Piece->Crc, Piece->Size);
-      if (FZip.FProgress) FZip.FProgress->Advance(Piece->Size);
+      if (FProgress) FProgress->Advance(Piece->Size);
       return false;
     }
     Header.CRC32 = Job.Crc;
     Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
-    FZip.EndEntry(Header, nullptr, Job.EntryDataStart, FZip.FStream->Position(), true);
+    FSteps.End(Header, nullptr, Job.EntryDataStart, FSteps.Stream().Position(), true);
     return true;
   }
 
@@ -459,6 +459,8 @@ private:
   }
 
   TZipFile& FZip;
+  TEntrySteps FSteps;
+  TProgressTally* FProgress;
   const std::vector<TAddItem>& FItems;
   const TAddOptions& FOptions;
   TWorkerPool* FPool = nullptr;
@@ -468,6 +470,8 @@ private:
   TByteBudget FBudget{MaxBytesInFlight};  // read by workers and not yet written
   std::vector<std::shared_ptr<TJob>> FBundle;  // small files not yet submitted
 };
+
+}  // namespace
 
 void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
   CheckWritable();
@@ -479,7 +483,7 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
     for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? 0 : SizeOf(Item.FileName);
   }
   const TProgressTally::TCall Call(FProgress.get(), Total);
-  TBatchAdd Batch(*this, Items, Options);
+  TBatchAdd Batch(*this, TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
   if (Threads == 1) {
     Batch.InTurn();
   } else {

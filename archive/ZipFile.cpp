@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
+#include "archive/BoundedStream.hpp"
 #include "archive/CachedStream.hpp"
 #include "archive/ProgressTally.hpp"
-#include "archive/ReadAheadStream.hpp"
 #include "archive/ZipRecords.hpp"
 
 namespace corvane {
@@ -67,16 +68,34 @@ TBytes ReadAvailable(TStream& Stream, int32_t Count) {
   return Bytes;
 }
 
-// An archive that shrank must not leave its old end record behind, where the backward search
-// would find it first. Streams that cannot be cut keep their tail.
-void CutAtPosition(TStream& Stream) {
-  const int64_t End = Stream.Position();
-  if (Stream.Size() <= End) return;
-  if (auto* File = dynamic_cast<TFileStream*>(&Stream)) {
-    File->Truncate();
-  } else if (auto* Memory = dynamic_cast<TMemoryStream*>(&Stream)) {
-    Memory->Bytes().resize(static_cast<size_t>(End));
+// An end record found by the backward search, and where its signature starts.
+struct TFoundEndRecord {
+  TZipEndRecord Record;
+  int64_t Start = 0;
+};
+
+std::optional<TFoundEndRecord> FindEndRecord(TStream& Stream) {
+  const int64_t Size = Stream.Size();
+  const int64_t MaxBack = std::min(Size, EndSearchRange);
+  std::array<uint8_t, EndSearchWindow> Window{};
+  for (int64_t Offset = SignatureSize; Offset < MaxBack;) {
+    Offset = std::min<int64_t>(Offset + EndSearchStep, MaxBack);
+    const auto Length = static_cast<int32_t>(std::min<int64_t>(Offset, EndSearchWindow));
+    const int64_t WindowStart = Size - Offset;
+    Stream.Seek(WindowStart, soBeginning);
+    ReadChecked(Stream, Window.data(), Length);
+    for (int32_t At = Length - SignatureSize; At >= 0; --At) {
+      TSignatureBytes Candidate{};
+      std::copy_n(Window.begin() + At, SignatureSize, Candidate.begin());
+      const int64_t RecordStart = WindowStart + At;
+      if (UnpackSignature(Candidate) != EndRecordSignature || Size - RecordStart < EndRecordSize) continue;
+      TEndRecordBytes Fixed{};
+      Stream.Seek(RecordStart + SignatureSize, soBeginning);
+      ReadChecked(Stream, Fixed.data(), EndRecordFixedSize);
+      return TFoundEndRecord{UnpackEndRecord(Fixed), RecordStart};
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -164,13 +183,19 @@ void TZipFile::Reset() {
 void TZipFile::ReadCentralDirectory() {
   FFiles->clear();
   if (FStream->Size() == 0) return;
-  TZipEndRecord EndRecord;
-  int64_t DirectoryEnd = 0;
-  if (!FindEndOfCentralDirectory(EndRecord, DirectoryEnd) || EndRecord.CentralDirOffset > DirectoryEnd)
-    throw EZipException("Error reading zip file");
+  const std::optional<TFoundEndRecord> Found = FindEndRecord(*FStream);
+  if (!Found || Found->Record.CentralDirOffset > Found->Start) throw EZipException("Error reading zip file");
+  const TZipEndRecord& EndRecord = Found->Record;
+  const int64_t DirectoryEnd = Found->Start;
+  // A comment cut short by the end of the stream keeps the bytes that are there.
+  FStream->Seek(DirectoryEnd + EndRecordSize, soBeginning);
+  TBytes Comment = ReadAvailable(*FStream, EndRecord.CommentLength);
+  const uint16_t CodePage = ArchiveCommentCodePage(Comment);
+  FStoredComment = {std::move(Comment), CodePage};
+  FComment = FStoredComment.Text();
   FEndFileData = EndRecord.CentralDirOffset;
 
-  TReadAheadStream Directory(*FStream, EndRecord.CentralDirOffset, DirectoryEnd);
+  TBoundedStream Directory(*FStream, EndRecord.CentralDirOffset, DirectoryEnd - EndRecord.CentralDirOffset);
   constexpr int64_t SmallestRecord = SignatureSize + CentralHeaderFixedSize;
   FFiles->reserve(static_cast<size_t>(
       std::min<int64_t>(EndRecord.TotalEntries, (DirectoryEnd - EndRecord.CentralDirOffset) / SmallestRecord)));
@@ -179,40 +204,6 @@ void TZipFile::ReadCentralDirectory() {
     if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
     FFiles->push_back(std::move(Header));
   }
-}
-
-bool TZipFile::FindEndOfCentralDirectory(TZipEndRecord& EndRecord, int64_t& RecordStart) {
-  const int64_t Size = FStream->Size();
-  const int64_t MaxBack = std::min(Size, EndSearchRange);
-  std::array<uint8_t, EndSearchWindow> Window{};
-  for (int64_t Offset = SignatureSize; Offset < MaxBack;) {
-    Offset = std::min<int64_t>(Offset + EndSearchStep, MaxBack);
-    const auto Length = static_cast<int32_t>(std::min<int64_t>(Offset, EndSearchWindow));
-    const int64_t WindowStart = Size - Offset;
-    FStream->Seek(WindowStart, soBeginning);
-    ReadChecked(*FStream, Window.data(), Length);
-    for (int32_t At = Length - SignatureSize; At >= 0; --At) {
-      TSignatureBytes Candidate{};
-      std::copy_n(Window.begin() + At, SignatureSize, Candidate.begin());
-      RecordStart = WindowStart + At;
-      if (UnpackSignature(Candidate) != EndRecordSignature || Size - RecordStart < EndRecordSize) continue;
-      ReadEndRecord(RecordStart, EndRecord);
-      return true;
-    }
-  }
-  return false;
-}
-
-void TZipFile::ReadEndRecord(int64_t RecordStart, TZipEndRecord& EndRecord) {
-  TEndRecordBytes Fixed{};
-  FStream->Seek(RecordStart + SignatureSize, soBeginning);
-  ReadChecked(*FStream, Fixed.data(), EndRecordFixedSize);
-  EndRecord = UnpackEndRecord(Fixed);
-  // A comment cut short by the end of the stream keeps the bytes that are there.
-  TBytes Comment = ReadAvailable(*FStream, EndRecord.CommentLength);
-  const uint16_t CodePage = ArchiveCommentCodePage(Comment);
-  FStoredComment = {std::move(Comment), CodePage};
-  FComment = FStoredComment.Text();
 }
 
 void TZipFile::WriteCentralDirectory() {
@@ -243,7 +234,9 @@ void TZipFile::WriteCentralDirectory() {
   Block.insert(Block.end(), Fixed.begin(), Fixed.end());
   Block.insert(Block.end(), Comment.Bytes.begin(), Comment.Bytes.end());
   Flush();
-  CutAtPosition(FCache->SourceAtPosition());
+  // An archive that shrank must not leave its old end record behind, where the backward search
+  // would find it first. Streams that cannot be cut keep their tail.
+  if (FStream->Size() > FStream->Position()) FStream->Truncate();
 }
 
 // The comment as read while the text still reads as those bytes; otherwise the text newly
@@ -263,11 +256,7 @@ int TZipFile::IndexOf(const std::u16string& FileName) const {
 bool TZipFile::IsValid(const std::u16string& ZipFileName) {
   try {
     TFileStream File(ZipFileName, fmOpenRead);
-    TZipFile Probe;
-    Probe.FStream = &File;
-    TZipEndRecord EndRecord;
-    int64_t RecordStart = 0;
-    return Probe.FindEndOfCentralDirectory(EndRecord, RecordStart);
+    return FindEndRecord(File).has_value();
   } catch (const std::exception&) {
     return false;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,23 +58,7 @@ struct TZipHeader {
 };
 using PZipHeader = TZipHeader*;
 
-// The 18 bytes after the end of central directory signature.
-struct TZipEndRecord {
-  uint16_t DiskNumber = 0;
-  uint16_t CentralDirStartDisk = 0;
-  uint16_t EntriesOnDisk = 0;
-  uint16_t TotalEntries = 0;
-  uint32_t CentralDirSize = 0;
-  uint32_t CentralDirOffset = 0;
-  uint16_t CommentLength = 0;
-};
-
-// Exactly Count bytes in one stream call, or EZipException "Error reading zip file" /
-// "Error writing zip file". A Count of 0 always succeeds.
-void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);
-void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
-
-// How far an add or an extraction has come: the entry at hand, and the bytes of entry data,
+// How far an add, an extraction or a test has come: the entry at hand, and the bytes of entry data,
 // uncompressed, handled so far and in all by the current call of the archive object.
 struct TZipProgress {
   std::u16string_view FileName;  // valid while the report is handled
@@ -100,10 +85,10 @@ class TStoredStream : public TStream {
 public:
   explicit TStoredStream(TStream& Stream) : FStream(Stream) {}
 
-  int32_t Read(void* Buffer, int32_t Count) override { return FStream.Read(Buffer, Count); }
-  int32_t Write(const void* Buffer, int32_t Count) override { return FStream.Write(Buffer, Count); }
-  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override { return FStream.Seek(Offset, Origin); }
-  int64_t Size() override { return FStream.Size(); }
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override;
 
 private:
   TStream& FStream;
@@ -138,6 +123,20 @@ struct TAddOptions {
   bool SkipFailures = false;
 };
 
+// How ExtractAll and TestAll work through many entries.
+struct TExtractOptions {
+  // Threads reading at once; 0: one per core. With one, the entries are done in turn on the
+  // calling thread. Entries that lead to one path are extracted in turn, so the later one wins.
+  int Threads = 0;
+  // With it, each entry that fails is reported here, in entry order, on the calling thread, and
+  // the other entries go on. Without it, the first failure in entry order is raised and no entry
+  // after it is begun (a few already under way may be completed). A cancel (EZipAborted) is never
+  // reported here: it ends the whole call.
+  std::function<void(int Index, const std::exception& Error)> OnFailure;
+  // Which entries take part; empty: every entry. Asked once for each entry before any is begun.
+  std::function<bool(int Index)> Filter;
+};
+
 class TZipFile {
 public:
   TZipFile();
@@ -168,20 +167,28 @@ public:
   void SetComment(const std::u16string& Value) { FComment = Value; }
   bool UTF8Support() const { return FUTF8Support; }
   void SetUTF8Support(bool Value);
-  // Reports the progress of Add, Extract and ExtractAll at each entry and each piece of data, on
-  // the thread doing the work, one report at a time; paAbort makes the call raise EZipAborted,
-  // leaving the archive as a failed call does. Empty (the default): nothing is reported. Not to be
+  // Reports the progress of Add, Extract, ExtractAll, Test and TestAll at each entry and each
+  // piece of data, on the calling thread, one report at a time; paAbort makes the call raise
+  // EZipAborted, leaving the archive as a failed call does. Empty (the default): nothing is reported. Not to be
   // changed while a call runs.
   void SetOnProgress(TZipProgressEvent Value);
 
-  // Reading and extracting entries.
+  // Reading and extracting entries. The entry stream stops at the entry's size; read to its end
+  // it checks the size and CRC-32 the central directory gives ("Size mismatch in entry NAME",
+  // "CRC error in entry NAME"). An extraction that fails leaves no file for its entry.
   void Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
   void Read(const std::u16string& FileName, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
   void Read(int Index, TBytes& Bytes);
   void Read(const std::u16string& FileName, TBytes& Bytes);
   void Extract(int Index, const std::u16string& Path = u"", bool CreateSubdirs = true);
   void Extract(const std::u16string& FileName, const std::u16string& Path = u"", bool CreateSubdirs = true);
+  // In turn; the first failing entry stops it.
   void ExtractAll(const std::u16string& Path = u"");
+  void ExtractAll(const std::u16string& Path, const TExtractOptions& Options);
+  // Reads the entry to its end and checks it, writing nothing: "size mismatch (archive says N
+  // bytes, data gives M)", "CRC-32 mismatch (archive says X, data gives Y)", or what reading raises.
+  void Test(int Index);
+  void TestAll(const TExtractOptions& Options = {});
   static void ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path);
 
   // Adding entries.
@@ -216,29 +223,21 @@ private:
   const TZipHeader& Entry(int Index) const;  // EArgumentOutOfRange for a bad index
 
   void ReadCentralDirectory();
-  // RecordStart: where the end record's signature was found.
-  bool FindEndOfCentralDirectory(TZipEndRecord& EndRecord, int64_t& RecordStart);
-  void ReadEndRecord(int64_t RecordStart, TZipEndRecord& EndRecord);  // and the comment after it
   void WriteCentralDirectory();
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
 
   // --- reading and extracting (ZipRead.cpp)
+  // Reads and checks the entry's local header; returns its central header. DataStart: where the
+  // entry's data begins in FStream.
+  const TZipHeader& ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart);
+  // Work for each entry the options choose, in turn or at once, as TExtractOptions describes.
+  void RunEntries(const TExtractOptions& Options, bool Extracting,
+                  const std::function<void(TZipFile& Reader, int Index)>& Work);
 
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
-  // The core Add in steps, which batch adds share. BeginEntry checks that the entry fits and
-  // places it at the end of the data; WriteLocalHeader writes it there, with Data right behind it
-  // when the entry's data is at hand, and returns where the data begins; EndEntry takes the
-  // data's end, completes the local header (written again unless it went out complete) and
-  // records the entry.
-  void BeginEntry(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const;
-  int64_t WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data = nullptr);
-  void EndEntry(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart, int64_t EntryDataEnd,
-                bool RewriteLocalHeader);
-
-  friend class TBatchAdd;  // ZipAddBatch.cpp
 
   TZipMode FMode = zmClosed;
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.

@@ -1,17 +1,17 @@
-// Reading entries: the entry stream, whole entries into bytes, and extraction into files.
-#include <zlib.h>
-
+// Reading entries: the entry stream, whole entries into bytes, extraction into files, tests, and
+// many entries at once.
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <set>
 #include <string_view>
 
 #include "archive/CachedStream.hpp"
+#include "archive/EntryRunner.hpp"
+#include "archive/EntryStream.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
-#include "archive/ZipRegistry.hpp"
-#include "platform/BlockPipe.hpp"
 #include "platform/Paths.hpp"
 
 namespace corvane {
@@ -19,11 +19,6 @@ namespace corvane {
 namespace {
 
 constexpr size_t FirstByteArraySize = 4096;
-constexpr int32_t MinimumAsk = 4096;
-constexpr int32_t DescriptorBlockSize = 4096;
-// As large as the archive's read block, so that stored data goes from the archive to the file
-// without a copy in between.
-constexpr int32_t ExtractBlockSize = TCachedStream::DefaultBlockSize;
 
 int32_t PieceOf(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
@@ -49,118 +44,48 @@ bool StaysInside(std::u16string_view Name) {
   return true;
 }
 
-// An entry's data as it leaves the entry stream: never more than the central header allows,
-// counted and checksummed on the way, so damaged or hostile data is caught however it is read.
-class TEntryDataReader {
-public:
-  TEntryDataReader(TStream& Source, const TZipHeader& Central, const TZipHeader& Local)
-      : FSource(Source),
-        FCentral(Central),
-        FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
-        FStored(dynamic_cast<TStoredStream*>(&Source) != nullptr),
-        // Stored data does not end by itself, so its compressed size bounds it too.
-        FLimit(FStored ? std::min<int64_t>(Central.CompressedSize, Central.UncompressedSize)
-                       : int64_t{Central.UncompressedSize}) {}
-
-  // Up to Count bytes; 0 once the entry is over. A stream that ends by itself is asked for up to
-  // Count bytes however few are left: zlib decodes several times faster with room for a long
-  // match, and a byte beyond the limit tells that the data goes on without being handed out.
-  int32_t Read(uint8_t* Buffer, int32_t Count) {
-    const int32_t Got = ReadUnchecked(Buffer, Count);
-    Checksum(Buffer, static_cast<size_t>(Got));
-    return Got;
-  }
-
-  // As Read, but the bytes are left for Checksum, which must see all of them in order before
-  // Finish.
-  int32_t ReadUnchecked(uint8_t* Buffer, int32_t Count) {
-    const auto Room = static_cast<int32_t>(std::min<int64_t>(Count, FLimit - FSize));
-    if (FEnded || Room <= 0) return 0;
-    const int32_t Ask = FStored ? Room : std::min(Count, std::max(Room, MinimumAsk));
-    const int32_t Got = std::max(FSource.Read(Buffer, Ask), 0);
-    FGoesOn = Got > Room;
-    FEnded = Got < Room || (Ask > Room && !FGoesOn);
-    const int32_t Counted = std::min(Got, Room);
-    FSize += Counted;
-    return Counted;
-  }
-
-  void Checksum(const uint8_t* Data, size_t Count) { FCrc = static_cast<uint32_t>(crc32_z(FCrc, Data, Count)); }
-
-  int64_t DeclaredSize() const { return FCentral.UncompressedSize; }
-
-  // Looks for one byte past the declared size where the entry could hold one, so that data
-  // going on past its size is caught without being handed out, then checks size and CRC-32.
-  // RaiseTruncated reports data that the local header promised and the archive lacks.
-  void Finish(void (*RaiseTruncated)()) {
-    if (FGoesOn) {
-      ++FSize;
-    } else if (!FEnded && FSize == FLimit && (!FStored || FCentral.CompressedSize > FLimit)) {
-      uint8_t Beyond = 0;
-      FSize += std::max(FSource.Read(&Beyond, 1), 0);
+// The steps of the path an entry's name leads to, "." and empty steps left out and ".." taken back.
+std::vector<std::u16string_view> StepsOf(std::u16string_view Name) {
+  std::vector<std::u16string_view> Steps;
+  while (!Name.empty()) {
+    const size_t Slash = std::min(Name.find(u'/'), Name.size());
+    const std::u16string_view Step = Name.substr(0, Slash);
+    if (Step == u"..") {
+      if (!Steps.empty()) Steps.pop_back();
+    } else if (!Step.empty() && Step != u".") {
+      Steps.push_back(Step);
     }
-    if (FSize != FCentral.UncompressedSize) {
-      if (FEnded && !FHasDescriptor && FSize < FCentral.UncompressedSize) RaiseTruncated();
-      throw EZipException("Size mismatch in entry " + Utf16ToUtf8(FCentral.FileName.Text()));
-    }
-    if (FCrc != FCentral.CRC32) throw EZipException("CRC error in entry " + Utf16ToUtf8(FCentral.FileName.Text()));
+    Name.remove_prefix(std::min(Slash + 1, Name.size()));
   }
-
-  bool HasDescriptor() const { return FHasDescriptor; }
-  bool Stored() const { return FStored; }
-
-private:
-  TStream& FSource;
-  const TZipHeader& FCentral;
-  const bool FHasDescriptor;
-  const bool FStored;
-  const int64_t FLimit;
-  int64_t FSize = 0;
-  uint32_t FCrc = 0;
-  bool FEnded = false;
-  bool FGoesOn = false;  // more came than the limit allows
-};
-
-// The entry's data into a new file at Target.
-void WriteEntryFile(TStream& EntryStream, const TZipHeader& Central, const TZipHeader& Local,
-                    const std::u16string& Target, TProgressTally* Progress) {
-  TFileStream File(Target, fmCreate);
-  TEntryDataReader Reader(EntryStream, Central, Local);
-  if (!Reader.HasDescriptor() && TBlockPipe::WorthFor(static_cast<uint64_t>(Reader.DeclaredSize()))) {
-    // The writing of one block goes on beside the reading of the next, and so does its CRC-32
-    // where decompressing makes the reading the longer part.
-    const bool ChecksumHere = Reader.Stored();
-    TBlockPipe Pipe([&](const uint8_t* Data, size_t Count) {
-      if (!ChecksumHere) Reader.Checksum(Data, Count);
-      File.WriteBuffer(Data, static_cast<int64_t>(Count));
-    });
-    const auto BlockSize = static_cast<int32_t>(Pipe.BlockSize());
-    while (const int32_t Got = ChecksumHere ? Reader.Read(Pipe.Block(), BlockSize)
-                                            : Reader.ReadUnchecked(Pipe.Block(), BlockSize)) {
-      Pipe.Pass(static_cast<size_t>(Got));
-      if (Progress) Progress->Advance(Got);
-    }
-    Pipe.Finish();
-    Reader.Finish([] { throw EReadError(); });
-    return;
-  }
-  TBytes Buffer(static_cast<size_t>(Reader.HasDescriptor() ? DescriptorBlockSize : ExtractBlockSize));
-  while (const int32_t Got = Reader.Read(Buffer.data(), static_cast<int32_t>(Buffer.size()))) {
-    File.WriteBuffer(Buffer.data(), Got);
-    if (Progress) Progress->Advance(Got);
-  }
-  Reader.Finish([] { throw EReadError(); });
+  return Steps;
 }
 
-int64_t TotalSize(const std::vector<TZipHeader>& Entries) {
-  int64_t Total = 0;
-  for (const TZipHeader& Entry : Entries) Total += Entry.UncompressedSize;
-  return Total;
+// Whether every file entry leads to a path of its own that no other entry needs as a folder, so
+// that extracting the entries in any order leaves what extracting them in turn leaves.
+bool TargetsApart(const std::vector<TZipHeader>& Entries, const std::vector<int>& Chosen) {
+  std::set<std::u16string> Files;
+  std::set<std::u16string> Folders;
+  for (const int Index : Chosen) {
+    const std::u16string Name = Entries[static_cast<size_t>(Index)].FileName.Text();
+    const std::vector<std::u16string_view> Steps = StepsOf(Name);
+    std::u16string Path;
+    for (size_t I = 0; I < Steps.size(); ++I) {
+      if (I > 0) Path += u'/';
+      Path += Steps[I];
+      if (I + 1 == Steps.size() && !Name.ends_with(u'/')) {
+        if (!Files.insert(Path).second) return false;
+      } else {
+        Folders.insert(Path);
+      }
+    }
+  }
+  return std::none_of(Folders.begin(), Folders.end(),
+                      [&](const std::u16string& Folder) { return Files.contains(Folder); });
 }
 
 }  // namespace
 
-void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
+const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart) {
   CheckReadable();
   if (Index < 0 || static_cast<size_t>(Index) >= FFiles->size()) {
     throw EZipException("The specified file was not found");
@@ -188,13 +113,18 @@ void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& Loc
   Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
   Variable.resize(Header.FileNameLength);
   Header.FileName.CodePage = CodePageOf(Header.Flag);
-
-  FCache->SetReadEnd(FStream->Position() + Central.CompressedSize);
-  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(Central));
-  if (!Handler) throw EListError();
-  std::unique_ptr<TStream> Decompressor = Handler->second(*FStream, *this, Header);
+  DataStart = FStream->Position();
   LocalHeader = std::move(Header);
-  Stream = std::move(Decompressor);
+  return Central;
+}
+
+void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
+  TZipHeader Header;
+  int64_t DataStart = 0;
+  const TZipHeader& Central = ReadLocalHeader(Index, Header, DataStart);
+  auto Entry = std::make_unique<TEntryStream>(*FStream, DataStart, Central, Header, *this, fsStream);
+  LocalHeader = std::move(Header);
+  Stream = std::move(Entry);
 }
 
 void TZipFile::Read(const std::u16string& FileName, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader) {
@@ -205,32 +135,32 @@ void TZipFile::Read(const std::u16string& FileName, std::unique_ptr<TStream>& St
 // damaged archive costs nothing.
 void TZipFile::Read(int Index, TBytes& Bytes) {
   Bytes.clear();
-  std::unique_ptr<TStream> EntryStream;
   TZipHeader LocalHeader;
-  Read(Index, EntryStream, LocalHeader);
-  TEntryDataReader Reader(*EntryStream, (*FFiles)[static_cast<size_t>(Index)], LocalHeader);
+  int64_t DataStart = 0;
+  const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
+  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsBytes);
 
-  const auto Declared = static_cast<size_t>(Reader.DeclaredSize());
+  const auto Declared = static_cast<size_t>(Entry.DeclaredSize());
   TBytes Data;
   size_t Filled = 0;
   while (Filled < Declared) {
     if (Filled == Data.size()) Data.resize(std::min(std::max(Data.size() * 2, FirstByteArraySize), Declared));
-    const int32_t Got = Reader.Read(Data.data() + Filled, PieceOf(Data.size() - Filled));
+    const int32_t Got = Entry.Read(Data.data() + Filled, PieceOf(Data.size() - Filled));
     if (Got == 0) break;
     Filled += static_cast<size_t>(Got);
   }
   Data.resize(Filled);
-  Reader.Finish([] { throw EZipException("Error reading zip file"); });
+  Entry.Verify();
   Bytes = std::move(Data);
 }
 
 void TZipFile::Read(const std::u16string& FileName, TBytes& Bytes) { Read(IndexOf(FileName), Bytes); }
 
 void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs) {
-  std::unique_ptr<TStream> EntryStream;
   TZipHeader LocalHeader;
-  Read(Index, EntryStream, LocalHeader);
-  const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
+  int64_t DataStart = 0;
+  const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
+  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   std::u16string Name = Central.FileName.Text();
   if (Name.empty()) return;  // it would name the target folder itself
@@ -252,9 +182,12 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   // A link already standing at the target is replaced, never written through.
   DeleteFile(Target);
   try {
-    WriteEntryFile(*EntryStream, Central, LocalHeader, Target, FProgress.get());
-  } catch (const EZipAborted&) {
-    DeleteFile(Target);  // a stopped extraction leaves no file half written
+    TFileStream File(Target, fmCreate);
+    DrainEntry(
+        Entry, [&](const uint8_t* Data, size_t Count) { File.WriteBuffer(Data, static_cast<int64_t>(Count)); },
+        FProgress.get());
+  } catch (...) {
+    DeleteFile(Target);  // nothing of an entry that failed is left
     throw;
   }
 }
@@ -264,10 +197,61 @@ void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Pat
 }
 
 void TZipFile::ExtractAll(const std::u16string& Path) {
+  TExtractOptions InTurn;
+  InTurn.Threads = 1;
+  ExtractAll(Path, InTurn);
+}
+
+void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Options) {
+  RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) { Reader.Extract(Index, Path, true); });
+}
+
+void TZipFile::Test(int Index) {
+  TZipHeader LocalHeader;
+  int64_t DataStart = 0;
+  const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
+  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
+  const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
+  if (FProgress) FProgress->StartEntry(Central.FileName.Text());
+  DrainEntry(Entry, nullptr, FProgress.get());
+}
+
+void TZipFile::TestAll(const TExtractOptions& Options) {
+  RunEntries(Options, false, [](TZipFile& Reader, int Index) { Reader.Test(Index); });
+}
+
+// Extractions go at once only where their targets are apart, and only a stream that gives
+// readers of its own can be read at once; otherwise the entries are done in turn here.
+void TZipFile::RunEntries(const TExtractOptions& Options, bool Extracting, const TEntryWork& Work) {
   CheckReadable();
-  const TProgressTally::TCall Call(FProgress.get(), FProgress ? TotalSize(*FFiles) : 0);
-  const int Count = static_cast<int>(FFiles->size());
-  for (int Index = 0; Index < Count; ++Index) Extract(Index, Path, true);
+  if (Options.Threads < 0) throw EArgumentOutOfRange();
+  const std::shared_ptr<const std::vector<TZipHeader>> Entries = FFiles;
+  std::vector<int> Chosen;
+  int64_t Total = 0;
+  for (int Index = 0; Index < static_cast<int>(Entries->size()); ++Index) {
+    if (Options.Filter && !Options.Filter(Index)) continue;
+    Chosen.push_back(Index);
+    Total += (*Entries)[static_cast<size_t>(Index)].UncompressedSize;
+  }
+  const TProgressTally::TCall Call(FProgress.get(), Total);
+  const int Threads = ThreadsFor(Chosen.size(), Options.Threads);
+  const bool AtOnce = Threads > 1 && FMode == zmRead && (!Extracting || TargetsApart(*Entries, Chosen));
+  if (AtOnce) {
+    if (const std::unique_ptr<TStream> Probe = FStream->OpenReader()) {
+      RunEntriesAtOnce(*this, *FStream, *Entries, Chosen, Threads, FProgress.get(), Options, Work);
+      return;
+    }
+  }
+  for (const int Index : Chosen) {
+    try {
+      Work(*this, Index);
+    } catch (const EZipAborted&) {
+      throw;
+    } catch (const std::exception& Error) {
+      if (!Options.OnFailure) throw;
+      Options.OnFailure(Index, Error);
+    }
+  }
 }
 
 void TZipFile::ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path) {

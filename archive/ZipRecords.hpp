@@ -6,23 +6,25 @@
 #include <cstdint>
 
 #include "archive/ZipFile.hpp"
+#include "archive/ZipFormat.hpp"
 
 namespace corvane {
 
-inline constexpr uint32_t LocalHeaderSignature = 0x04034b50;    // "PK\3\4"
-inline constexpr uint32_t CentralHeaderSignature = 0x02014b50;  // "PK\1\2"
-inline constexpr uint32_t EndRecordSignature = 0x06054b50;      // "PK\5\6"
+// The 18 bytes after the end of central directory signature.
+struct TZipEndRecord {
+  uint16_t DiskNumber = 0;
+  uint16_t CentralDirStartDisk = 0;
+  uint16_t EntriesOnDisk = 0;
+  uint16_t TotalEntries = 0;
+  uint32_t CentralDirSize = 0;
+  uint32_t CentralDirOffset = 0;
+  uint16_t CommentLength = 0;
+};
 
-inline constexpr int32_t SignatureSize = 4;
-inline constexpr int32_t LocalHeaderFixedSize = 26;    // after the signature
-inline constexpr int32_t CentralHeaderFixedSize = 42;  // after the signature
-inline constexpr int32_t EndRecordFixedSize = 18;      // after the signature, before the comment
-
-inline constexpr uint16_t FlagDataDescriptor = 0x0008;  // bit 3: CRC and sizes follow the data
-inline constexpr uint16_t FlagUTF8 = 0x0800;            // bit 11: name and comment are UTF-8
-
-// What a 16-bit length field can hold: names, extra fields and comments.
-inline constexpr int32_t MaxFieldLength = 0xFFFF;
+// Exactly Count bytes in one stream call, or EZipException "Error reading zip file" /
+// "Error writing zip file". A Count of 0 always succeeds.
+void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);
+void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
 
 // What adding hands a compressor at a time: large pieces spare system calls, and deflate writes
 // the same bytes however its input is cut.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "archive/ZStream.hpp"
+#include "archive/ZipFormat.hpp"
 
 namespace corvane {
 
@@ -37,8 +38,8 @@ std::unique_ptr<TStream> InflateStream(TStream& InStream, TZipFile&, const TZipH
 
 TCompressionHandlers BuiltInHandlers() {
   TCompressionHandlers Handlers;
-  AddOrReplace(Handlers, 0, StoredStream, StoredStream);
-  AddOrReplace(Handlers, 8, DeflateStream, InflateStream);
+  AddOrReplace(Handlers, MethodStored, StoredStream, StoredStream);
+  AddOrReplace(Handlers, MethodDeflate, DeflateStream, InflateStream);
   return Handlers;
 }
 
@@ -55,6 +56,11 @@ TRegistry& CompressionHandlers() {
 }
 
 }  // namespace
+
+int32_t TStoredStream::Read(void* Buffer, int32_t Count) { return FStream.Read(Buffer, Count); }
+int32_t TStoredStream::Write(const void* Buffer, int32_t Count) { return FStream.Write(Buffer, Count); }
+int64_t TStoredStream::Seek(int64_t Offset, TSeekOrigin Origin) { return FStream.Seek(Offset, Origin); }
+int64_t TStoredStream::Size() { return FStream.Size(); }
 
 std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompression Compression) {
   TRegistry& Registry = CompressionHandlers();

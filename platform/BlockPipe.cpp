@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/Processors.hpp"
 
 namespace corvane {
 
@@ -34,11 +33,6 @@ void TBlockPipe::Finish() {
   std::unique_lock Guard(FLock);
   FChanged.wait(Guard, [this] { return (!FFull[0] && !FFull[1]) || FFailure; });
   RaiseFailure();
-}
-
-bool TBlockPipe::WorthFor(uint64_t Size) {
-  constexpr uint64_t SmallestPiped = 4 << 20;
-  return Size >= SmallestPiped && ProcessorCount() > 1;
 }
 
 void TBlockPipe::RaiseFailure() {

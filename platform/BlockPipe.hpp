@@ -39,10 +39,6 @@ public:
   // Returns once every block handed over is done with.
   void Finish();
 
-  // Whether data of Size bytes is worth a pipe: large enough that starting a thread costs less
-  // than a block, and a second core to run it.
-  static bool WorthFor(uint64_t Size);
-
 private:
   void Consume();
   void RaiseFailure();

@@ -88,6 +88,12 @@ int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
   return Guard.Release();
 }
 
+int64_t DescriptorSize(int Handle) {
+  struct stat Info {};
+  if (::fstat(Handle, &Info) != 0) throw EStreamError(ReasonOf(errno));
+  return Info.st_size;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
@@ -137,15 +143,47 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return Result;
 }
 
-int64_t TFileStream::Size() {
-  struct stat Info {};
-  if (::fstat(FHandle, &Info) != 0) throw EStreamError(ReasonOf(errno));
-  return Info.st_size;
-}
+int64_t TFileStream::Size() { return DescriptorSize(FHandle); }
 
 void TFileStream::Truncate() {
   if (::ftruncate(FHandle, static_cast<off_t>(Position())) != 0) throw EWriteError();
 }
+
+namespace {
+
+// Reads a file's descriptor at positions of its own, so that threads read one file at once.
+class TFileReader final : public TStream {
+public:
+  explicit TFileReader(int Handle) : FHandle(Handle) {}
+
+  int32_t Read(void* Buffer, int32_t Count) override {
+    auto* Target = static_cast<uint8_t*>(Buffer);
+    int32_t Done = 0;
+    while (Done < Count) {
+      const ssize_t Got = ::pread(FHandle, Target + Done, static_cast<size_t>(Count - Done), FPosition);
+      if (Got < 0 && errno == EINTR) continue;
+      if (Got < 0) throw EReadError();
+      if (Got == 0) break;
+      Done += static_cast<int32_t>(Got);
+      FPosition += Got;
+    }
+    return Done;
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
+    FPosition = SeekTarget(Offset, Origin, FPosition, Origin == soEnd ? Size() : 0);
+    return FPosition;
+  }
+  int64_t Size() override { return DescriptorSize(FHandle); }
+
+private:
+  int FHandle;
+  int64_t FPosition = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TStream> TFileStream::OpenReader() { return std::make_unique<TFileReader>(FHandle); }
 
 TDateTime TFileStream::LastWriteTime() const {
   struct stat Info {};

@@ -55,6 +55,10 @@ int64_t TMemoryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return FPosition;
 }
 
+void TMemoryStream::Truncate() { FBytes.resize(static_cast<size_t>(FPosition)); }
+
+std::unique_ptr<TStream> TMemoryStream::OpenReader() { return std::make_unique<TReadOnlyBytesStream>(FBytes); }
+
 void TMemoryStream::Clear() {
   FBytes.clear();
   FPosition = 0;
@@ -73,6 +77,10 @@ int64_t TBytesStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   return FPosition;
 }
 
+void TBytesStream::Truncate() { FBytes.resize(static_cast<size_t>(FPosition)); }
+
+std::unique_ptr<TStream> TBytesStream::OpenReader() { return std::make_unique<TReadOnlyBytesStream>(FBytes); }
+
 int32_t TReadOnlyBytesStream::Read(void* Buffer, int32_t Count) {
   return ReadAt(FData, FSize, FPosition, Buffer, Count);
 }
@@ -82,6 +90,10 @@ int32_t TReadOnlyBytesStream::Write(const void*, int32_t) { return 0; }
 int64_t TReadOnlyBytesStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   FPosition = SeekTarget(Offset, Origin, FPosition, FSize);
   return FPosition;
+}
+
+std::unique_ptr<TStream> TReadOnlyBytesStream::OpenReader() {
+  return std::make_unique<TReadOnlyBytesStream>(FData, static_cast<size_t>(FSize));
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ public:
   virtual int64_t Seek(int64_t Offset, TSeekOrigin Origin) = 0;
   // Generic: remember the position, seek to the end, seek back.
   virtual int64_t Size();
+  // Completes what was written through the stream, as a compressor's last block, raising what
+  // those last writes raise; again, it does nothing. Most streams have nothing to complete.
+  virtual void Finish() {}
+  // Cuts the stream at its position where it can be cut; one that cannot keeps its tail.
+  virtual void Truncate() {}
+  // A second view of the same bytes, read-only, with a position of its own, that another thread
+  // may read while nobody writes; it must not outlive this stream. Null where there is none.
+  virtual std::unique_ptr<TStream> OpenReader() { return nullptr; }
 
   int64_t Position();
   void SetPosition(int64_t Pos);
@@ -61,7 +70,9 @@ public:
   int64_t Size() override;
 
   // Cuts or extends the file at the current position.
-  void Truncate();
+  void Truncate() override;
+  // Reads the file at positions of its own (pread), beside this stream's reads.
+  std::unique_ptr<TStream> OpenReader() override;
   const std::u16string& FileName() const { return FFileName; }
   // The file's last-write time, in local time.
   TDateTime LastWriteTime() const;
@@ -82,6 +93,9 @@ public:
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
 
+  void Truncate() override;
+  std::unique_ptr<TStream> OpenReader() override;
+
   const TBytes& Bytes() const { return FBytes; }
   TBytes& Bytes() { return FBytes; }
   void Clear();
@@ -100,6 +114,8 @@ public:
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   int64_t Size() override { return static_cast<int64_t>(FBytes.size()); }
+  void Truncate() override;
+  std::unique_ptr<TStream> OpenReader() override;
 
 private:
   TBytes& FBytes;
@@ -116,6 +132,7 @@ public:
   int32_t Write(const void* Buffer, int32_t Count) override;
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   int64_t Size() override { return FSize; }
+  std::unique_ptr<TStream> OpenReader() override;
 
 private:
   const uint8_t* FData;

@@ -7,6 +7,7 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 
+#include "archive/ZipFormat.hpp"
 #include "ui/ArchiveProgress.hpp"
 #include "ui/EntryCells.hpp"
 #include "ui/EntryFailures.hpp"
@@ -27,8 +28,6 @@
 namespace corvane {
 
 namespace {
-
-constexpr TZipCompression Deflate = 8;
 
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
@@ -240,7 +239,7 @@ void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOption
                       TWorkProgress& Progress) {
   std::vector<TAddItem> Items;
   for (const std::u16string& File : Files) {
-    Items.push_back(xf->FileItem(File, u"", Deflate));
+    Items.push_back(xf->FileItem(File, u"", MethodDeflate));
   }
   const TArchiveProgress Reports(*xf, Progress);
   xf->Add(Items, Options);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "archive/ZipFormat.hpp"
 #include "platform/DateTime.hpp"
 #include "platform/Text.hpp"
 
@@ -11,15 +12,9 @@ namespace corvane {
 
 namespace {
 
-constexpr TZipCompression StoredMethod = 0;
-constexpr uint16_t Utf8NameFlag = 0x0800;  // general purpose bit 11
-// Made by a Unix host (high byte 3), ZIP 2.0. Info-ZIP's unzip reads the names of an archive
-// made on MS-DOS (host 0) as code page 437 even where bit 11 marks them as UTF-8.
-constexpr uint16_t MadeByUnix = (3 << 8) | 20;
-// External attributes of a Unix host: the mode in the high 16 bits, MS-DOS attributes below.
-constexpr uint32_t UnixRegularFile = 0100000;
-constexpr uint32_t UnixDirectory = 0040000;
-constexpr uint32_t DosDirectory = 0x10;
+// Info-ZIP's unzip reads the names of an archive made on MS-DOS (host 0) as code page 437 even
+// where bit 11 marks them as UTF-8.
+constexpr uint16_t MadeByUnix = MadeBy(HostUnix, VersionDefault);
 
 // Names are always stored as UTF-8: an archive that another tool wrote without bit 11 turns the
 // engine's own encoding for new names to code page 437, which would lose every character
@@ -27,7 +22,7 @@ constexpr uint32_t DosDirectory = 0x10;
 TZipHeader EntryHeader(const std::u16string& Name, TZipCompression Compression, uint32_t FileDate) {
   TZipHeader Header;
   Header.MadeByVersion = MadeByUnix;
-  Header.Flag = Utf8NameFlag;
+  Header.Flag = FlagUTF8;
   Header.CompressionMethod = Compression;
   Header.ModifiedDateTime = FileDate;
   Header.FileName = MakeRawByteString(Name, CP_UTF8);
@@ -52,13 +47,13 @@ uint32_t ExternalAttributesOf(const TPlannedEntry& Entry) {
   const uint32_t Mode = Error ? (Entry.IsFolder ? 0755 : 0644)
                               : static_cast<uint32_t>(Permissions & fs::perms::all);
   const uint32_t Type = Entry.IsFolder ? UnixDirectory : UnixRegularFile;
-  return (Type | Mode) << 16 | (Entry.IsFolder ? DosDirectory : 0);
+  return (Type | Mode) << UnixModeShift | (Entry.IsFolder ? DosDirectory : 0);
 }
 
 TAddItem ItemOf(const TPlannedEntry& Entry, TZipCompression Compression) {
   TAddItem Item;
   if (Entry.IsFolder) {
-    Item.Header = EntryHeader(Entry.Name, StoredMethod, FolderFileDate(Entry.Source));
+    Item.Header = EntryHeader(Entry.Name, MethodStored, FolderFileDate(Entry.Source));
   } else {
     Item.FileName = Entry.Source;
     Item.Header = EntryHeader(Entry.Name, Compression, 0);  // the date comes from the file

@@ -299,7 +299,8 @@ TEST_F(CliTest, ExtractWritesTheSameOnAnyNumberOfThreads) {
   }
 }
 
-TEST_F(CliTest, ExtractOnThreadsReportsTheFirstFailureInEntryOrder) {
+// A damaged entry is named and left out; every other entry is written, on any number of threads.
+TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
   for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/f" + std::to_string(1000 + I)), std::string(100, 'a' + I % 26));
   RunOk({"create", "--store", "a.zip", "many"});
   std::string Archive = ReadFile(Dir / "a.zip");
@@ -308,15 +309,20 @@ TEST_F(CliTest, ExtractOnThreadsReportsTheFirstFailureInEntryOrder) {
     Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
   }
   WriteFile(Dir / "a.zip", Archive);
-  const TProcessResult One = Run({"extract", "--threads", "1", "a.zip", "one"});
-  EXPECT_EQ(One.ExitCode, 1);
-  EXPECT_EQ(One.Err, "corvane-zip: CRC error in entry many/f1100\n");
-  const TProcessResult Many = Run({"extract", "--threads", "8", "a.zip", "many"});  // below many/many/
-  EXPECT_EQ(Many.ExitCode, One.ExitCode);
-  EXPECT_EQ(Many.Err, One.Err);
-  for (int I = 0; I < 100; ++I) {
-    const std::string Name = "many/f" + std::to_string(1000 + I);
-    EXPECT_EQ(ReadFile(Dir / ("many/" + Name)), std::string(100, 'a' + I % 26)) << Name;
+  for (const char* Threads : {"1", "8"}) {
+    SCOPED_TRACE(Threads);
+    const std::string Out = std::string("out") + Threads;
+    const TProcessResult Result = Run({"extract", "--threads", Threads, "a.zip", Out});
+    EXPECT_EQ(Result.ExitCode, 1);
+    EXPECT_EQ(Result.Err, "corvane-zip: CRC error in entry many/f1100\ncorvane-zip: CRC error in entry many/f1250\n");
+    for (int I = 0; I < 300; ++I) {
+      const std::string Name = "many/f" + std::to_string(1000 + I);
+      if (I == 100 || I == 250) {
+        EXPECT_FALSE(Exists(Dir / (Out + "/" + Name))) << "nothing is left of a damaged entry: " << Name;
+      } else {
+        EXPECT_EQ(ReadFile(Dir / (Out + "/" + Name)), std::string(100, 'a' + I % 26)) << Name;
+      }
+    }
   }
 }
 

@@ -158,7 +158,7 @@ TEST_F(ExtractTest, DescriptorEntriesAreExtractedToTheirEnd) {
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/d")), BytesOf("after"));
 }
 
-TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
+TEST_F(ExtractTest, DamagedDataIsReportedAndNothingOfItIsLeft) {
   const TBytes Plain = MixedData(5000);
   auto With = [](TRawEntry Entry, auto Change) {
     Change(Entry);
@@ -170,20 +170,18 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
     const char* Case;
     TRawEntry Entry;
     std::string Message;
-    uintmax_t Written;
   } Cases[] = {
-      {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad", 5000},
+      {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad"},
       {"deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
-       "Size mismatch in entry bad", 10},
+       "Size mismatch in entry bad"},
       {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
-       "Size mismatch in entry bad", 5000},
+       "Size mismatch in entry bad"},
       // Large entries are written by a second thread, which checksums deflated data too.
-      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad",
-       Large.size()},
+      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad"},
       {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
-       "CRC error in entry bad", Large.size()},
+       "CRC error in entry bad"},
       {"large deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 6 << 20; }),
-       "Size mismatch in entry bad", 6 << 20},
+       "Size mismatch in entry bad"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Case);
@@ -192,7 +190,7 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndTheFileWrittenSoFarStays) {
     TZipFile Archive;
     Archive.Open(Scratch("archive.zip"), zmRead);
     ExpectError<EZipException>([&] { Archive.Extract(0, Scratch("out")); }, Case.Message);
-    EXPECT_EQ(fs::file_size(Scratch.Path("out/bad")), Case.Written);
+    EXPECT_FALSE(fs::exists(Scratch.Path("out/bad")));
   }
 }
 
@@ -214,7 +212,7 @@ TEST_F(ExtractTest, DataShorterThanItsSizeIsAStreamReadError) {
     TZipFile Archive;
     Archive.Open(Scratch("archive.zip"), zmRead);
     ExpectError<EReadError>([&] { Archive.Extract(0, Scratch("out")); }, "Stream read error");
-    EXPECT_EQ(fs::file_size(Scratch.Path("out/bad")), Size);
+    EXPECT_FALSE(fs::exists(Scratch.Path("out/bad")));
   }
 }
 
@@ -223,7 +221,7 @@ TEST_F(ExtractTest, ExtractAllStopsAtTheFirstFailingEntry) {
   Bad.Crc = 0;
   Open({RawEntry("dir/", {}, 0), RawEntry("dir/1.txt", BytesOf("one"), 8), Bad, RawEntry("3.txt", BytesOf("three"), 0)});
   ExpectError<EZipException>([&] { Zip.ExtractAll(Temp("out")); }, "CRC error in entry 2.txt");
-  EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/2.txt", "out/dir/", "out/dir/1.txt"}));
+  EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/dir/", "out/dir/1.txt"}));
 }
 
 TEST_F(ExtractTest, ExtractAllIntoTheCurrentFolderWhenNoneIsGiven) {

@@ -146,14 +146,16 @@ TEST(ReadChecks, BadLocalHeaderSignature) {
   }
 }
 
-TEST(ReadChecks, UnregisteredMethodFailsTheLookup) {
-  TRawEntry Entry = RawEntry("b.bz2", BytesOf("data"), 0);
-  Entry.Method = 12;
+TEST(ReadChecks, AnUnregisteredMethodIsNamedWithItsEntry) {
+  TRawEntry Entry = RawEntry("b.odd", BytesOf("data"), 0);
+  Entry.Method = 77;
   TOpenArchive Archive(BuildArchive({Entry}));
   TTempFolder Temp;
   TBytes Data;
-  ExpectError<EListError>([&] { Archive.Zip.Read(0, Data); }, "Item not found");
-  ExpectError<EListError>([&] { Archive.Zip.Extract(0, Temp()); }, "Item not found");
+  const std::string Message = "Unsupported compression method 77 (Unknown) in entry b.odd";
+  ExpectError<EZipException>([&] { Archive.Zip.Read(0, Data); }, Message);
+  ExpectError<EZipException>([&] { Archive.Zip.Extract(0, Temp()); }, Message);
+  ExpectError<EZipException>([&] { Archive.Zip.Test(0); }, "unsupported compression method 77 (Unknown)");
   EXPECT_TRUE(FilesBelow(Temp.Path()).empty());
 }
 

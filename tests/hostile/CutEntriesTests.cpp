@@ -95,7 +95,9 @@ TEST_P(CutEntries, FailAtTheFirstEntryCutShort) {
   WriteFileBytes(Temp.Path("cut.zip"), Bytes);
   const TToolRun Extract = RunTool(Temp.Path(), "extract cut.zip tool");
   EXPECT_EQ(Extract.ExitCode, 1);
-  EXPECT_EQ(Extract.Output, "corvane-zip: " + Message + "\n");
+  EXPECT_EQ(Extract.Output.substr(0, Extract.Output.find('\n') + 1),
+            "corvane-zip: " + Named(Names[Cut.Whole], Message) + "\n")
+      << "the first entry cut short comes first; the tool goes on with the others";
   const TToolRun Test = RunTool(Temp.Path(), "test cut.zip");
   EXPECT_EQ(Test.ExitCode, 1);
   EXPECT_EQ(Test.Output.rfind(std::string("corvane-zip: ") + Names[Cut.Whole] + ": ", 0), 0u) << Test.Output;

@@ -142,7 +142,7 @@ TEST(DeflateBomb, StopsAtTheDeclaredSizeWithFlatMemory) {
   TBytes Data;
   ExpectError<EZipException>([&] { Zip.Read(0, Data); }, "Size mismatch in entry bomb");
   ExpectError<EZipException>([&] { Zip.ExtractAll(Temp()); }, "Size mismatch in entry bomb");
-  EXPECT_EQ(fs::file_size(Temp.Path("bomb")), uintmax_t{1} << 20);
+  EXPECT_FALSE(fs::exists(Temp.Path("bomb"))) << "nothing of a bomb is left";
   EXPECT_LT(PeakMemory() - Before, int64_t{64} << 20);
 }
 

@@ -187,6 +187,10 @@ TBytes DeflateBomb(uint64_t Total) {
   return Bomb;
 }
 
+std::string Named(const std::string& Entry, const std::string& Message) {
+  return Entry.empty() || Message.ends_with(Entry) ? Message : Entry + ": " + Message;
+}
+
 const std::vector<THostileArchive>& HostileArchives() {
   static const std::vector<THostileArchive> Table = [] {
     TRawEntry ClaimsFourGiB = RawEntry("claims", BytesOf("ten bytes!"), 8);
@@ -230,24 +234,24 @@ const std::vector<THostileArchive>& HostileArchives() {
                    Set16(B, LocalNameLength, 0xFFFF);
                    Set16(B, LocalExtraLength, 0xFFFF);
                  }),
-         Fine, Zip(Truncated), ReadError(), "a: size mismatch (archive says 4 bytes, data gives 0)", {"a"}},
+         Fine, Zip(Truncated), ReadError(), "a: size mismatch (archive says 4 bytes, data gives 0)", {}},
         {"LocalHeaderBeyondTheStream",
          Changed(Evil("a"),
                  [](TBytes& B, const TLayout& L) { Set32(B, L.Directory + CentralLocalHeaderOffset, 0x7FFFFFF0); }),
          Fine, Zip("Invalid Zip Local Header signature"), Zip("Invalid Zip Local Header signature"),
          "a: Invalid Zip Local Header signature", {}},
         {"StoredSizesBeyondTheData", [LongerThanItsData] { return BuildArchive({LongerThanItsData}); }, Fine,
-         Zip(Truncated), ReadError(), "long: size mismatch (archive says 1000 bytes, data gives 76)", {"long"}},
+         Zip(Truncated), ReadError(), "long: size mismatch (archive says 1000 bytes, data gives 76)", {}},
         {"StoredDataSizeBeyondItsSize", [StoredBeyondItsSize] { return BuildArchive({StoredBeyondItsSize}); }, Fine,
          Zip("Size mismatch in entry beyond"), Zip("Size mismatch in entry beyond"),
-         "beyond: size mismatch (archive says 4 bytes, data gives more)", {"beyond"}},
+         "beyond: size mismatch (archive says 4 bytes, data gives more)", {}},
         {"TenBytesClaimingFourGiB", [ClaimsFourGiB] { return BuildArchive({ClaimsFourGiB}); }, Fine, Zip(Truncated),
-         ReadError(), "claims: size mismatch (archive says 4294967295 bytes, data gives 10)", {"claims"}},
+         ReadError(), "claims: size mismatch (archive says 4294967295 bytes, data gives 10)", {}},
         {"TenStoredBytesClaimingFourGiB", [StoredClaimsFourGiB] { return BuildArchive({StoredClaimsFourGiB}); }, Fine,
-         Zip(Truncated), ReadError(), "claims: size mismatch (archive says 4294967295 bytes, data gives 84)", {"claims"}},
+         Zip(Truncated), ReadError(), "claims: size mismatch (archive says 4294967295 bytes, data gives 84)", {}},
         {"DeflateBombOfFiveGiBDeclaringOneMiB", [] { return BuildArchive({BombEntry()}); }, Fine,
          Zip("Size mismatch in entry bomb"), Zip("Size mismatch in entry bomb"),
-         "bomb: size mismatch (archive says 1048576 bytes, data gives more)", {"bomb"}},
+         "bomb: size mismatch (archive says 1048576 bytes, data gives more)", {}},
         Refused("Zip64EscapesInTheEndRecord",
                 Changed(Evil("a"),
                         [](TBytes& B, const TLayout& L) {

@@ -27,12 +27,17 @@ struct THostileArchive {
   TOutcome Extract;  // extracting all into a folder
   // The line corvane-zip test writes after "corvane-zip: "; empty when the test passes.
   std::string TestLine;
-  // Files the extraction leaves in the target folder, relative, sorted.
+  // Files the extraction leaves in the target folder, relative, sorted: nothing of an entry that
+  // failed.
   std::vector<std::string> Extracted;
   friend void PrintTo(const THostileArchive& Archive, std::ostream* Out) { *Out << Archive.Name; }
 };
 
 const std::vector<THostileArchive>& HostileArchives();
+
+// corvane-zip's line for an entry that failed with Message: the entry named once, as the
+// engine's messages about an entry name it last.
+std::string Named(const std::string& Entry, const std::string& Message);
 
 // Two entries, a.txt stored and b.txt deflated, and an archive comment.
 const TBytes& TruncationSample();

@@ -35,7 +35,10 @@ TEST_P(HostileArchiveTool, ReportsOneLineAndWritesNothingOutside) {
     EXPECT_EQ(Test.Output, Reported(Case.TestLine));
   }
 
-  const std::string& Failure = Case.Open.Class != nullptr ? Case.Open.Message : Case.Extract.Message;
+  // Each table row fails at one entry at most, the one that its test line names.
+  const std::string FailingEntry = Case.TestLine.substr(0, Case.TestLine.find(": "));
+  const std::string Failure =
+      Case.Open.Class != nullptr ? Case.Open.Message : Named(FailingEntry, Case.Extract.Message);
   const TToolRun Extract = RunTool(Temp.Path(), "extract hostile.zip a/b/target");
   EXPECT_EQ(Extract.ExitCode, Failure.empty() ? 0 : 1) << Extract.Output;
   EXPECT_EQ(Extract.Output, Reported(Failure));

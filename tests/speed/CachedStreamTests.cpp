@@ -31,18 +31,6 @@ TEST(CachedStream, ReadsTheSourceOncePerBlockInTheSourcesPositions) {
   EXPECT_EQ(Buffer[0], static_cast<uint8_t>(990));
 }
 
-TEST(CachedStream, AReadThatStartsBeforeTheReadEndStopsThere) {
-  TMemoryStream Source(Sequence(100));
-  TCachedStream View(Source, 16);
-  View.SetReadEnd(30);
-  View.Seek(20, soBeginning);
-  uint8_t Buffer[50];
-  EXPECT_EQ(View.Read(Buffer, 50), 10);
-  EXPECT_EQ(Buffer[9], 29);
-  EXPECT_EQ(View.Read(Buffer, 50), 50);  // from the end on, reads go on as usual
-  EXPECT_EQ(Buffer[0], 30);
-}
-
 TEST(CachedStream, WritesGoThroughAndDropTheBlock) {
   TMemoryStream Source(Sequence(100));
   TCachedStream View(Source, 64);

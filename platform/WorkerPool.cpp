@@ -1,4 +1,4 @@
-#include "archive/WorkerPool.hpp"
+#include "platform/WorkerPool.hpp"
 
 #include <algorithm>
 #include <utility>

@@ -1,5 +1,5 @@
 // A fixed set of worker threads taking the tasks submitted in the order of their rank, the lowest
-// first, and in the order submitted among equals. Internal to the engine.
+// first, and in the order submitted among equals.
 #pragma once
 
 #include <condition_variable>

@@ -1,4 +1,4 @@
-#include "archive/ByteBudget.hpp"
+#include "platform/ByteBudget.hpp"
 
 namespace corvane {
 

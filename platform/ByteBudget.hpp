@@ -1,5 +1,4 @@
 // A bound on the bytes that work in progress holds, for threads that wait their turn in an order.
-// Internal to the engine.
 #pragma once
 
 #include <condition_variable>

@@ -1,0 +1,34 @@
+#include "app/cli/EveryEntry.hpp"
+
+#include "app/cli/Console.hpp"
+#include "app/cli/Formatting.hpp"
+#include "app/cli/ProgressLine.hpp"
+
+namespace corvane {
+
+TEntryTally ForEveryEntry(const TCommandLine& Line,
+                          const std::function<void(TZipFile& Zip, const TExtractOptions& Options)>& Work) {
+  TProgressLine Progress;
+  // Other readers of the archive are no hindrance; writers are kept out.
+  TFileStream Archive(Line.Archive, fmOpenRead | fmShareDenyWrite);
+  TZipFile Zip;
+  Zip.Open(Archive, zmRead);
+  Zip.SetOnProgress(Progress.Handler());
+  TEntryTally Tally;
+  Tally.Entries = Zip.FileCount();
+  TExtractOptions Options;
+  Options.Threads = Line.Threads;
+  // Each line names the entry once: the engine's messages that name an entry end with its name.
+  Options.OnFailure = [&](int Index, const std::exception& Error) {
+    const std::string Name = Utf16ToUtf8(Zip.GetFileName(Index));
+    const std::string Message = Error.what();
+    Progress.Clear();
+    WriteError(PrintableText(Utf8ToUtf16(Message.ends_with(Name) ? Message : Name + ": " + Message)));
+    ++Tally.Failed;
+  };
+  Work(Zip, Options);
+  Zip.Close();
+  return Tally;
+}
+
+}  // namespace corvane

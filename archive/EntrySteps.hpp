@@ -1,0 +1,35 @@
+// The core Add in steps, which the batch add shares. Internal to the engine.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "archive/ZipFile.hpp"
+
+namespace corvane {
+
+// Begin checks that the entry fits and places it at the end of the data; WriteLocalHeader writes
+// it there, with Data right behind it when the entry's data is at hand, and returns where the
+// data begins; End takes the data's end, completes the local header (written again unless it
+// went out complete) and records the entry. Nothing of the archive object changes before End, so
+// a failed entry is written over by the next one or by the directory.
+class TEntrySteps {
+public:
+  // The archive object's stream, end of entry data and entries.
+  TEntrySteps(TStream& Stream, int64_t& EndFileData, std::vector<TZipHeader>& Files)
+      : FStream(Stream), FEndFileData(EndFileData), FFiles(Files) {}
+
+  void Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const;
+  int64_t WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data = nullptr);
+  void End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart, int64_t EntryDataEnd,
+           bool RewriteLocalHeader);
+
+  TStream& Stream() { return FStream; }
+
+private:
+  TStream& FStream;
+  int64_t& FEndFileData;
+  std::vector<TZipHeader>& FFiles;
+};
+
+}  // namespace corvane
