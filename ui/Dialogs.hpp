@@ -49,8 +49,8 @@ public:
   virtual QString SelectDirectory(const QString& Caption) = 0;
   // A modal message with the kind's icon and caption and one OK button.
   virtual void MessageDlg(const QString& Text, TMsgDlgType Kind) = 0;
-  // A modal question with a button for each of Answers; the one pressed, or EscapeAnswer when
-  // the box is closed.
+  // A modal question with a button for each of Answers, "No" the default one; the one pressed,
+  // or EscapeAnswer when the box is closed.
   virtual TAnswer Question(const QString& Text, TAnswers Answers) = 0;
   // The application's default error report for an error no handler dealt with.
   virtual void ShowException(const QString& Text) = 0;

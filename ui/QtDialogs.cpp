@@ -105,6 +105,8 @@ TAnswer TQtDialogs::Question(const QString& Text, TAnswers Answers) {
     QPushButton* Button = Box.addButton(AnswerCaption(Answer), QMessageBox::ActionRole);
     Buttons.emplace(Button, Answer);
     if (Answer == EscapeAnswer(Answers)) Box.setEscapeButton(Button);
+    // Return keeps what is there.
+    if (Answer == anNo) Box.setDefaultButton(Button);
   }
   Box.exec();
   const auto Pressed = Buttons.find(Box.clickedButton());

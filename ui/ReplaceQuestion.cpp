@@ -29,9 +29,10 @@ std::optional<std::vector<bool>> EntriesToExtract(TDialogs& Dialogs, const QDir&
       Taken[Index] = *ForAll;
       continue;
     }
-    const QString Text = QStringLiteral("El fichero «%1» ya existe.\n¿Desea reemplazarlo por el del "
-                                        "archivo comprimido?")
-                             .arg(QDir::toNativeSeparators(*Replaced));
+    const QString Text =
+        QStringLiteral("El fichero «%1» ya existe.\n¿Desea reemplazarlo por el del archivo "
+                       "comprimido?")
+            .arg(QDir::toNativeSeparators(*Replaced));
     switch (Dialogs.Question(Text, anYes | anNo | anYesToAll | anNoToAll | anCancel)) {
       case anYes:
         break;

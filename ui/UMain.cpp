@@ -32,7 +32,8 @@ namespace {
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto.");
-const QString ExtractFailedText = QStringLiteral("Se ha producido un error al extraer los ficheros.");
+const QString ExtractFailedText =
+    QStringLiteral("Se ha producido un error al extraer los ficheros.");
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
@@ -272,6 +273,15 @@ void TForm3::ForgetArchive() {
   ui->pnlArrastrar->show();
 }
 
+void TForm3::ForgetOnFailure(const std::function<void()>& Steps) {
+  try {
+    Steps();
+  } catch (const std::exception&) {
+    ForgetArchive();
+    throw;
+  }
+}
+
 bool TForm3::HasArchiveName() {
   if (FzipFileName.empty()) {
     ActionOpenExecute(ui->ActionOpen);
@@ -316,17 +326,14 @@ void TForm3::ActionNuevoZIPExecute(QObject*) {
   if (Name.empty()) {
     return;
   }
-  auto Fresh = std::make_unique<TZipFile>();
-  try {
+  ForgetOnFailure([&] {
+    auto Fresh = std::make_unique<TZipFile>();
     Fresh->Open(Name, zmWrite);
     Fresh->Close();
-  } catch (const std::exception&) {
-    ForgetArchive();
-    throw;
-  }
-  xf = std::move(Fresh);
-  SetZipFileName(Name);
-  ShowZipContents();
+    xf = std::move(Fresh);
+    SetZipFileName(Name);
+    ShowZipContents();
+  });
   ui->pnlArrastrar->hide();
 }
 
@@ -346,12 +353,7 @@ void TForm3::ActionOpenExecute(QObject*) {
     ui->pnlArrastrar->hide();
   }
   SetZipFileName(Name);
-  try {
-    ShowZipContents();
-  } catch (const std::exception&) {
-    ForgetArchive();
-    throw;
-  }
+  ForgetOnFailure([&] { ShowZipContents(); });
 }
 
 void TForm3::ActionAddFilesExecute(QObject* Sender) {
@@ -401,16 +403,16 @@ void TForm3::ActionExtractExecute(QObject*) {
       return static_cast<size_t>(Index) < Taken->size() && (*Taken)[Index];
     };
     TEntryFailures Failures;
-    if (!RunOverEntries(ExtractingText, Options, Failures,
-                        [&](const TExtractOptions& With) { xf->ExtractAll(ToText(Folder), With); })) {
+    const auto Extract = [&](const TExtractOptions& With) { xf->ExtractAll(ToText(Folder), With); };
+    if (!RunOverEntries(ExtractingText, Options, Failures, Extract)) {
       return;
     }
     if (Failures.Empty()) {
       FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
                            mtInformation);
     } else {
-      FDialogs->MessageDlg(Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")),
-                           mtError);
+      FDialogs->MessageDlg(
+          Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")), mtError);
     }
   } catch (const std::exception& Error) {
     FDialogs->MessageDlg(WithReason(ExtractFailedText, Error), mtError);

@@ -58,6 +58,8 @@ private:
 
   void SetZipFileName(const std::u16string& Value);
   void ForgetArchive();
+  // Runs Steps, the last of an open or a new; when they fail, the window forgets the archive.
+  void ForgetOnFailure(const std::function<void()>& Steps);
   // Whether there is an archive to work on, once the open action has run when there was none.
   bool HasArchiveName();
   // Whether Path is there and reads as an archive; otherwise one message says which it is not,

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
@@ -79,6 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                       TPress{Five, "Sí a todo", anYesToAll}, TPress{Five, "No a todo", anNoToAll},
                       TPress{Five, "Cancelar", anCancel}, TPress{Five, "", anCancel},
                       TPress{anYes | anNo, "", anNo}));
+
+TEST(QtQuestion, ReturnAnswersNo) {
+  TQtDialogs Dialogs;
+  QString Default;
+  WithBox(
+      [&](QMessageBox& Box) {
+        Default = Box.defaultButton()->text();
+        Box.defaultButton()->click();
+      },
+      [&] { EXPECT_EQ(Dialogs.Question(QStringLiteral("¿Desea reemplazarlo?"), Five), anNo); });
+  EXPECT_EQ(Default, "No");
+}
 
 TEST(QtQuestion, OffersTheButtonsInOrder) {
   EXPECT_EQ(AnswerList(Five), (QList<TAnswer>{anYes, anNo, anYesToAll, anNoToAll, anCancel}));
