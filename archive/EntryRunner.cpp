@@ -24,51 +24,52 @@ constexpr auto ReportEvery = std::chrono::milliseconds(50);
 
 enum TEntryState : uint8_t { esPending, esDone, esFailed, esLeftOut };
 
-// What the threads and the calling thread share. Each entry's state is set once, under the lock,
-// and its failure before it.
+// What the threads and the calling thread share.
 class TRun {
 public:
   TRun(TZipFile& Main, TStream& Archive, const std::vector<TZipHeader>& Entries, const std::vector<int>& Chosen,
        TProgressTally* Progress, const TExtractOptions& Options, const TEntryWork& Work)
       : FMain(Main), FArchive(Archive), FEntries(Entries), FChosen(Chosen), FProgress(Progress), FOptions(Options),
-        FWork(Work), FStates(Chosen.size(), esPending), FFailures(Chosen.size()), FFirstFailure(Chosen.size()) {}
+        FWork(Work), FStates(Chosen.size()), FFailures(Chosen.size()), FFirstFailure(Chosen.size()) {}
 
-  // On a thread of the pool: the run of entries from First.
-  void RunFrom(size_t First) {
-    const size_t End = std::min(First + EntriesPerRun, FChosen.size());
+  // On each thread of the pool: runs of entries, taken in order, until none is left.
+  void TakeRuns() {
     std::unique_ptr<TStream> Reader;
     TZipFile Zip;
+    std::exception_ptr Unopened;
     try {
       Reader = FArchive.OpenReader();
       Zip.OpenBeside(*Reader, FMain);
       if (FProgress) Zip.SetOnProgress([this](const TZipProgress& Report) { return Count(Report); });
     } catch (...) {
-      for (size_t At = First; At < End; ++At) Settle(At, esFailed, std::current_exception());
-      return;
+      Unopened = std::current_exception();
     }
-    for (size_t At = First; At < End; ++At) RunEntry(Zip, At);
+    for (size_t First; (First = FNextRun.fetch_add(EntriesPerRun)) < FChosen.size();) {
+      for (size_t At = First; At < std::min(First + EntriesPerRun, FChosen.size()); ++At) {
+        if (Unopened) {
+          Settle(At, esFailed, Unopened);
+        } else {
+          RunEntry(Zip, At);
+        }
+      }
+    }
   }
 
   // On the calling thread, until every entry is settled: reports, and raises what the run
   // raises. Stop() ends it early.
   void Watch() {
     size_t Reported = 0;
-    std::unique_lock Lock(FLock);
     while (Reported < FChosen.size()) {
-      FSettled.wait_for(Lock, ReportEvery, [&] { return FStates[Reported] != esPending; });
+      {
+        std::unique_lock Lock(FLock);
+        FAllSettled.wait_for(Lock, ReportEvery, [&] { return FSettledCount == FChosen.size(); });
+      }
       for (; Reported < FChosen.size() && FStates[Reported] != esPending; ++Reported) {
-        if (FStates[Reported] != esFailed || !FOptions.OnFailure) continue;
-        const std::exception_ptr Failure = FFailures[Reported];
-        Lock.unlock();
-        Report(FChosen[Reported], Failure);
-        Lock.lock();
+        if (FStates[Reported] == esFailed && FOptions.OnFailure) Report(FChosen[Reported], FFailures[Reported]);
       }
       if (FProgress) {
         const int At = FChosen[std::min(Reported, FChosen.size() - 1)];
-        const std::u16string Name = FEntries[static_cast<size_t>(At)].FileName.Text();
-        Lock.unlock();
-        FProgress->Update(Name, FDone.load());
-        Lock.lock();
+        FProgress->Update(FEntries[static_cast<size_t>(At)].FileName.Text(), FDone.load());
       }
     }
     if (!FOptions.OnFailure && FFirstFailure < FChosen.size()) std::rethrow_exception(FFailures[FFirstFailure]);
@@ -105,14 +106,18 @@ private:
     return FStopping ? paAbort : paContinue;
   }
 
+  // Each entry's failure is set before its state, and read only after it.
   void Settle(size_t At, TEntryState State, std::exception_ptr Failure) {
-    {
-      const std::lock_guard Guard(FLock);
-      FFailures[At] = std::move(Failure);
-      FStates[At] = State;
-      if (State == esFailed && At < FFirstFailure) FFirstFailure = At;
+    FFailures[At] = std::move(Failure);
+    if (State == esFailed) {
+      for (size_t Seen = FFirstFailure; At < Seen && !FFirstFailure.compare_exchange_weak(Seen, At);) {
+      }
     }
-    FSettled.notify_one();
+    FStates[At] = State;
+    if (++FSettledCount == FChosen.size()) {
+      const std::lock_guard Guard(FLock);
+      FAllSettled.notify_one();
+    }
   }
 
   void Report(int Index, const std::exception_ptr& Failure) const {
@@ -130,10 +135,13 @@ private:
   TProgressTally* FProgress;
   const TExtractOptions& FOptions;
   const TEntryWork& FWork;
+  // The calling thread wakes when every entry is settled, and otherwise now and then.
   std::mutex FLock;
-  std::condition_variable FSettled;
-  std::vector<TEntryState> FStates;
+  std::condition_variable FAllSettled;
+  std::vector<std::atomic<TEntryState>> FStates;
   std::vector<std::exception_ptr> FFailures;
+  std::atomic<size_t> FSettledCount{0};
+  std::atomic<size_t> FNextRun{0};
   std::atomic<size_t> FFirstFailure;
   std::atomic<bool> FStopping{false};
   std::atomic<int64_t> FDone{0};
@@ -160,9 +168,7 @@ void RunEntriesAtOnce(TZipFile& Main, TStream& Archive, const std::vector<TZipHe
     TRun& Run;
     ~TStopOnExit() { Run.Stop(); }
   } const StopOnExit{Run};
-  for (size_t First = 0, Rank = 0; First < Chosen.size(); First += EntriesPerRun, ++Rank) {
-    Pool.Submit([&Run, First] { Run.RunFrom(First); }, Rank);
-  }
+  for (int Thread = 0; Thread < Threads; ++Thread) Pool.Submit([&Run] { Run.TakeRuns(); }, 0);
   Run.Watch();
 }
 

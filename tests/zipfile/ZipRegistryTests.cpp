@@ -104,7 +104,7 @@ TEST_F(ZipRegistry, DeflateIsRawDeflate) {
   {
     std::unique_ptr<TStream> Compressor = TZipFile::CompressionHandler(8).first(Archive, Zip, Header);
     Compressor->WriteBuffer(Data.data(), static_cast<int64_t>(Data.size()));
-    dynamic_cast<TZCompressionStream&>(*Compressor).Finish();
+    Compressor->Finish();
   }
   ASSERT_LT(Archive.Size(), 200);
 
