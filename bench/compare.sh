@@ -4,10 +4,11 @@
 # corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib from
 # memory to memory, bench/limits).
 #
-#   bench/compare.sh [--quick] [--runs N]
+#   bench/compare.sh [--quick] [--huge] [--runs N]
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
-# --quick makes a small one under bench/corpus/quick/ for trying the script out). Archives and
+# --quick makes a small one under bench/corpus/quick/ for trying the script out; --huge adds, beside
+# it, a file of 5 GiB (large.bin twenty times) and 100,000 tiny files, for ZIP64). Archives and
 # extracted trees go to bench/out/ (CORVANE_BENCH_OUT to choose another folder). CORVANE_ZIP names
 # the binary to time (default build/bin/corvane-zip, built when missing; corvane-limits is taken
 # from the bench/ folder beside its bin/). The table also goes to OUT/table.md. Needs hyperfine and
@@ -16,12 +17,14 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
+huge=0
 runs=5
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
+    --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
-    *) echo "usage: bench/compare.sh [--quick] [--runs N]" >&2; exit 2 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -105,9 +108,28 @@ if [ ! -e "$stamp" ]; then
   touch "$stamp"
 fi
 
+datasets=(text large.bin random.bin tiny)
+if [ $huge -eq 1 ]; then
+  if [ ! -e "$corpus/.complete-huge" ]; then
+    echo "compare.sh: generating the huge corpus in $corpus" >&2
+    rm -rf "$corpus/huge.bin" "$corpus/tiny100k"
+    for _ in $(seq 20); do cat "$corpus/large.bin"; done >"$corpus/huge.bin"
+    python3 - "$corpus/tiny100k" <<'EOF'
+import os, random, sys
+rng = random.Random(20261221)
+for i in range(100000):
+    folder = os.path.join(sys.argv[1], 'd%03d' % (i // 1000))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 't%06d.txt' % i), 'wb') as f:
+        f.write(rng.randbytes(rng.randint(10, 100)).hex().encode())
+EOF
+    touch "$corpus/.complete-huge"
+  fi
+  datasets+=(huge.bin tiny100k)
+fi
+
 # ------------------------------------------------------------------------------------- timing
 
-datasets=(text large.bin random.bin tiny)
 operations=(create store list test extract)
 tools=(corvane corvane-mt1 zip python bsdtar 7zz-mt1 7zz pigz)
 declare -A label=([corvane]="corvane-zip" [corvane-mt1]="corvane-zip --threads 1" [zip]="zip/unzip"
@@ -202,10 +224,13 @@ done
 
 # ------------------------------------------------------------------------------------- table
 
-python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" <<'EOF' | tee "$out/table.md"
+names=()
+for data in "${datasets[@]}"; do names+=("${data%.bin}"); done
+python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
 import datetime, json, os, sys
 
 folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
+datasets = sys.argv[5].split()
 labels = {'corvane': 'corvane-zip', 'corvane-mt1': 'corvane-zip --threads 1', 'zip': 'zip/unzip',
           'python': 'python3 zipfile', 'bsdtar': 'bsdtar', '7zz-mt1': '7zz -mmt1', '7zz': '7zz', 'pigz': 'pigz'}
 
@@ -231,7 +256,7 @@ print()
 header = ['operation'] + [labels[t] for t in tools] + ['one-core limit', 'ours / limit', 'our peak RSS']
 print('| ' + ' | '.join(header) + ' |')
 print('|' + '---|' * len(header))
-for data in ['text', 'large', 'random', 'tiny']:
+for data in datasets:
     for op in operations:
         ours = median(op, data, 'corvane')
         cells = ['%s %s' % (op, data), '%.3f s' % ours]

@@ -47,6 +47,22 @@ def forced_zip64():
     return out.getvalue()
 
 
+def zip64_every_field():
+    """Every size, offset and count in ZIP64 records: the end record, its locator, both extra
+    fields, and a stub before the archive whose offsets were not adjusted to it."""
+    saved = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = 10, 1
+    try:
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w") as archive:
+            archive.writestr("a.txt", TEXT, zipfile.ZIP_DEFLATED)
+            archive.writestr("b.bin", NOISE, zipfile.ZIP_STORED)
+        every_field = out.getvalue()
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = saved
+    return {"zip64-every-field": every_field, "zip64-stubbed": b"MZ" * 256 + every_field}
+
+
 class Unseekable(io.RawIOBase):
     """An output zipfile cannot seek back in, so it puts data descriptors after the data."""
     def __init__(self):
@@ -110,6 +126,7 @@ def main():
     target = sys.argv[1]
     archives = zipfile_archives()
     archives["zip64-forced"] = forced_zip64()
+    archives.update(zip64_every_field())
     archives["descriptor-unseekable"] = unseekable_archive()
     with tempfile.TemporaryDirectory() as work:
         archives.update(zip_tool_archives(work))
