@@ -12,6 +12,7 @@
 #include "archive/CachedStream.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZipRecords.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
@@ -98,6 +99,24 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode) {
   auto File = std::make_unique<TFileStream>(ZipFileName, FileMode);
   Open(*File, OpenMode);
   FFileStream = std::move(File);
+  if (OpenMode == zmReadWrite) {
+    try {
+      ReplaceOnClose(ZipFileName);
+    } catch (...) {
+      Reset();
+      throw;
+    }
+  }
+}
+
+// The entries' bytes, everything before the old directory, go into the new file as they are,
+// copied by the kernel; from then on every write goes there.
+void TZipFile::ReplaceOnClose(const std::u16string& ZipFileName) {
+  auto Replacement = std::make_unique<TReplacingFile>(ZipFileName);
+  Replacement->Stream().CopyRange(*FFileStream, 0, FEndFileData);
+  FCache = std::make_unique<TCachedStream>(Replacement->Stream());
+  FStream = FCache.get();
+  FReplacement = std::move(Replacement);
 }
 
 void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
@@ -139,6 +158,7 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
 void TZipFile::Close() {
   try {
     if (FMode == zmReadWrite || FMode == zmWrite) WriteCentralDirectory();
+    if (FReplacement) FReplacement->Commit();
   } catch (...) {
     Reset();
     throw;
@@ -146,12 +166,15 @@ void TZipFile::Close() {
   Reset();
 }
 
+void TZipFile::Discard() { Reset(); }
+
 void TZipFile::Reset() {
   FMode = zmClosed;
   FFiles = std::make_shared<std::vector<TZipHeader>>();  // a directory shared stays with its other holders
   FDirectoryFault.clear();
   FStream = nullptr;
   FCache.reset();
+  FReplacement.reset();  // a new file not moved into place is removed
   FFileStream.reset();
 }
 

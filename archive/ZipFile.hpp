@@ -74,6 +74,7 @@ using TZipProgressEvent = std::function<TZipProgressAction(const TZipProgress& P
 
 class TZipFile;
 class TCachedStream;
+class TReplacingFile;
 class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor = std::function<std::unique_ptr<TStream>(
@@ -145,7 +146,12 @@ public:
   TZipFile(const TZipFile&) = delete;
   TZipFile& operator=(const TZipFile&) = delete;
 
+  // In zmReadWrite the archive is changed atomically: its entries are copied into a new file
+  // beside it, which Close completes and moves over it, so that the file is at every moment,
+  // through a kill, a full disk or a failed call, the old archive or the whole new one. The old
+  // file is held against other openers meanwhile.
   void Open(const std::u16string& ZipFileName, TZipMode OpenMode);
+  // A stream given by the caller is changed in place, as it is.
   void Open(TStream& ZipFileStream, TZipMode OpenMode);
   // Opens ZipFileStream, which holds Other's archive at the same offsets, for reading with Other's
   // directory, shared rather than read again: threads, each with an archive object and a stream of
@@ -153,6 +159,9 @@ public:
   // EZipException "File must be open for reading".
   void OpenBeside(TStream& ZipFileStream, const TZipFile& Other);
   void Close();
+  // Closes without writing anything more: an archive opened by name in zmReadWrite is left as it
+  // was before Open; a caller's stream keeps what was written to it.
+  void Discard();
   int IndexOf(const std::u16string& FileName) const;
   static bool IsValid(const std::u16string& ZipFileName);
 
@@ -229,6 +238,7 @@ private:
   void WriteCentralDirectory();
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
+  void ReplaceOnClose(const std::u16string& ZipFileName);
 
   // --- reading and extracting (ZipRead.cpp)
   // Reads and checks the entry's local header; returns its central header. DataStart: where the
@@ -246,6 +256,8 @@ private:
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.
   TStream* FStream = nullptr;
   std::unique_ptr<TFileStream> FFileStream;
+  // The new file that replaces FFileStream's at Close, in zmReadWrite by name.
+  std::unique_ptr<TReplacingFile> FReplacement;
   std::unique_ptr<TCachedStream> FCache;
   int64_t FStartFileData = 0;
   int64_t FEndFileData = 0;

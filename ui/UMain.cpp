@@ -54,6 +54,27 @@ std::u16string DroppedFile(HDROP Drop, uint32_t Index) {
   return Path;
 }
 
+// Adds to the archive through Work: a cancelled add keeps the files finished before it in a
+// complete archive, a failed one leaves the archive as it was. Closed: the archive was opened,
+// and is closed again.
+template <class TWork>
+void ChangeArchive(TZipFile& Zip, const std::u16string& Name, bool& Closed, TWork&& Work) {
+  Zip.Open(Name, zmReadWrite);
+  try {
+    Work();
+  } catch (const EZipAborted&) {
+    Closed = true;
+    Zip.Close();
+    throw;
+  } catch (...) {
+    Closed = true;
+    Zip.Discard();
+    throw;
+  }
+  Closed = true;
+  Zip.Close();
+}
+
 bool IsMouseDown(const QEvent& Event) {
   return Event.type() == QEvent::MouseButtonPress || Event.type() == QEvent::MouseButtonDblClick;
 }
@@ -218,12 +239,7 @@ void TForm3::DropFiles(TMessage& Message) {
       [&] {
         try {
           RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
-            xf->Open(FzipFileName, zmReadWrite);
-            TryFinally([&] { AddFiles(Files, Options, Progress); },
-                       [&] {
-                         xf->Close();
-                         Closed = true;
-                       });
+            ChangeArchive(*xf, FzipFileName, Closed, [&] { AddFiles(Files, Options, Progress); });
           });
         } catch (const EZipAborted&) {
         }
@@ -370,9 +386,9 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
       Files.push_back(ToText(Path));
     }
     try {
+      bool Closed = false;
       RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
-        xf->Open(FzipFileName, zmReadWrite);
-        TryFinally([&] { AddFiles(Files, {}, Progress); }, [&] { xf->Close(); });
+        ChangeArchive(*xf, FzipFileName, Closed, [&] { AddFiles(Files, {}, Progress); });
       });
     } catch (const EZipAborted&) {
       // A cancelled add lists the archive as it now is.

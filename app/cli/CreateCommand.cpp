@@ -2,8 +2,8 @@
 #include "app/cli/EntryPlan.hpp"
 #include "app/cli/EntryWriter.hpp"
 #include "app/cli/ProgressLine.hpp"
-#include "app/cli/ReplacingFile.hpp"
 #include "archive/ZipFile.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   {
     TProgressLine Progress;
     TZipFile Zip;
-    Zip.Open(Target.TemporaryName(), zmWrite);
+    Zip.Open(Target.Stream(), zmWrite);
     Zip.SetOnProgress(Progress.Handler());
     AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
     Zip.Close();
@@ -29,15 +29,20 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   return esSuccess;
 }
 
-// A failed add still leaves a complete archive: the engine's close writes the directory of the
-// entries that were added.
+// A failed add leaves the archive as it was: the engine changes an archive opened by name
+// atomically.
 TExitStatus AddToArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
   TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Line.Archive, zmReadWrite);
   Zip.SetOnProgress(Progress.Handler());
-  AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+  try {
+    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+  } catch (...) {
+    Zip.Discard();
+    throw;
+  }
   Zip.Close();
   return esSuccess;
 }

@@ -211,11 +211,11 @@ TEST_F(FileStreamTest, SharedReadersHoldAFileTogetherAndKeepOthersOut) {
   ExpectError<EFOpenError>([&] { TFileStream Reader(Temp("shared.bin"), Shared); }, "Cannot open file " + Reason);
 }
 
-TEST_F(FileStreamTest, AFullDeviceEndsInAWriteError) {
+TEST_F(FileStreamTest, AFullDeviceEndsInAWriteErrorThatSaysSo) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TFileStream Stream(u"/dev/full", fmOpenReadWrite);
-  EXPECT_EQ(Stream.Write("x", 1), 0);
-  ExpectError<EWriteError>([&] { Stream.WriteBuffer("x", 1); }, "Stream write error");
+  ExpectError<EWriteError>([&] { Stream.Write("x", 1); }, "No space left on device");
+  ExpectError<EWriteError>([&] { Stream.WriteBuffer("x", 1); }, "No space left on device");
 }
 
 }  // namespace

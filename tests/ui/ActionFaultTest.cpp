@@ -71,12 +71,12 @@ struct TAddFault {
   // Makes the fault for the source "faulty" or the archive "one.zip" in Folder, and gives what
   // the default error report shows.
   std::function<QString(const QDir& Folder, std::vector<std::unique_ptr<TFileStream>>& Holds)> Make;
-  bool Added;  // whether "a.txt", chosen before the faulty source, is in the archive
 };
 
 class AddFault : public ActionFault, public ::testing::WithParamInterface<TAddFault> {};
 
-TEST_P(AddFault, LeavesACompleteArchiveAndClosesIt) {
+// The archive stays as it was, without "a.txt" chosen before the faulty source.
+TEST_P(AddFault, LeavesTheArchiveAsItWasAndClosesIt) {
   OpenArchive({{"old.txt", "from before"}});
   WriteFile(PathOf("a.txt"), "alpha");
   WriteFile(PathOf("c.txt"), "gamma");
@@ -88,9 +88,7 @@ TEST_P(AddFault, LeavesACompleteArchiveAndClosesIt) {
   EXPECT_EQ(xf()->Mode(), zmClosed);
   Holds.clear();
   EXPECT_EQ(HandlesInside(), std::vector<std::string>{});
-  std::vector<TNamedData> Expected = {{"old.txt", "from before"}};
-  if (GetParam().Added) Expected.push_back({"a.txt", "alpha"});
-  EXPECT_EQ(ArchiveEntries(PathOf("one.zip")), Expected);
+  EXPECT_EQ(ArchiveEntries(PathOf("one.zip")), (std::vector<TNamedData>{{"old.txt", "from before"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,21 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                     Holds.push_back(Hold(Folder.filePath("faulty")));
                     return "Cannot open file \"" + Folder.filePath("faulty") +
                            "\". The file is in use by another process.";
-                  },
-                  true},
+                  }},
         TAddFault{"SourceIsAFolder",
                   [](const QDir& Folder, auto&) {
                     Folder.mkdir("faulty");
                     return "Cannot open file \"" + Folder.filePath("faulty") + "\". Is a directory.";
-                  },
-                  true},
+                  }},
         TAddFault{"ArchiveHeldByAnotherOpener",
                   [](const QDir& Folder, auto& Holds) {
                     Holds.push_back(Hold(Folder.filePath("one.zip")));
                     return "Cannot open file \"" + Folder.filePath("one.zip") +
                            "\". The file is in use by another process.";
-                  },
-                  false}),
+                  }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TExtractFault {

@@ -75,7 +75,7 @@ TEST_F(AddFilesAction, AddsASecondEntryOfTheSameName) {
   EXPECT_EQ(BodyRows()[1][0], "a.txt");
 }
 
-TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveComplete) {
+TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveAsItWas) {
   WriteFile(PathOf("a.txt"), "alpha");
   WriteFile(PathOf("c.txt"), "gamma");
   const QString Missing = PathOf("b.txt");
@@ -84,7 +84,7 @@ TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveComplete)
   EXPECT_EQ(Dialogs.Shown,
             (QStringList{NewDialog, FilesDialog, "report: Cannot open file \"" + Missing +
                                                      "\". No such file or directory."}));
-  EXPECT_EQ(ArchiveNames(PathOf("new.zip")), QStringList{"a.txt"});
+  EXPECT_EQ(ArchiveNames(PathOf("new.zip")), QStringList{});
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_EQ(BodyRows().size(), 0u);  // listed empty by the new action, and not again
 }

@@ -63,7 +63,7 @@ TEST_F(ProgressAction, AddReportsAFailureAfterItsDialogAsBefore) {
   EXPECT_EQ(Dialogs.Shown,
             (QStringList{FilesDialog, Adding,
                          "report: Cannot open file \"" + Missing + "\". No such file or directory."}));
-  EXPECT_EQ(ArchiveNames(PathOf("two.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(ArchiveNames(PathOf("two.zip")), (QStringList{"a.txt", "b.txt"})) << "as it was";
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }
 

@@ -1,0 +1,87 @@
+#include "platform/ReplacingFile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "platform/Exceptions.hpp"
+#include "platform/Paths.hpp"
+#include "platform/Text.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::u16string_view TemporaryPrefix = u".corvane-";
+constexpr size_t TemporaryTagLength = 10;
+constexpr char16_t TagCharacters[] = u"abcdefghijklmnopqrstuvwxyz0123456789";
+
+std::u16string UnusedNameIn(const std::u16string& Folder) {
+  std::random_device Random;
+  for (;;) {
+    std::u16string Name(TemporaryPrefix);
+    for (size_t I = 0; I < TemporaryTagLength; ++I) Name += TagCharacters[Random() % (std::size(TagCharacters) - 1)];
+    std::u16string Path = CombinePath(Folder, Name);
+    if (!FileExists(Path) && !DirectoryExists(Path)) return Path;
+  }
+}
+
+// A symbolic link is replaced where it leads, not turned into a file.
+std::u16string Resolved(const std::u16string& Target) {
+  std::error_code Error;
+  const std::filesystem::path Native(ToNativePath(Target));
+  if (!std::filesystem::is_symlink(Native, Error)) return Target;
+  const std::filesystem::path Real = std::filesystem::canonical(Native, Error);
+  return Error ? Target : FromNativePath(Real.string());
+}
+
+void SyncFolder(const std::u16string& Folder) {
+  const int Handle = ::open(ToNativePath(Folder.empty() ? u"." : Folder).c_str(), O_RDONLY | O_DIRECTORY);
+  if (Handle < 0) return;  // a folder that cannot be opened cannot be synced either
+  ::fsync(Handle);
+  ::close(Handle);
+}
+
+}  // namespace
+
+bool IsTemporaryFileName(std::u16string_view FileName) {
+  if (FileName.size() != TemporaryPrefix.size() + TemporaryTagLength || !FileName.starts_with(TemporaryPrefix))
+    return false;
+  return FileName.substr(TemporaryPrefix.size()).find_first_not_of(TagCharacters) == std::u16string_view::npos;
+}
+
+TReplacingFile::TReplacingFile(const std::u16string& Target) : FTarget(Resolved(Target)) {
+  if (DirectoryExists(FTarget)) {
+    throw EFCreateError("Cannot create file \"" + Utf16ToUtf8(FTarget) + "\". Is a directory");
+  }
+  FTemporaryName = UnusedNameIn(ExtractFilePath(FTarget));
+  FStream = std::make_unique<TFileStream>(FTemporaryName, fmCreate);
+  struct stat Info {};
+  if (::stat(ToNativePath(FTarget).c_str(), &Info) == 0) FStream->SetPermissions(Info.st_mode & 07777);
+}
+
+TReplacingFile::~TReplacingFile() {
+  FStream.reset();
+  if (FCommitted) return;
+  try {
+    DeleteFile(FTemporaryName);
+  } catch (const Exception&) {
+    // Nothing better to do on the way out of a failure already reported.
+  }
+}
+
+void TReplacingFile::Commit() {
+  FStream->Sync();
+  std::error_code Error;
+  std::filesystem::rename(ToNativePath(FTemporaryName), ToNativePath(FTarget), Error);
+  if (Error) throw EWriteError(Error.message());
+  FCommitted = true;
+  SyncFolder(ExtractFilePath(FTarget));
+}
+
+}  // namespace corvane
