@@ -275,3 +275,27 @@ print('one-core limit is zlib from memory to memory on one core (bench/limits): 
 print('deflate the files (create, store without the deflating), or inflate them with the CRC-32 of')
 print('each piece (test, extract; writing the files is not counted).')
 EOF
+
+# ------------------------------------------------------------------------- the cost of safety
+
+# One small file added to an archive of 1 GiB: corvane-zip writes a new archive beside the old
+# one (the entries copied by the kernel), syncs it and moves it over the old; zip writes a
+# temporary archive and renames it too.
+gig=$out/gig
+mkdir -p "$gig"
+for part in 1 2 3 4; do ln -sf "$corpus/large.bin" "$gig/part$part.bin"; done
+echo "a note" >"$gig/note.txt"
+(cd "$gig" && zip -q -0 base.zip part1.bin part2.bin part3.bin part4.bin)
+echo "compare.sh: add one file to 1 GiB" >&2
+hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "cp $gig/base.zip $gig/a.zip" \
+  --export-json "$out/json/add-one.json" "cd $gig && $corvane add a.zip note.txt" "cd $gig && zip -q a.zip note.txt" \
+  >/dev/null
+python3 - "$out/json/add-one.json" <<'PYEOF' | tee -a "$out/table.md"
+import json, sys
+ours, theirs = (r['median'] for r in json.load(open(sys.argv[1]))['results'])
+print()
+print('| add one file to a 1 GiB archive | corvane-zip | zip |')
+print('|---|---|---|')
+print('| median | %.3f s | %.3f s (%.2f) |' % (ours, theirs, ours / theirs))
+PYEOF
+rm -rf "$gig"
