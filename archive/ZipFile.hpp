@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -118,6 +119,10 @@ struct TAddItem {
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
   bool DateFromFile = true;
+  // The method's own level for the engine's bzip2 (1 to 9), xz (0 to 9) and Zstandard (1 to 19);
+  // none: the method's default. Another level, or one for a method that takes none, is an
+  // EArgumentOutOfRange before anything is added.
+  std::optional<int> Level;
 };
 
 struct TAddOptions {
@@ -228,6 +233,8 @@ private:
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
+  // The core Add, with a built-in method compressing at Level where one is given.
+  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level);
   // The core Add in steps, which batch adds share. BeginEntry checks that the entry fits and
   // places it at the end of the data; WriteLocalHeader writes it there, with Data right behind it
   // when the entry's data is at hand, and returns where the data begins; EndEntry takes the

@@ -147,8 +147,8 @@ TEST(ReadChecks, BadLocalHeaderSignature) {
 }
 
 TEST(ReadChecks, UnregisteredMethodFailsTheLookup) {
-  TRawEntry Entry = RawEntry("b.bz2", BytesOf("data"), 0);
-  Entry.Method = 12;
+  TRawEntry Entry = RawEntry("b.ppmd", BytesOf("data"), 0);
+  Entry.Method = 98;
   TOpenArchive Archive(BuildArchive({Entry}));
   TTempFolder Temp;
   TBytes Data;
