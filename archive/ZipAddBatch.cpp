@@ -39,6 +39,8 @@ constexpr size_t MaxJobsInFlight = 2048;
 // not paid for each file; a worker hands the rest of a bundle on once it has read this much.
 constexpr size_t BundleJobs = 64;
 constexpr int64_t BundleBytes = 512 * 1024;
+// The slower methods hand on sooner, so that a bundle is about as much work as with deflate.
+constexpr int64_t SlowBundleBytes = 64 * 1024;
 
 // Opened for reading beside other readers, the date taken from it where the item asks for it.
 std::unique_ptr<TFileStream> OpenSource(const TAddItem& Item, TZipHeader& Header) {
@@ -62,6 +64,8 @@ constexpr int64_t MaxWholeSize = 8 << 20;
 // Deflate data can be joined from pieces, and stored data is its own; other methods make one
 // stream of the whole file.
 bool CutIntoPieces(TBuiltInMethod Method) { return Method == bmStored || Method == bmDeflate; }
+
+int64_t HandOnBytes(TBuiltInMethod Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
 
 // Compresses Input in the pieces the core Add hands its compressor, so that the bytes are the
 // core Add's own.
@@ -305,7 +309,7 @@ private:
     FBundle.clear();
   }
 
-  // Runs the bundle's jobs in order on a worker. Once the files opened come to BundleBytes, the
+  // Runs the bundle's jobs in order on a worker. Once the files opened come to HandOnBytes, the
   // rest goes on to another worker before the last of them is compressed, so that the writer
   // gets the first ones without waiting for the last. Work is taken in writing order, the
   // earliest entry first.
@@ -317,7 +321,7 @@ private:
         TJob& Job = *Bundle[I];
         if (Job.Claimed.exchange(true) || !Job.OpenWhole(WholeLimit(Job))) continue;
         Opened += Job.Large ? 0 : Job.DataSize;
-        const bool HandOn = Opened >= BundleBytes && I + 1 < Bundle.size();
+        const bool HandOn = Opened >= HandOnBytes(Job.Method) && I + 1 < Bundle.size();
         if (HandOn) RunBundle({Bundle.begin() + static_cast<ptrdiff_t>(I) + 1, Bundle.end()});
         Job.RunWhole(FBudget);
         if (HandOn) return;

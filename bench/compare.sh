@@ -4,7 +4,11 @@
 # corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib from
 # memory to memory, bench/limits).
 #
-#   bench/compare.sh [--quick] [--runs N]
+#   bench/compare.sh [--quick] [--runs N] [--methods-only]
+#
+# A second table gives, for the text corpus, the speed of each method corvane-zip compresses with
+# on every core and on one, and the archive's size, beside 7zz -mm=X (--methods-only: that table
+# alone).
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
 # --quick makes a small one under bench/corpus/quick/ for trying the script out). Archives and
@@ -17,11 +21,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 runs=5
+methods_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
     --runs) runs=$2; shift ;;
-    *) echo "usage: bench/compare.sh [--quick] [--runs N]" >&2; exit 2 ;;
+    --methods-only) methods_only=1 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--runs N] [--methods-only]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -175,6 +181,7 @@ peak_memory() {
 }
 
 cd "$corpus"
+[ $methods_only -eq 1 ] && datasets=()
 for data in "${datasets[@]}"; do
   name=${data%.bin}
   R=$out/common-$name.zip
@@ -200,9 +207,33 @@ for data in "${datasets[@]}"; do
   rm -rf "$out"/x-* "$out"/*-"$name".zip
 done
 
+# ------------------------------------------------------------------------------------- methods
+
+# Each method on the text corpus: corvane-zip on every core and on one, and 7zz with the same
+# method where it writes it into a ZIP (it writes no Zstandard there).
+methods=(deflate bzip2 xz zstd)
+declare -A sevenzip_method=([deflate]=Deflate [bzip2]=BZip2 [xz]=XZ)
+for method in "${methods[@]}"; do
+  for variant in all one 7zz; do
+    A=$out/method-$method-$variant.zip
+    case $variant in
+      all) cmd="$corvane create --method $method $A text" ;;
+      one) cmd="$corvane create --method $method --threads 1 $A text" ;;
+      7zz)
+        [ -n "${sevenzip_method[$method]:-}" ] || continue
+        cmd="7zz a -tzip -mm=${sevenzip_method[$method]} -bso0 -bsp0 $A text" ;;
+    esac
+    echo "compare.sh: create text --method $method: $variant" >&2
+    hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "rm -f $A" \
+      --export-json "$out/json/method-$method-$variant.json" "$cmd" >/dev/null
+    stat -c %s "$A" >"$out/json/method-$method-$variant.size"
+    rm -f "$A"
+  done
+done
+
 # ------------------------------------------------------------------------------------- table
 
-python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" <<'EOF' | tee "$out/table.md"
+[ $methods_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" <<'EOF' | tee "$out/table.md"
 import datetime, json, os, sys
 
 folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
@@ -249,4 +280,31 @@ print('without compression. Common archives for list, test and extract were writ
 print('one-core limit is zlib from memory to memory on one core (bench/limits): read, CRC-32 and')
 print('deflate the files (create, store without the deflating), or inflate them with the CRC-32 of')
 print('each piece (test, extract; writing the files is not counted).')
+EOF
+
+python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
+import json, os, sys
+
+folder, methods = sys.argv[1], sys.argv[2].split()
+
+def read(method, variant, suffix):
+    path = os.path.join(folder, 'method-%s-%s.%s' % (method, variant, suffix))
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)['results'][0]['median'] if suffix == 'json' else int(f.read()) / (1024 * 1024)
+
+def cell(method, variant, suffix, form):
+    value = read(method, variant, suffix)
+    return '-' if value is None else form % value
+
+print()
+print('create text with each method; medians of the runs, archive sizes in MiB.')
+print()
+print('| method | corvane-zip | corvane-zip --threads 1 | 7zz -mm=X | size: corvane-zip | size: 7zz |')
+print('|---|---|---|---|---|---|')
+for method in methods:
+    print('| ' + ' | '.join([method, cell(method, 'all', 'json', '%.3f s'), cell(method, 'one', 'json', '%.3f s'),
+                             cell(method, '7zz', 'json', '%.3f s'), cell(method, 'all', 'size', '%.1f'),
+                             cell(method, '7zz', 'size', '%.1f')]) + ' |')
 EOF
