@@ -200,6 +200,43 @@ TEST(MethodsBombs, WriteNothingPastTheDeclaredSize) {
   }
 }
 
+// LZMA data as ZIP holds it: version, properties size and properties, then the data, which
+// liblzma's .lzma encoder ends with a marker.
+TBytes ZipLzma(const TBytes& Plain) {
+  lzma_stream Stream = LZMA_STREAM_INIT;
+  lzma_options_lzma Options;
+  lzma_lzma_preset(&Options, 6);
+  EXPECT_EQ(lzma_alone_encoder(&Stream, &Options), LZMA_OK);
+  TBytes Alone(Plain.size() + Plain.size() / 2 + 1024);
+  Stream.next_in = Plain.data();
+  Stream.avail_in = Plain.size();
+  Stream.next_out = Alone.data();
+  Stream.avail_out = Alone.size();
+  EXPECT_EQ(lzma_code(&Stream, LZMA_FINISH), LZMA_STREAM_END);
+  Alone.resize(Stream.total_out);
+  lzma_end(&Stream);
+  // The .lzma header: 5 bytes of properties, then 8 of size.
+  TBytes Zip = {9, 20, 5, 0};
+  Zip.insert(Zip.end(), Alone.begin(), Alone.begin() + 5);
+  Zip.insert(Zip.end(), Alone.begin() + 13, Alone.end());
+  return Zip;
+}
+
+// With bit 1 the marker ends the data; without it the local header's size does, and a marker
+// may still stand there.
+TEST(MethodsLzma, EndsAtItsMarkerOrAtTheSizeInTheLocalHeader) {
+  const TBytes Plain = MixedData(100000, 6);
+  for (const uint16_t Flag : {uint16_t{0x0002}, uint16_t{0}}) {
+    SCOPED_TRACE(Flag);
+    TRawEntry Entry = RawEntry("lzma", Plain, 0);
+    Entry.Method = 14;
+    Entry.Flag = Flag;
+    Entry.Data = ZipLzma(Plain);
+    Entry.CompressedSize = static_cast<uint32_t>(Entry.Data.size());
+    EXPECT_EQ(ReadEntry(BuildArchive({Entry, RawEntry("next", BytesOf("next"), 0)}), u"lzma"), Plain);
+  }
+}
+
 // What the source holds past the method's end is left for whoever reads on.
 TEST(MethodsDecoders, LeaveTheSourceRightAfterTheirData) {
   const TBytes Plain = MixedData(200000, 4);
