@@ -4,6 +4,7 @@
 
 #include "archive/ZipFormat.hpp"
 #include "archive/ZipRecords.hpp"
+#include "archive/ZipRegistry.hpp"
 
 namespace corvane {
 
@@ -69,7 +70,8 @@ void TEntrySteps::Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHea
   FZip64Local = static_cast<uint64_t>(DataSize) >= SmallestZip64Entry;
   LocalHeader.LocalHeaderOffset = static_cast<uint64_t>(FEndFileData);
   LocalHeader.MadeByVersion = std::max(LocalHeader.MadeByVersion, VersionDefault);
-  LocalHeader.RequiredVersion = std::max(LocalHeader.RequiredVersion, FZip64Local ? VersionZip64 : VersionDefault);
+  LocalHeader.RequiredVersion = std::max({LocalHeader.RequiredVersion, FZip64Local ? VersionZip64 : VersionDefault,
+                                          VersionNeededToExtract(CompressionOf(LocalHeader))});
 }
 
 int64_t TEntrySteps::WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data) {

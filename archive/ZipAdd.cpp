@@ -6,7 +6,6 @@
 
 #include "archive/EntrySteps.hpp"
 #include "archive/ProgressTally.hpp"
-#include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
@@ -46,10 +45,7 @@ uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t C
 
 void TZipFile::CheckCanAdd(TZipCompression Compression) const {
   CheckWritable();
-  if (!IsCompressionRegistered(Compression)) {
-    throw EZipException("Support for compression method not registered: " +
-                        Utf16ToUtf8(CompressionMethodName(Compression)));
-  }
+  if (!FindCompressingHandler(Compression)) throw NotRegistered(Compression);
 }
 
 void TZipFile::Add(const std::u16string& FileName, const std::u16string& ArchiveFileName,
@@ -85,6 +81,10 @@ void TZipFile::Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCom
 // Nothing of the archive object changes until the entry is complete, so a failed add is written
 // over by the next add or by Close.
 void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader) {
+  Add(Data, std::move(LocalHeader), CentralHeader, std::nullopt);
+}
+
+void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level) {
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
@@ -97,7 +97,10 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
     if (!Handler) throw EListError();
-    const std::unique_ptr<TStream> Compressor = Handler->first(*FStream, *this, LocalHeader);
+    const TBuiltInMethod Method = Level ? BuiltInMethodOf(Handler->first) : bmNone;
+    const std::unique_ptr<TStream> Compressor =
+        Method != bmNone ? MakeCompressor(Method, Level, *FStream, static_cast<uint64_t>(DataSize))
+                         : Handler->first(*FStream, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     Compressor->Finish();

@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,10 @@ struct TAddItem {
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
   bool DateFromFile = true;
+  // The method's own level for the engine's bzip2 (1 to 9), xz (0 to 9) and Zstandard (1 to 19);
+  // none: the method's default. Another level, or one for a method that takes none, is an
+  // EArgumentOutOfRange before anything is added.
+  std::optional<int> Level;
 };
 
 struct TAddOptions {
@@ -251,6 +256,8 @@ private:
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
+  // The core Add, with a built-in method compressing at Level where one is given.
+  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level);
 
   TZipMode FMode = zmClosed;
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.

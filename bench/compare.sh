@@ -4,7 +4,11 @@
 # corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib from
 # memory to memory, bench/limits).
 #
-#   bench/compare.sh [--quick] [--huge] [--runs N]
+#   bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]
+#
+# A second table gives, for the text corpus, the speed of each method corvane-zip compresses with
+# on every core and on one, and the archive's size, beside 7zz -mm=X (--methods-only: that table
+# alone).
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
 # --quick makes a small one under bench/corpus/quick/ for trying the script out; --huge adds, beside
@@ -19,12 +23,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 huge=0
 runs=5
+methods_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
     --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
-    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N]" >&2; exit 2 ;;
+    --methods-only) methods_only=1 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -197,6 +203,7 @@ peak_memory() {
 }
 
 cd "$corpus"
+[ $methods_only -eq 1 ] && datasets=()
 for data in "${datasets[@]}"; do
   name=${data%.bin}
   R=$out/common-$name.zip
@@ -222,11 +229,35 @@ for data in "${datasets[@]}"; do
   rm -rf "$out"/x-* "$out"/*-"$name".zip
 done
 
+# ------------------------------------------------------------------------------------- methods
+
+# Each method on the text corpus: corvane-zip on every core and on one, and 7zz with the same
+# method where it writes it into a ZIP (it writes no Zstandard there).
+methods=(deflate bzip2 xz zstd)
+declare -A sevenzip_method=([deflate]=Deflate [bzip2]=BZip2 [xz]=XZ)
+for method in "${methods[@]}"; do
+  for variant in all one 7zz; do
+    A=$out/method-$method-$variant.zip
+    case $variant in
+      all) cmd="$corvane create --method $method $A text" ;;
+      one) cmd="$corvane create --method $method --threads 1 $A text" ;;
+      7zz)
+        [ -n "${sevenzip_method[$method]:-}" ] || continue
+        cmd="7zz a -tzip -mm=${sevenzip_method[$method]} -bso0 -bsp0 $A text" ;;
+    esac
+    echo "compare.sh: create text --method $method: $variant" >&2
+    hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "rm -f $A" \
+      --export-json "$out/json/method-$method-$variant.json" "$cmd" >/dev/null
+    stat -c %s "$A" >"$out/json/method-$method-$variant.size"
+    rm -f "$A"
+  done
+done
+
 # ------------------------------------------------------------------------------------- table
 
 names=()
 for data in "${datasets[@]}"; do names+=("${data%.bin}"); done
-python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
+[ $methods_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
 import datetime, json, os, sys
 
 folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
@@ -276,11 +307,39 @@ print('deflate the files (create, store without the deflating), or inflate them 
 print('each piece (test, extract; writing the files is not counted).')
 EOF
 
+python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
+import json, os, sys
+
+folder, methods = sys.argv[1], sys.argv[2].split()
+
+def read(method, variant, suffix):
+    path = os.path.join(folder, 'method-%s-%s.%s' % (method, variant, suffix))
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)['results'][0]['median'] if suffix == 'json' else int(f.read()) / (1024 * 1024)
+
+def cell(method, variant, suffix, form):
+    value = read(method, variant, suffix)
+    return '-' if value is None else form % value
+
+print()
+print('create text with each method; medians of the runs, archive sizes in MiB.')
+print()
+print('| method | corvane-zip | corvane-zip --threads 1 | 7zz -mm=X | size: corvane-zip | size: 7zz |')
+print('|---|---|---|---|---|---|')
+for method in methods:
+    print('| ' + ' | '.join([method, cell(method, 'all', 'json', '%.3f s'), cell(method, 'one', 'json', '%.3f s'),
+                             cell(method, '7zz', 'json', '%.3f s'), cell(method, 'all', 'size', '%.1f'),
+                             cell(method, '7zz', 'size', '%.1f')]) + ' |')
+EOF
+
 # ------------------------------------------------------------------------- the cost of safety
 
 # One small file added to an archive of 1 GiB: corvane-zip writes a new archive beside the old
 # one (the entries copied by the kernel), syncs it and moves it over the old; zip writes a
 # temporary archive and renames it too.
+if [ $methods_only -eq 0 ]; then
 gig=$out/gig
 mkdir -p "$gig"
 for part in 1 2 3 4; do ln -sf "$corpus/large.bin" "$gig/part$part.bin"; done
@@ -299,3 +358,4 @@ print('|---|---|---|')
 print('| median | %.3f s | %.3f s (%.2f) |' % (ours, theirs, ours / theirs))
 PYEOF
 rm -rf "$gig"
+fi

@@ -7,12 +7,6 @@
 
 namespace corvane {
 
-namespace {
-
-TZipCompression CompressionOf(const TCommandLine& Line) { return Line.Store ? 0 : 8; }
-
-}  // namespace
-
 // The new archive replaces a file of its name only once it is complete.
 TExitStatus CreateArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
@@ -22,7 +16,7 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
     TZipFile Zip;
     Zip.Open(Target.Stream(), zmWrite);
     Zip.SetOnProgress(Progress.Handler());
-    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads);
     Zip.Close();
   }
   Target.Commit();
@@ -38,7 +32,7 @@ TExitStatus AddToArchive(const TCommandLine& Line) {
   Zip.Open(Line.Archive, zmReadWrite);
   Zip.SetOnProgress(Progress.Handler());
   try {
-    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads);
   } catch (...) {
     Zip.Discard();
     throw;

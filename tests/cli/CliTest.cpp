@@ -107,12 +107,25 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--threads takes a number of threads from 1 to 1024, not '0'"},
                       TUsageCase{{"add", "--threads=many", "a.zip", "b"},
                                  "--threads takes a number of threads from 1 to 1024, not 'many'"},
-                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"}));
+                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"},
+                      TUsageCase{{"create", "--method", "lzma", "a.zip", "b"},
+                                 "--method takes store, deflate, bzip2, xz or zstd, not 'lzma'"},
+                      TUsageCase{{"create", "a.zip", "b", "--method"}, "--method takes a method's name"},
+                      TUsageCase{{"extract", "--method", "xz", "a.zip"}, "extract: --method does not apply"},
+                      TUsageCase{{"test", "--level=3", "a.zip"}, "test: --level does not apply"},
+                      TUsageCase{{"create", "--level", "3", "a.zip", "b"}, "--level does not apply to deflate"},
+                      TUsageCase{{"add", "--level", "1", "--store", "a.zip", "b"}, "--level does not apply to store"},
+                      TUsageCase{{"create", "--level", "0", "--method", "bzip2", "a.zip", "b"},
+                                 "--level of bzip2 takes 1 to 9, not '0'"},
+                      TUsageCase{{"create", "--method=xz", "--level=10", "a.zip", "b"},
+                                 "--level of xz takes 0 to 9, not '10'"},
+                      TUsageCase{{"create", "--method=zstd", "--level=fast", "a.zip", "b"},
+                                 "--level of zstd takes 1 to 19, not 'fast'"}));
 
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
   EXPECT_EQ(Help.Out.rfind("Usage: corvane-zip COMMAND", 0), 0u) << Help.Out;
-  for (const char* Command : {"list", "test", "extract", "create", "add", "--store"}) {
+  for (const char* Command : {"list", "test", "extract", "create", "add", "--store", "--method", "--level"}) {
     EXPECT_NE(Help.Out.find(Command), std::string::npos) << Command;
   }
   EXPECT_EQ(RunOk({"--version"}).Out, "corvane-zip " CORVANE_VERSION "\n");
@@ -145,6 +158,52 @@ TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
     EXPECT_EQ(Entry.ExternalAttributes & 0x10, IsFolder ? 0x10u : 0u);
   }
   EXPECT_LT(Zip.GetFileInfo(Zip.IndexOf(u"tree/sub/hello.txt")).CompressedSize, 100u);
+}
+
+// Each method and level as named on the command line: the entries say the method, the listing
+// names it, and test and extract read it back; one thread or many write the same archive.
+TEST_F(CliTest, CreateAndAddWithEachMethodAndLevel) {
+  MakeTree();
+  WriteFile(Dir / "tree/sub/hello.txt", std::string(10000, 'h'));
+  const struct {
+    std::vector<std::string> Options;
+    uint16_t Method;
+    std::string Name;
+  } Cases[] = {
+      {{"--method", "store"}, 0, "Stored"},
+      {{"--method=deflate"}, 8, "Deflated"},
+      {{"--method", "bzip2", "--level", "1"}, 12, "BZIP2"},
+      {{"--level=9", "--method=xz"}, 95, "XZ"},
+      {{"--method", "zstd"}, 93, "Zstandard"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    fs::remove_all(Dir / "out");
+    std::vector<std::string> Create = {"create", "one.zip", "tree"};
+    Create.insert(Create.begin() + 1, Case.Options.begin(), Case.Options.end());
+    Create.push_back("--threads=1");
+    RunOk(Create);
+    Create[Case.Options.size() + 1] = "many.zip";
+    Create.back() = "--threads=4";
+    RunOk(Create);
+    EXPECT_TRUE(ReadFile(Dir / "many.zip") == ReadFile(Dir / "one.zip"));
+    std::vector<std::string> Add = {"add", "one.zip", "b.txt"};
+    Add.insert(Add.begin() + 1, Case.Options.begin(), Case.Options.end());
+    RunOk(Add);
+
+    TZipFile Zip;
+    Zip.Open(Utf8ToUtf16(Dir / "one.zip"), zmRead);
+    for (const TZipHeader& Entry : Zip.FileInfos()) {
+      const bool IsFolder = Entry.FileName.Text().ends_with(u"/");
+      EXPECT_EQ(Entry.CompressionMethod, IsFolder ? 0 : Case.Method);
+    }
+    Zip.Close();
+    EXPECT_NE(RunOk({"list", "one.zip"}).Out.find("  " + Case.Name + " "), std::string::npos);
+    RunOk({"test", "one.zip"});
+    RunOk({"extract", "one.zip", "out"});
+    EXPECT_EQ(ReadFile(Dir / "out/tree/sub/hello.txt"), std::string(10000, 'h'));
+    EXPECT_EQ(ReadFile(Dir / "out/b.txt"), ReadFile(Dir / "b.txt"));
+  }
 }
 
 // Entries compressed at once are written in order: the archive is the one a single thread writes.

@@ -260,7 +260,7 @@ TEST(AddChecks, UnregisteredMethodIsNamedBeforeAnythingIsOpenedOrWritten) {
   const struct {
     TZipCompression Method;
     std::string Name;
-  } Cases[] = {{12, "BZIP2"}, {11, "Unknown"}, {9, "Deflated64"}};
+  } Cases[] = {{98, "PPMd version I, Rev 1"}, {11, "Unknown"}, {9, "Deflated64"}, {14, "LZMA"}};
   TTempFolder Temp;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -283,7 +283,7 @@ TEST(AddCore, UnregisteredMethodFailsTheLookupAndRecordsNothing) {
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
   TMemoryStream Data(BytesOf("data"));
-  ExpectError<EListError>([&] { Zip.Add(Data, CoreHeader("n", 12)); }, "Item not found");
+  ExpectError<EListError>([&] { Zip.Add(Data, CoreHeader("n", 98)); }, "Item not found");
   EXPECT_EQ(Zip.FileCount(), 0);
   Zip.Add(BytesOf("good"), u"good");
   EXPECT_EQ(Zip.GetFileInfo(0).LocalHeaderOffset, 0u);

@@ -335,8 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"HeldByAWriter", Unspoilt,
                      "Cannot open file \"{}/c.txt\". The file is in use by another process", rfNone, u"", true},
         TFailureCase{"UnregisteredMethod",
-                     [](TTempFolder&, std::vector<TAddItem>& Items) { Items[3].Header.CompressionMethod = 12; },
-                     "Support for compression method not registered: BZIP2", rfNone, u""},
+                     [](TTempFolder&, std::vector<TAddItem>& Items) { Items[3].Header.CompressionMethod = 98; },
+                     "Support for compression method not registered: PPMd version I, Rev 1", rfNone, u""},
         TFailureCase{"LargeEntryWithTooLongAName",
                      [](TTempFolder&, std::vector<TAddItem>& Items) {
                        Items[2].Header.FileName = MakeRawByteString(std::u16string(70000, u'n'), CP_UTF8);
