@@ -1,0 +1,14 @@
+// The corvane-zip under test, run as its users run it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/Process.hpp"
+
+namespace corvane::test {
+
+// corvane-zip of this build with Args.
+TProcessResult RunTool(const std::vector<std::string>& Args, const TProcessOptions& Options = {});
+
+}  // namespace corvane::test
