@@ -92,7 +92,8 @@ TEST(PeerArchives, ZipFromStandardInputWithDataDescriptors) {
   const TBytes Data = MixedData(200000);
   WriteFileBytes(Temp.Path("data"), Data);
   // The shell's pipe is the point: zip must not be able to seek in what it writes.
-  const TProcessResult Zipped = RunProcess({"sh", "-c", "zip -q - - | cat > stdin.zip"}, {Temp.Path(), Temp.Path("data")});
+  const TProcessResult Zipped =
+      RunProcess({"sh", "-c", "zip -q - - | cat > stdin.zip"}, {Temp.Path(), Temp.Path("data")});
   ASSERT_EQ(Zipped.ExitCode, 0) << Describe(Zipped);
   TZipFile Zip;
   Zip.Open(Temp("stdin.zip"), zmRead);

@@ -101,7 +101,8 @@ TEST_P(CutEntries, FailAtTheFirstEntryCutShort) {
   EXPECT_EQ(Extract.Out + Extract.Err, "corvane-zip: " + Message + "\n");
   const TProcessResult Test = RunTool({"test", "cut.zip"}, {Temp.Path(), ""});
   EXPECT_EQ(Test.ExitCode, 1);
-  EXPECT_EQ((Test.Out + Test.Err).rfind(std::string("corvane-zip: ") + Names[Cut.Whole] + ": ", 0), 0u) << Describe(Test);
+  EXPECT_EQ((Test.Out + Test.Err).rfind(std::string("corvane-zip: ") + Names[Cut.Whole] + ": ", 0), 0u)
+      << Describe(Test);
   for (const std::string& File : FilesBelow(Temp.Path())) {
     EXPECT_TRUE(File == "cut.zip" || File.starts_with("out/") || File.starts_with("tool/")) << File;
   }

@@ -19,10 +19,10 @@ using test::ExpectError;
 class FileStreamTest : public testing::Test {
 protected:
   void WriteFile(const std::string& Name, const std::string& Content) const {
-    std::ofstream(Temp.Path(Name).string(), std::ios::binary) << Content;
+    std::ofstream(Temp.Path(Name), std::ios::binary) << Content;
   }
   std::string ReadFile(const std::string& Name) const {
-    std::ifstream In(Temp.Path(Name).string(), std::ios::binary);
+    std::ifstream In(Temp.Path(Name), std::ios::binary);
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
   }
   std::string Quoted(const std::string& Name) const { return "\"" + Temp.Path(Name).string() + "\". "; }

@@ -69,7 +69,7 @@ TEST(PathsTest, CurrentDirectoryIsTheProcesssOwn) {
 
 class FolderTest : public testing::Test {
 protected:
-  void MakeFile(const std::string& Name) const { std::ofstream(Temp.Path(Name).string()) << Name; }
+  void MakeFile(const std::string& Name) const { std::ofstream(Temp.Path(Name)) << Name; }
   std::string CreateError(const std::string& Name, const std::string& Reason) const {
     return "Cannot create directory \"" + Temp.Path(Name).string() + "\". " + Reason;
   }
@@ -79,12 +79,12 @@ protected:
 
 TEST_F(FolderTest, ForceDirectoriesCreatesEveryMissingFolder) {
   ForceDirectories(Temp("a/b/c"));
-  EXPECT_TRUE(fs::is_directory(Temp.Path("a/b/c").string()));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("a/b/c")));
   ForceDirectories(Temp("a/b/c"));  // already there
   ForceDirectories(Temp("x//y/"));
-  EXPECT_TRUE(fs::is_directory(Temp.Path("x/y").string()));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("x/y")));
   ForceDirectories(Temp("a/../p/./q"));
-  EXPECT_TRUE(fs::is_directory(Temp.Path("p/q").string()));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("p/q")));
   ForceDirectories(u"");  // the current folder
 }
 
@@ -92,7 +92,7 @@ TEST_F(FolderTest, ForceDirectoriesReportsAFileInTheWay) {
   MakeFile("f");
   ExpectError<EInOutError>([&] { ForceDirectories(Temp("f")); }, CreateError("f", "File exists"));
   ExpectError<EInOutError>([&] { ForceDirectories(Temp("f/g/h")); }, CreateError("f", "File exists"));
-  EXPECT_TRUE(fs::is_regular_file(Temp.Path("f").string()));
+  EXPECT_TRUE(fs::is_regular_file(Temp.Path("f")));
 }
 
 TEST_F(FolderTest, ForceDirectoriesRefusesANul) {
@@ -120,7 +120,7 @@ TEST_F(FolderTest, ExistenceTellsFilesFromFolders) {
 TEST_F(FolderTest, DeleteFileRemovesAFileAndIgnoresAMissingOne) {
   MakeFile("gone");
   DeleteFile(Temp("gone"));
-  EXPECT_FALSE(fs::exists(Temp.Path("gone").string()));
+  EXPECT_FALSE(fs::exists(Temp.Path("gone")));
   DeleteFile(Temp("gone"));
 }
 
@@ -128,13 +128,13 @@ TEST_F(FolderTest, DeleteFileLeavesAFolderAndSaysSo) {
   fs::create_directory(Temp.Path() / "dir");
   ExpectError<EInOutError>([&] { DeleteFile(Temp("dir")); },
                            "Cannot delete file \"" + Temp.Path("dir").string() + "\". Is a directory");
-  EXPECT_TRUE(fs::is_directory(Temp.Path("dir").string()));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("dir")));
 }
 
 class TreeTest : public FolderTest {
 protected:
   void SetUp() override {
-    for (const char* Dir : {"tree", "tree/a", "tree/a/sub", "tree/empty"}) fs::create_directory(Temp.Path(Dir).string());
+    for (const char* Dir : {"tree", "tree/a", "tree/a/sub", "tree/empty"}) fs::create_directory(Temp.Path(Dir));
     for (const char* File : {"tree/b.txt", "tree/B.txt", "tree/.hidden", "tree/caf\xC3\xA9.txt",
                              "tree/a/z.txt", "tree/a/sub/deep.txt"}) {
       MakeFile(File);
@@ -142,7 +142,7 @@ protected:
     fs::create_directory_symlink(Temp.Path() / "tree/a", Temp.Path() / "tree/linkdir");
     fs::create_symlink(Temp.Path() / "tree/b.txt", Temp.Path() / "tree/linkfile");
     fs::create_symlink(Temp.Path() / "nowhere", Temp.Path() / "tree/dangling");
-    ASSERT_EQ(::mkfifo(Temp.Path("tree/pipe").string().c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Temp.Path("tree/pipe").c_str(), 0600), 0);
   }
 
   // Names relative to tree/, a trailing '/' marking a folder.
@@ -174,8 +174,8 @@ TEST_F(TreeTest, ListFilesRecursiveKeepsOnlyTheFiles) {
 }
 
 TEST_F(TreeTest, DescendsBelowANameThatIsNotUtf8) {
-  fs::create_directory(Temp.Path("odd").string());
-  fs::create_directory(Temp.Path("odd/\xFF").string());
+  fs::create_directory(Temp.Path("odd"));
+  fs::create_directory(Temp.Path("odd/\xFF"));
   MakeFile("odd/\xFF/inner.txt");
   const std::vector<TDirEntry> Entries = ListDirectoryTree(Temp("odd"));
   ASSERT_EQ(Entries.size(), 2u);

@@ -131,7 +131,7 @@ TEST(ZipRecords, WriteCheckedFailsOnARefusedWrite) {
 TEST(ZipRecords, CentralRecordReadAndAppendedAgainIsTheSameBytes) {
   const test::TRawArchive Archive = test::LayOutArchive(
       {{.Name = "a.txt", .Data = BytesOf("abc"), .Extra = BytesOf(std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9)), .Comment = "hi"},
-       {.Name = "", .Data = BytesOf("")}});
+       {.Name = "", .Data = {}}});
   const TBytes Directory(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   TMemoryStream Stream(Directory);
   TBytes Written;

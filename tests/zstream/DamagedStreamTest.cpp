@@ -12,8 +12,8 @@
 #include "archive/ZStream.hpp"
 #include "platform/Stream.hpp"
 #include "tests/support/Data.hpp"
-#include "tests/support/ExpectError.hpp"
 #include "tests/support/Deflate.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {

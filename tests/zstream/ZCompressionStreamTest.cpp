@@ -11,8 +11,8 @@
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 #include "tests/support/Data.hpp"
-#include "tests/support/ExpectError.hpp"
 #include "tests/support/Deflate.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {

@@ -12,8 +12,8 @@
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 #include "tests/support/Data.hpp"
-#include "tests/support/ExpectError.hpp"
 #include "tests/support/Deflate.hpp"
+#include "tests/support/ExpectError.hpp"
 #include "tests/support/Streams.hpp"
 
 namespace corvane {
@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZDecompressionStream, WindowBitsZLibRefusesFailTheConstructor) {
   TMemoryStream Source;
-  ExpectError<EZDecompressionError>([&] { TZDecompressionStream Decompressor(Source, 99); },
-                                            "stream error");
+  ExpectError<EZDecompressionError>([&] { TZDecompressionStream Decompressor(Source, 99); }, "stream error");
 }
 
 TEST(ZDecompressionStream, WritingFails) {
