@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/Harness.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -21,12 +24,12 @@ int KillPoints() {
 
 // Python's view of an archive: its names, one a line, once its every entry has been read and
 // checked; empty when it cannot be opened or an entry is damaged.
-std::string PythonNames(const std::string& Archive) {
+std::string PythonNames(const std::filesystem::path& Archive) {
   const TProcessResult Result = RunProcess(
       {"python3", "-c",
        "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
        "print('\\n'.join(sorted(z.namelist())))",
-       Archive});
+       Archive.string()});
   return Result.ExitCode == 0 ? Result.Out : "";
 }
 
@@ -38,43 +41,43 @@ struct TKillCase {
 
 class KillTest : public ::testing::TestWithParam<TKillCase> {
 protected:
-  TTempDir Dir;
+  TTempFolder Dir;
 };
 
 TEST_P(KillTest, LeavesTheOldArchiveOrTheWholeNewOne) {
   const TKillCase& Case = GetParam();
-  WriteFile(Dir / "old.txt", "the entry that must survive");
-  WriteFile(Dir / "big.bin", MixedData(48 << 20, 11));
-  ASSERT_EQ(RunTool({"create", Dir / "base.zip", "old.txt"}, {Dir.Path(), ""}).ExitCode, 0);
-  const std::string Old = PythonNames(Dir / "base.zip");
+  WriteFile(Dir.Path("old.txt"), "the entry that must survive");
+  WriteFileBytes(Dir.Path("big.bin"), MixedData(48 << 20, 11));
+  ASSERT_EQ(RunTool({"create", Dir.Path("base.zip").string(), "old.txt"}, {Dir.Path(), {}}).ExitCode, 0);
+  const std::string Old = PythonNames(Dir.Path("base.zip"));
   ASSERT_EQ(Old, "old.txt\n");
 
   // How long the whole command takes, to spread the kills over it.
-  const auto Args = [&](const std::string& Archive) {
-    std::vector<std::string> Argv = {CORVANE_ZIP_PATH, Case.Command};
+  const auto Args = [&](const std::filesystem::path& Archive) {
+    std::vector<std::string> Argv = {ToolPath(), Case.Command};
     if (Case.Threads != nullptr) Argv.insert(Argv.end(), {"--threads", Case.Threads});
-    Argv.insert(Argv.end(), {Archive, "big.bin"});
+    Argv.insert(Argv.end(), {Archive.string(), "big.bin"});
     return Argv;
   };
-  WriteFile(Dir / "timed.zip", ReadFile(Dir / "base.zip"));
+  WriteFile(Dir.Path("timed.zip"), ReadFile(Dir.Path("base.zip")));
   const auto Start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunProcess(Args(Dir / "timed.zip"), {Dir.Path(), ""}).ExitCode, 0);
+  ASSERT_EQ(RunProcess(Args(Dir.Path("timed.zip")), {Dir.Path(), {}}).ExitCode, 0);
   const double Whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  const std::string New = PythonNames(Dir / "timed.zip");
+  const std::string New = PythonNames(Dir.Path("timed.zip"));
 
   std::mt19937 Seeds(20261221);
   std::uniform_real_distribution<double> Moment(0.0, Whole * 1.1);
   for (int Point = 0; Point < KillPoints(); ++Point) {
     const double At = Moment(Seeds);
     SCOPED_TRACE("killed at " + std::to_string(At) + " s");
-    WriteFile(Dir / "a.zip", ReadFile(Dir / "base.zip"));
+    WriteFile(Dir.Path("a.zip"), ReadFile(Dir.Path("base.zip")));
     std::vector<std::string> Killed = {"timeout", "-s", "KILL", std::to_string(At)};
-    for (const std::string& Arg : Args(Dir / "a.zip")) Killed.push_back(Arg);
-    RunProcess(Killed, {Dir.Path(), ""});
-    const std::string Now = PythonNames(Dir / "a.zip");
+    for (const std::string& Arg : Args(Dir.Path("a.zip"))) Killed.push_back(Arg);
+    RunProcess(Killed, {Dir.Path(), {}});
+    const std::string Now = PythonNames(Dir.Path("a.zip"));
     EXPECT_TRUE(Now == Old || Now == New) << Now;
-    const TProcessResult Unzip = RunProcess({"unzip", "-tq", Dir / "a.zip"});
-    EXPECT_EQ(Unzip.ExitCode, 0) << Describe({"unzip -tq"}, Unzip);
+    const TProcessResult Unzip = RunProcess({"unzip", "-tq", Dir.Path("a.zip").string()});
+    EXPECT_EQ(Unzip.ExitCode, 0) << Describe(Unzip);
   }
 }
 

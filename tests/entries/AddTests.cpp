@@ -1,4 +1,6 @@
 // Adding entries: the bytes written, the headers recorded, the checks and the failures.
+#include <gtest/gtest.h>
+
 #include <utime.h>
 
 #include <algorithm>
@@ -6,9 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EntryTestSupport.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Deflate.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -72,7 +80,7 @@ TEST(AddBytes, WritesLocalHeaderThenDeflatedDataAndRecordsTheEntry) {
   EXPECT_EQ(U16At(Archive, 28), 0);
   EXPECT_EQ(std::string(Archive.begin() + 30, Archive.begin() + 39), "dir/a.txt");
   const TBytes Stored(Archive.begin() + 39, Archive.begin() + 39 + Compressed);
-  EXPECT_EQ(Stored, RawDeflate(Data)) << "zlib's default level, raw deflate";
+  EXPECT_EQ(Stored, ZLibDeflate(Data)) << "zlib's default level, raw deflate";
   EXPECT_EQ(U32At(Archive, 39 + Compressed), 0x02014b50u) << "the central directory follows the data";
 
   EXPECT_EQ(Entry.MadeByVersion, 20);
@@ -305,7 +313,7 @@ TEST(AddCore, GivenCentralHeaderReceivesChecksumSizesOffsetAndVersions) {
   });
   EXPECT_EQ(Central.CRC32, Crc32Of(Data));
   EXPECT_EQ(Central.UncompressedSize, Data.size());
-  EXPECT_EQ(Central.CompressedSize, RawDeflate(Data).size());
+  EXPECT_EQ(Central.CompressedSize, ZLibDeflate(Data).size());
   EXPECT_EQ(Central.LocalHeaderOffset, LocalFixed + 5 + 5);
   EXPECT_EQ(Central.MadeByVersion, 20);
   EXPECT_EQ(Central.RequiredVersion, 20);

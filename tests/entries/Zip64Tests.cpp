@@ -4,8 +4,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EntryTestSupport.hpp"
+#include <gtest/gtest.h>
+
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
+#include "tests/support/Process.hpp"
 
 namespace corvane::test {
 namespace {
@@ -161,16 +169,14 @@ TEST(Zip64, OffsetsPast4GiBGoIntoZip64Fields) {
   Zip.TestAll();
   Zip.Close();
 
-  const std::string Archive = Quoted(Temp.Path("big.zip"));
-  std::string Output;
-  if (HasTool("unzip")) {
-    EXPECT_EQ(RunCommand("unzip -tq " + Archive, &Output), 0) << Output;
-  }
-  if (HasTool("python3")) {
-    EXPECT_EQ(RunCommand("python3 -c \"import zipfile,sys; z = zipfile.ZipFile(sys.argv[1]); "
-                         "assert z.testzip() is None and len(z.namelist()) == 2\" " + Archive, &Output), 0)
-        << Output;
-  }
+  const std::string Archive = Temp.Path("big.zip").string();
+  const TProcessResult Unzip = RunProcess({"unzip", "-tq", Archive});
+  EXPECT_EQ(Unzip.ExitCode, 0) << Describe(Unzip);
+  const TProcessResult Python = RunProcess(
+      {"python3", "-c",
+       "import zipfile, sys; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None and len(z.namelist()) == 2",
+       Archive});
+  EXPECT_EQ(Python.ExitCode, 0) << Describe(Python);
 }
 
 // A stub before an archive whose offsets were not adjusted to it, as a self-extractor has.

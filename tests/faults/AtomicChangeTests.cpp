@@ -5,8 +5,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "archive/ZipFile.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
+#include "tests/support/CorvaneZip.hpp"
 
 namespace corvane::test {
 namespace {
@@ -123,11 +130,9 @@ TEST_F(FullDisk, AnAddThatDoesNotFitSaysSoAndLeavesTheArchive) {
     EXPECT_EQ(ReadFileBytes(Temp.Path("disk/a.zip")), Before);
     EXPECT_EQ(Leftovers(Temp.Path("disk"), "a.zip"), std::vector<std::string>{});
   }
-  const std::string Tool = std::string(CORVANE_ZIP_PATH) + " add " + Quoted(Temp.Path("disk/a.zip")) + " " +
-                           Quoted(Temp.Path("big.bin"));
-  std::string Output;
-  EXPECT_EQ(RunCommand(Tool, &Output), 1);
-  EXPECT_EQ(Output, "corvane-zip: No space left on device\n");
+  const TProcessResult Tool = RunTool({"add", Temp.Path("disk/a.zip").string(), Temp.Path("big.bin").string()});
+  EXPECT_EQ(Tool.ExitCode, 1);
+  EXPECT_EQ(Tool.Err, "corvane-zip: No space left on device\n");
   EXPECT_EQ(ReadFileBytes(Temp.Path("disk/a.zip")), Before);
   EXPECT_EQ(Leftovers(Temp.Path("disk"), "a.zip"), std::vector<std::string>{});
 }

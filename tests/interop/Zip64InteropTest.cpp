@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/Harness.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -14,15 +16,15 @@ namespace {
 void ExpectRuns(const std::vector<std::string>& Argv, const TProcessOptions& Options = {},
                 const std::string& OutContains = "") {
   const TProcessResult Result = RunProcess(Argv, Options);
-  EXPECT_EQ(Result.ExitCode, 0) << Describe(Argv, Result);
-  EXPECT_NE(Result.Out.find(OutContains), std::string::npos) << Describe(Argv, Result);
+  EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
+  EXPECT_NE(Result.Out.find(OutContains), std::string::npos) << Describe(Result);
 }
 
 void ExpectTool(const std::vector<std::string>& Args, const TProcessOptions& Options = {},
                 const std::string& OutContains = "") {
   const TProcessResult Result = RunTool(Args, Options);
-  EXPECT_EQ(Result.ExitCode, 0) << Describe(Args, Result);
-  EXPECT_NE(Result.Out.find(OutContains), std::string::npos) << Describe(Args, Result);
+  EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
+  EXPECT_NE(Result.Out.find(OutContains), std::string::npos) << Describe(Result);
 }
 
 // How many entries Python's zipfile finds.
@@ -40,7 +42,7 @@ void ExpectPeersPass(const std::string& Archive) {
 
 // Python with its limits lowered puts every size, offset and count in ZIP64 records.
 TEST(Zip64Interop, PythonWithEveryFieldInZip64) {
-  TTempDir Dir;
+  TTempFolder Dir;
   ExpectRuns({"python3", "-c", R"(import sys, zipfile
 zipfile.ZIP64_LIMIT = 10
 zipfile.ZIP_FILECOUNT_LIMIT = 2
@@ -49,64 +51,64 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
         z.writestr('f%d.txt' % i, ('entry %d ' % i) * (100 + i),
                    zipfile.ZIP_DEFLATED if i % 2 else zipfile.ZIP_STORED)
 )",
-              Dir / "py.zip"});
-  ExpectTool({"test", Dir / "py.zip"}, {}, "No errors in 5 entries");
-  ExpectTool({"extract", Dir / "py.zip", Dir / "out"});
+              Dir.Path("py.zip").string()});
+  ExpectTool({"test", Dir.Path("py.zip").string()}, {}, "No errors in 5 entries");
+  ExpectTool({"extract", Dir.Path("py.zip").string(), Dir.Path("out").string()});
   for (int I = 0; I < 5; ++I) {
     std::string Expected;
     for (int K = 0; K < 100 + I; ++K) Expected += "entry " + std::to_string(I) + " ";
-    EXPECT_EQ(ReadFile(Dir / ("out/f" + std::to_string(I) + ".txt")), Expected);
+    EXPECT_EQ(ReadFile(Dir.Path("out/f" + std::to_string(I) + ".txt")), Expected);
   }
   // Added to, it keeps every entry.
-  WriteFile(Dir / "more.txt", "more");
-  ExpectTool({"add", Dir / "py.zip", "more.txt"}, {Dir.Path(), ""});
-  ExpectTool({"test", Dir / "py.zip"}, {}, "No errors in 6 entries");
-  ExpectPeersPass(Dir / "py.zip");
+  WriteFile(Dir.Path("more.txt").string(), "more");
+  ExpectTool({"add", Dir.Path("py.zip").string(), "more.txt"}, {Dir.Path(), {}});
+  ExpectTool({"test", Dir.Path("py.zip").string()}, {}, "No errors in 6 entries");
+  ExpectPeersPass(Dir.Path("py.zip").string());
 }
 
 // 70,000 files: 7-Zip's archive of them reads, tests, extracts and takes one more; ours passes
 // every peer.
 TEST(Zip64Interop, SeventyThousandEntriesBothWays) {
-  TTempDir Dir;
+  TTempFolder Dir;
   ExpectRuns({"python3", "-c",
               "import os, sys\nfor i in range(70000):\n    d = os.path.join(sys.argv[1], 'd%02d' % (i // 1000))\n"
               "    os.makedirs(d, exist_ok=True)\n    open(os.path.join(d, 't%05d' % i), 'w').write(str(i))",
-              Dir / "many"});
-  ExpectRuns({"7zz", "a", "-tzip", "-bso0", "-bsp0", "seven.zip", "many"}, {Dir.Path(), ""});
-  const std::string Count = PeerCount(Dir / "seven.zip");
+              Dir.Path("many").string()});
+  ExpectRuns({"7zz", "a", "-tzip", "-bso0", "-bsp0", "seven.zip", "many"}, {Dir.Path(), {}});
+  const std::string Count = PeerCount(Dir.Path("seven.zip").string());
   EXPECT_GT(std::stoi(Count), 70000) << "with 7-Zip's folder entries";
-  ExpectTool({"test", Dir / "seven.zip"}, {}, "No errors in " + Count + " entries");
-  ExpectTool({"extract", Dir / "seven.zip", Dir / "out"});
-  EXPECT_EQ(ReadFile(Dir / "out/many/d69/t69999"), "69999");
-  WriteFile(Dir / "extra.txt", "extra");
-  ExpectTool({"add", Dir / "seven.zip", "extra.txt"}, {Dir.Path(), ""});
-  ExpectTool({"test", Dir / "seven.zip"}, {}, "No errors in " + std::to_string(std::stoi(Count) + 1) + " entries");
-  ExpectPeersPass(Dir / "seven.zip");
+  ExpectTool({"test", Dir.Path("seven.zip").string()}, {}, "No errors in " + Count + " entries");
+  ExpectTool({"extract", Dir.Path("seven.zip").string(), Dir.Path("out").string()});
+  EXPECT_EQ(ReadFile(Dir.Path("out/many/d69/t69999").string()), "69999");
+  WriteFile(Dir.Path("extra.txt").string(), "extra");
+  ExpectTool({"add", Dir.Path("seven.zip").string(), "extra.txt"}, {Dir.Path(), {}});
+  ExpectTool({"test", Dir.Path("seven.zip").string()}, {}, "No errors in " + std::to_string(std::stoi(Count) + 1) + " entries");
+  ExpectPeersPass(Dir.Path("seven.zip").string());
 
-  ExpectTool({"create", Dir / "ours.zip", "many"}, {Dir.Path(), ""});
-  ExpectPeersPass(Dir / "ours.zip");
+  ExpectTool({"create", Dir.Path("ours.zip").string(), "many"}, {Dir.Path(), {}});
+  ExpectPeersPass(Dir.Path("ours.zip").string());
 }
 
 // A sparse file of 5 GiB of zeros: deflated it is a few MiB, so an entry past 4 GiB costs little;
 // stored, the entry after it begins past 4 GiB.
 TEST(Zip64Interop, FiveGiBOfZerosBothWays) {
-  TTempDir Dir;
-  ExpectRuns({"truncate", "-s", "5G", Dir / "zeros.bin"});
-  WriteFile(Dir / "after.txt", "after");
-  ExpectTool({"create", Dir / "deflated.zip", "zeros.bin", "after.txt"}, {Dir.Path(), ""});
-  ExpectPeersPass(Dir / "deflated.zip");
-  ExpectTool({"list", "--tsv", Dir / "deflated.zip"}, {}, "zeros.bin\t");
-  EXPECT_NE(RunTool({"list", "--tsv", Dir / "deflated.zip"}).Out.find("\t5368709120\t8\t"), std::string::npos);
+  TTempFolder Dir;
+  ExpectRuns({"truncate", "-s", "5G", Dir.Path("zeros.bin").string()});
+  WriteFile(Dir.Path("after.txt").string(), "after");
+  ExpectTool({"create", Dir.Path("deflated.zip").string(), "zeros.bin", "after.txt"}, {Dir.Path(), {}});
+  ExpectPeersPass(Dir.Path("deflated.zip").string());
+  ExpectTool({"list", "--tsv", Dir.Path("deflated.zip").string()}, {}, "zeros.bin\t");
+  EXPECT_NE(RunTool({"list", "--tsv", Dir.Path("deflated.zip").string()}).Out.find("\t5368709120\t8\t"), std::string::npos);
 
-  ExpectTool({"create", "--store", Dir / "stored.zip", "zeros.bin", "after.txt"}, {Dir.Path(), ""});
-  ExpectRuns({"unzip", "-tq", Dir / "stored.zip"}, {}, "No errors detected");
-  ExpectRuns({"unzip", "-p", Dir / "stored.zip", "after.txt"}, {}, "after");
-  std::filesystem::remove(Dir / "stored.zip");
+  ExpectTool({"create", "--store", Dir.Path("stored.zip").string(), "zeros.bin", "after.txt"}, {Dir.Path(), {}});
+  ExpectRuns({"unzip", "-tq", Dir.Path("stored.zip").string()}, {}, "No errors detected");
+  ExpectRuns({"unzip", "-p", Dir.Path("stored.zip").string(), "after.txt"}, {}, "after");
+  std::filesystem::remove(Dir.Path("stored.zip"));
 
-  ExpectRuns({"7zz", "a", "-tzip", "-mx1", "-bso0", "-bsp0", "seven.zip", "zeros.bin"}, {Dir.Path(), ""});
-  ExpectTool({"test", Dir / "seven.zip"}, {}, "No errors in 1 entry");
-  ExpectRuns({"zip", "-q", "-1", "info.zip", "zeros.bin"}, {Dir.Path(), ""});
-  ExpectTool({"test", Dir / "info.zip"}, {}, "No errors in 1 entry");
+  ExpectRuns({"7zz", "a", "-tzip", "-mx1", "-bso0", "-bsp0", "seven.zip", "zeros.bin"}, {Dir.Path(), {}});
+  ExpectTool({"test", Dir.Path("seven.zip").string()}, {}, "No errors in 1 entry");
+  ExpectRuns({"zip", "-q", "-1", "info.zip", "zeros.bin"}, {Dir.Path(), {}});
+  ExpectTool({"test", Dir.Path("info.zip").string()}, {}, "No errors in 1 entry");
 }
 
 }  // namespace

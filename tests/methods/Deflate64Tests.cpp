@@ -2,9 +2,17 @@
 // with its 16 extra bits, distance codes 30 and 31, and each damaged form with its message; every
 // stream also through a source that gives one byte at a time. 7-Zip's own output is read in
 // PeerMethodTests.
+#include <gtest/gtest.h>
+
 #include "archive/Deflate64.hpp"
 #include "archive/ZStream.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {

@@ -1,6 +1,8 @@
 // The methods of the registry beyond stored and deflate: round trips through every add, the
 // version each entry needs, levels, damaged data and bombs, and where a decompressor leaves its
 // source.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "archive/Bzip2Stream.hpp"
@@ -11,7 +13,13 @@
 #include "archive/ZipRegistry.hpp"
 #include "archive/ZstdStream.hpp"
 #include "platform/Paths.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {

@@ -1,10 +1,18 @@
 // Every method both ways with the peer tools that know it: their archives read here to the same
 // bytes, and what is written here passes their tests. A peer that is not installed skips its case.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "archive/ZipFile.hpp"
 #include "platform/Paths.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -38,8 +46,10 @@ struct TPeerCase {
   uint16_t Method;  // of every entry with data
 };
 
-std::string InSources(const TTempFolder& Temp, const std::string& Command) {
-  return "cd " + Quoted(Temp.Path("src")) + " && ZIP=" + Quoted(Temp.Path("peer.zip")) + " && " + Command;
+// Command run by the shell inside the source folder, with $ZIP the archive.
+TProcessResult InSources(const TTempFolder& Temp, const std::string& Command) {
+  return RunProcess({"sh", "-c", "ZIP=\"$1\" && " + Command, "sh", Temp.Path("peer.zip").string()},
+                    {Temp.Path("src"), {}});
 }
 
 class PeerMethodArchives : public ::testing::TestWithParam<TPeerCase> {};
@@ -49,8 +59,8 @@ TEST_P(PeerMethodArchives, AreReadToIdenticalBytes) {
   if (!HasTool(Peer.Tool)) GTEST_SKIP() << Peer.Tool << " is not installed";
   TTempFolder Temp;
   WriteSources(Temp.Path("src"));
-  std::string Output;
-  ASSERT_EQ(RunCommand(InSources(Temp, Peer.Command), &Output), 0) << Output;
+  const TProcessResult Peered = InSources(Temp, Peer.Command);
+  ASSERT_EQ(Peered.ExitCode, 0) << Describe(Peered);
 
   TZipFile Zip;
   Zip.Open(FromNativePath(Temp.Path("peer.zip").string()), zmRead);
@@ -116,8 +126,8 @@ TEST_P(PeersRead, WhatIsWrittenHere) {
     Zip.Add(Items, Options);
     Zip.Close();
   }
-  std::string Output;
-  ASSERT_EQ(RunCommand(InSources(Temp, Peer.Command), &Output), 0) << Output;
+  const TProcessResult Peered = InSources(Temp, Peer.Command);
+  ASSERT_EQ(Peered.ExitCode, 0) << Describe(Peered);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,13 +4,16 @@
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Streams.hpp"
 
 namespace corvane {
 namespace {
 
 using test::ExpectError;
-using test::ToBytes;
+using test::BytesOf;
 
 // Puts the built-in pair for 8 back, whatever a test registered.
 class ZipRegistry : public ::testing::Test {
@@ -51,13 +54,13 @@ TEST_F(ZipRegistry, RegisteringAgainReplacesBothHalves) {
   TMemoryStream Stream;
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
-  Zip.Add(ToBytes("plain"), u"a.txt", 8);
+  Zip.Add(BytesOf("plain"), u"a.txt", 8);
   Zip.Close();
   Stream.SetPosition(0);
   Zip.Open(Stream, zmRead);
   TBytes Data;
   Zip.Read(0, Data);
-  EXPECT_EQ(Data, ToBytes("plain"));
+  EXPECT_EQ(Data, BytesOf("plain"));
   EXPECT_EQ(Compressions, 1);
   EXPECT_EQ(Decompressions, 1);
 }
@@ -88,7 +91,7 @@ TEST_F(ZipRegistry, AnEntryIsReadByTheLowByteOfItsMethod) {
                                          Used = true;
                                          return std::make_unique<TStoredStream>(S);
                                        });
-  TMemoryStream Stream(test::BuildArchive({{.Name = "odd", .Data = "data", .Method = 264}}).Bytes);
+  TMemoryStream Stream(test::BuildArchive({{.Name = "odd", .Data = BytesOf("data"), .Method = 264}}));
   TZipFile Zip;
   Zip.Open(Stream, zmRead);
   std::unique_ptr<TStream> Entry;
@@ -98,7 +101,7 @@ TEST_F(ZipRegistry, AnEntryIsReadByTheLowByteOfItsMethod) {
 }
 
 TEST_F(ZipRegistry, DeflateIsRawDeflate) {
-  const TBytes Data = ToBytes(std::string(10000, 'a') + "tail");
+  const TBytes Data = BytesOf(std::string(10000, 'a') + "tail");
   TMemoryStream Archive;
   TZipFile Zip;
   TZipHeader Header;
@@ -135,7 +138,7 @@ TEST_F(ZipRegistry, StoredWritesAndReadsTheArchiveStreamItself) {
   TZipHeader Header;
   const TCompressionHandler Stored = TZipFile::CompressionHandler(0);
   Stored.first(Archive, Zip, Header)->WriteBuffer("abc", 3);
-  EXPECT_EQ(Archive.Bytes(), ToBytes("abc"));
+  EXPECT_EQ(Archive.Bytes(), BytesOf("abc"));
   Archive.SetPosition(1);
   uint8_t Two[2];
   Stored.second(Archive, Zip, Header)->ReadBuffer(Two, 2);

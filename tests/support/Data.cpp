@@ -1,27 +1,19 @@
-// Deterministic input for the deflate adapters: text-like, structured binary and random runs.
-#pragma once
+#include "tests/support/Data.hpp"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
-#include <cstdint>
+#include <numeric>
 #include <random>
-#include <string_view>
 
-#include "platform/Stream.hpp"
+namespace corvane::test {
 
-namespace corvane::testing {
+TBytes BytesOf(std::string_view Text) { return TBytes(Text.begin(), Text.end()); }
 
-// Uniformly random bytes: deflate cannot shrink them.
-inline TBytes RandomBytes(size_t Size, uint32_t Seed = 1) {
-  std::mt19937 Random(Seed);
-  TBytes Result(Size);
-  for (auto& Byte : Result) Byte = static_cast<uint8_t>(Random());
-  return Result;
-}
+std::string TextOf(const TBytes& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
 
-// Runs of words, of small skewed binary values and of random bytes, in turn.
-inline TBytes MixedData(size_t Size, uint32_t Seed = 1) {
+TBytes MixedData(size_t Size, uint32_t Seed) {
   static constexpr std::array<std::string_view, 16> Words = {
       "archive ", "entry ", "header ", "offset ", "the ", "of ", "and ", "stream ",
       "central ", "directory ", "record, ", "size ", "name ", "data. ", "file ", "\n"};
@@ -51,4 +43,23 @@ inline TBytes MixedData(size_t Size, uint32_t Seed = 1) {
   return Result;
 }
 
-}  // namespace corvane::testing
+TBytes Sequence(size_t Size) {
+  TBytes Result(Size);
+  std::iota(Result.begin(), Result.end(), uint8_t{0});
+  return Result;
+}
+
+TBytes RandomBytes(size_t Size, uint32_t Seed) {
+  std::mt19937 Random(Seed);
+  TBytes Result(Size);
+  for (auto& Byte : Result) Byte = static_cast<uint8_t>(Random());
+  return Result;
+}
+
+uint32_t Crc32Of(std::string_view Data) {
+  return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(Data.data()), Data.size()));
+}
+
+uint32_t Crc32Of(const TBytes& Data) { return static_cast<uint32_t>(crc32_z(0, Data.data(), Data.size())); }
+
+}  // namespace corvane::test
