@@ -58,7 +58,7 @@ std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHe
     return true;
   });
   if (Outcome != poFound) RaiseNoPassword(Outcome, Style, Name);
-  return std::make_unique<TTraditionalDecryptor>(Stored, int64_t{Central.CompressedSize} - TraditionalHeaderSize,
+  return std::make_unique<TTraditionalDecryptor>(Stored, AsPosition(Central.CompressedSize) - TraditionalHeaderSize,
                                                  *Opened);
 }
 
@@ -70,7 +70,7 @@ std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Ce
     throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
   }
   const int32_t SaltSize = AesSaltSize(Field->Strength);
-  const int64_t Length = int64_t{Central.CompressedSize} - SaltSize - AesVerifierSize - AesCodeSize;
+  const int64_t Length = AsPosition(Central.CompressedSize) - SaltSize - AesVerifierSize - AesCodeSize;
   TBytes Salt(static_cast<size_t>(SaltSize));
   TAesVerifier Verifier{};
   if (Length < 0 || !ReadFully(Stored, Salt.data(), SaltSize) ||

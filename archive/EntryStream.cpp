@@ -63,11 +63,11 @@ TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader
                            TZipFile& Zip, TFaultStyle Style)
     : FName(Utf16ToUtf8(Central.FileName.Text())),
       FStyle(Style),
-      FDeclaredSize(Central.UncompressedSize),
+      FDeclaredSize(AsPosition(Central.UncompressedSize)),
       FDeclaredCrc(Central.CRC32),
       FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
       FStored(DataMethodOf(Central, Local) == MethodStored),
-      FStoredBytes(Archive, DataStart, Central.CompressedSize),
+      FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
       FDecryption(OpenDecryption(FStoredBytes, Central, Local, Zip.Passwords(), Style, FName)),
       FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,
                                      Local, Zip, Style, FName)) {}

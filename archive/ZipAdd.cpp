@@ -10,7 +10,6 @@
 #include "archive/EntrySteps.hpp"
 #include "archive/PasswordKeeper.hpp"
 #include "archive/ProgressTally.hpp"
-#include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
@@ -63,10 +62,7 @@ void MakeAesHeader(TZipHeader& Header) {
 
 void TZipFile::CheckCanAdd(TZipCompression Compression) const {
   CheckWritable();
-  if (!IsCompressionRegistered(Compression)) {
-    throw EZipException("Support for compression method not registered: " +
-                        Utf16ToUtf8(CompressionMethodName(Compression)));
-  }
+  if (!FindCompressingHandler(Compression)) throw NotRegistered(Compression);
 }
 
 void TZipFile::Add(const std::u16string& FileName, const std::u16string& ArchiveFileName,
@@ -75,7 +71,7 @@ void TZipFile::Add(const std::u16string& FileName, const std::u16string& Archive
   TFileStream Data(FileName, fmOpenRead);
   TZipHeader Header = NewEntryHeader(ArchiveFileName.empty() ? ExtractFileName(FileName) : ArchiveFileName,
                                      Compression, DateTimeToFileDate(Data.LastWriteTime()), FUTF8Support);
-  Header.UncompressedSize = static_cast<uint32_t>(Data.Size());
+  Header.UncompressedSize = static_cast<uint64_t>(Data.Size());
   Add(Data, std::move(Header));
 }
 
@@ -102,6 +98,10 @@ void TZipFile::Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCom
 // Nothing of the archive object changes until the entry is complete, so a failed add is written
 // over by the next add or by Close.
 void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader) {
+  Add(Data, std::move(LocalHeader), CentralHeader, std::nullopt);
+}
+
+void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level) {
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
@@ -118,14 +118,17 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   const TProgressTally::TCall Call(FProgress.get(), DataSize);
   if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
   const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
-  LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
+  LocalHeader.UncompressedSize = static_cast<uint64_t>(DataSize);
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
     if (!Handler) throw EListError();
     const std::unique_ptr<TAesEncryptor> Encryptor =
         Password ? std::make_unique<TAesEncryptor>(*FStream, *Password) : nullptr;
     TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FStream;
-    const std::unique_ptr<TStream> Compressor = Handler->first(Target, *this, LocalHeader);
+    const TBuiltInMethod BuiltIn = Level ? BuiltInMethodOf(Handler->first) : bmNone;
+    const std::unique_ptr<TStream> Compressor =
+        BuiltIn != bmNone ? MakeCompressor(BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
+                          : Handler->first(Target, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     Compressor->Finish();

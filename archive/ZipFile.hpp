@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,7 +42,8 @@ using TZipCompression = uint8_t;  // 0 stored, 8 deflate
 
 // One entry as its central directory record describes it. The numeric fields, in this order,
 // are the 42 fixed bytes of a central record after its signature (RequiredVersion to
-// ExtraFieldLength: the 26 of a local header).
+// ExtraFieldLength: the 26 of a local header). The sizes and the offset hold their true values,
+// from the ZIP64 extra field where the record escapes them; ExtraField holds the bytes as stored.
 struct TZipHeader {
   uint16_t MadeByVersion = 0;
   uint16_t RequiredVersion = 0;
@@ -49,15 +51,15 @@ struct TZipHeader {
   uint16_t CompressionMethod = 0;
   uint32_t ModifiedDateTime = 0;
   uint32_t CRC32 = 0;
-  uint32_t CompressedSize = 0;
-  uint32_t UncompressedSize = 0;
+  uint64_t CompressedSize = 0;
+  uint64_t UncompressedSize = 0;
   uint16_t FileNameLength = 0;
   uint16_t ExtraFieldLength = 0;
   uint16_t FileCommentLength = 0;
   uint16_t DiskNumberStart = 0;
   uint16_t InternalAttributes = 0;
   uint32_t ExternalAttributes = 0;
-  uint32_t LocalHeaderOffset = 0;
+  uint64_t LocalHeaderOffset = 0;
   TRawByteString FileName;
   TBytes ExtraField;
   TRawByteString FileComment;
@@ -83,6 +85,7 @@ class TZipFile;
 class TCachedStream;
 class TEntryStream;
 class TPasswordKeeper;
+class TReplacingFile;
 class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor = std::function<std::unique_ptr<TStream>(
@@ -113,6 +116,10 @@ struct TAddItem {
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
   bool DateFromFile = true;
+  // The method's own level for the engine's bzip2 (1 to 9), xz (0 to 9) and Zstandard (1 to 19);
+  // none: the method's default. Another level, or one for a method that takes none, is an
+  // EArgumentOutOfRange before anything is added.
+  std::optional<int> Level;
 };
 
 struct TAddOptions {
@@ -154,7 +161,12 @@ public:
   TZipFile(const TZipFile&) = delete;
   TZipFile& operator=(const TZipFile&) = delete;
 
+  // In zmReadWrite the archive is changed atomically: its entries are copied into a new file
+  // beside it, which Close completes and moves over it, so that the file is at every moment,
+  // through a kill, a full disk or a failed call, the old archive or the whole new one. The old
+  // file is held against other openers meanwhile.
   void Open(const std::u16string& ZipFileName, TZipMode OpenMode);
+  // A stream given by the caller is changed in place, as it is.
   void Open(TStream& ZipFileStream, TZipMode OpenMode);
   // Opens ZipFileStream, which holds Other's archive at the same offsets, for reading with Other's
   // directory, shared rather than read again: threads, each with an archive object and a stream of
@@ -162,6 +174,9 @@ public:
   // EZipException "File must be open for reading".
   void OpenBeside(TStream& ZipFileStream, const TZipFile& Other);
   void Close();
+  // Closes without writing anything more: an archive opened by name in zmReadWrite is left as it
+  // was before Open; a caller's stream keeps what was written to it.
+  void Discard();
   int IndexOf(const std::u16string& FileName) const;
   static bool IsValid(const std::u16string& ZipFileName);
 
@@ -213,6 +228,8 @@ public:
   // Reads the entry to its end and checks it, writing nothing: "size mismatch (archive says N
   // bytes, data gives M)", "CRC-32 mismatch (archive says X, data gives Y)", or what reading raises.
   void Test(int Index);
+  // Every entry, then the end records: where they disagree with the directory that the entries
+  // were read from, EZipException once the entries are done.
   void TestAll(const TExtractOptions& Options = {});
   static void ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path);
 
@@ -251,6 +268,7 @@ private:
   void WriteCentralDirectory();
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
+  void ReplaceOnClose(const std::u16string& ZipFileName);
 
   friend class TEntryStream;  // finds an entry's password
   TPasswordKeeper& Passwords() const { return *FPasswords; }
@@ -266,11 +284,15 @@ private:
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
+  // The core Add, with a built-in method compressing at Level where one is given.
+  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level);
 
   TZipMode FMode = zmClosed;
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.
   TStream* FStream = nullptr;
   std::unique_ptr<TFileStream> FFileStream;
+  // The new file that replaces FFileStream's at Close, in zmReadWrite by name.
+  std::unique_ptr<TReplacingFile> FReplacement;
   std::unique_ptr<TCachedStream> FCache;
   int64_t FStartFileData = 0;
   int64_t FEndFileData = 0;
@@ -280,6 +302,8 @@ private:
   std::u16string FComment;
   // The archive comment's bytes as read, written back while FComment still reads as them.
   TRawByteString FStoredComment;
+  // What is wrong with the end records where the entries themselves read well; TestAll reports it.
+  std::string FDirectoryFault;
   bool FUTF8Support = true;
   std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
   // Shared with the archive objects opened beside this one.

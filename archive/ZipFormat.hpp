@@ -10,11 +10,23 @@ namespace corvane {
 inline constexpr uint32_t LocalHeaderSignature = 0x04034b50;    // "PK\3\4"
 inline constexpr uint32_t CentralHeaderSignature = 0x02014b50;  // "PK\1\2"
 inline constexpr uint32_t EndRecordSignature = 0x06054b50;      // "PK\5\6"
+inline constexpr uint32_t Zip64EndRecordSignature = 0x06064b50;   // "PK\6\6"
+inline constexpr uint32_t Zip64LocatorSignature = 0x07064b50;     // "PK\6\7"
 
 inline constexpr int32_t SignatureSize = 4;
 inline constexpr int32_t LocalHeaderFixedSize = 26;    // after the signature
 inline constexpr int32_t CentralHeaderFixedSize = 42;  // after the signature
 inline constexpr int32_t EndRecordFixedSize = 18;      // after the signature, before the comment
+inline constexpr int32_t Zip64EndRecordFixedSize = 52;  // after the signature, before extensible data
+inline constexpr int32_t Zip64LocatorFixedSize = 16;    // after the signature
+
+// Where a classic field cannot hold a value, it holds this and the ZIP64 records the value.
+inline constexpr uint16_t Zip64Escape16 = 0xFFFF;
+inline constexpr uint32_t Zip64Escape32 = 0xFFFFFFFF;
+
+// Extra fields: a 16-bit id and a 16-bit length before each field's data.
+inline constexpr uint16_t ExtraZip64 = 0x0001;  // 64-bit sizes, offset and disk of escaped fields
+inline constexpr int32_t ExtraFieldHeaderSize = 4;
 
 // What a 16-bit length field can hold: names, extra fields and comments.
 inline constexpr int32_t MaxFieldLength = 0xFFFF;
@@ -42,8 +54,9 @@ inline constexpr uint8_t HostUnix = 3;
 inline constexpr uint16_t MadeBy(uint8_t Host, uint8_t Version) { return static_cast<uint16_t>(Host << 8 | Version); }
 inline constexpr uint8_t HostOf(uint16_t MadeByVersion) { return static_cast<uint8_t>(MadeByVersion >> 8); }
 
-// Version needed to extract: 2.0 covers deflate, folders and traditional encryption.
+// Version needed to extract: 2.0 covers deflate, folders and traditional encryption; 4.5 ZIP64.
 inline constexpr uint16_t VersionDefault = 20;
+inline constexpr uint16_t VersionZip64 = 45;
 inline constexpr uint16_t VersionAes = 51;
 
 // Traditional encryption: 12 bytes before the data, the last one a check byte, the CRC-32's

@@ -92,7 +92,7 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
     throw EZipException("The specified file was not found");
   }
   const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
-  FStream->Seek(FStartFileData + Central.LocalHeaderOffset, soBeginning);
+  FStream->Seek(FStartFileData + AsPosition(Central.LocalHeaderOffset), soBeginning);
 
   // Signature and fixed part in one read, then name and extra field in another: these are plain
   // reads, and a local header cut short reads as zeros for the checks on the data to report.
@@ -114,6 +114,9 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
   Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
   Variable.resize(Header.FileNameLength);
   Header.FileName.CodePage = CodePageOf(Header.Flag);
+  ApplyZip64Field(Header, Header.ExtraField,
+                  {.UncompressedSize = Header.UncompressedSize == Zip64Escape32,
+                   .CompressedSize = Header.CompressedSize == Zip64Escape32});
   DataStart = FStream->Position();
   LocalHeader = std::move(Header);
   return Central;
@@ -183,12 +186,10 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   // The file takes the target's name only once the entry has checked out: an AES entry's data
   // is trusted only then, and nothing of an entry that fails is left.
   TReplacingFile Replacing(Target);
-  {
-    TFileStream File(Replacing.TemporaryName(), fmCreate);
-    DrainEntry(
-        Entry, [&](const uint8_t* Data, size_t Count) { File.WriteBuffer(Data, static_cast<int64_t>(Count)); },
-        FProgress.get());
-  }
+  TFileStream& File = Replacing.Stream();
+  DrainEntry(
+      Entry, [&](const uint8_t* Data, size_t Count) { File.WriteBuffer(Data, static_cast<int64_t>(Count)); },
+      FProgress.get());
   Replacing.Commit();
 }
 
@@ -216,8 +217,10 @@ void TZipFile::Test(int Index) {
   DrainEntry(Entry, nullptr, FProgress.get());
 }
 
+// The entries first, then the end records, whose fault no entry shows.
 void TZipFile::TestAll(const TExtractOptions& Options) {
   RunEntries(Options, false, [](TZipFile& Reader, int Index) { Reader.Test(Index); });
+  if (!FDirectoryFault.empty()) throw EZipException(FDirectoryFault);
 }
 
 // Extractions go at once only where their targets are apart, and only a stream that gives

@@ -8,7 +8,9 @@ namespace corvane {
 class TQtDialogs : public TDialogs {
 public:
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
+  QString ExecuteSaveDialog(const TOpenDialog& Dialog) override;
   QString SelectDirectory(const QString& Caption) override;
+  TAnswer Question(const QString& Text, TAnswers Answers) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
   void ShellOpen(const QUrl& Address) override;

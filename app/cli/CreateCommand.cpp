@@ -8,12 +8,6 @@
 
 namespace corvane {
 
-namespace {
-
-TZipCompression CompressionOf(const TCommandLine& Line) { return Line.Store ? 0 : 8; }
-
-}  // namespace
-
 // The new archive replaces a file of its name only once it is complete.
 TExitStatus CreateArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
@@ -21,18 +15,18 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   {
     TProgressLine Progress;
     TZipFile Zip;
-    Zip.Open(Target.TemporaryName(), zmWrite);
+    Zip.Open(Target.Stream(), zmWrite);
     GiveWritingPassword(Line, Zip);
     Zip.SetOnProgress(Progress.Handler());
-    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads);
     Zip.Close();
   }
-  Target.Commit();
+  Target.CommitSynced();
   return esSuccess;
 }
 
-// A failed add still leaves a complete archive: the engine's close writes the directory of the
-// entries that were added.
+// A failed add leaves the archive as it was: the engine changes an archive opened by name
+// atomically.
 TExitStatus AddToArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive);
   TProgressLine Progress;
@@ -40,7 +34,12 @@ TExitStatus AddToArchive(const TCommandLine& Line) {
   Zip.Open(Line.Archive, zmReadWrite);
   GiveWritingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
-  AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads);
+  try {
+    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads);
+  } catch (...) {
+    Zip.Discard();
+    throw;
+  }
   Zip.Close();
   return esSuccess;
 }

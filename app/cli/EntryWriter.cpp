@@ -50,13 +50,14 @@ uint32_t ExternalAttributesOf(const TPlannedEntry& Entry) {
   return (Type | Mode) << UnixModeShift | (Entry.IsFolder ? DosDirectory : 0);
 }
 
-TAddItem ItemOf(const TPlannedEntry& Entry, TZipCompression Compression) {
+TAddItem ItemOf(const TPlannedEntry& Entry, TZipCompression Compression, std::optional<int> Level) {
   TAddItem Item;
   if (Entry.IsFolder) {
     Item.Header = EntryHeader(Entry.Name, MethodStored, FolderFileDate(Entry.Source));
   } else {
     Item.FileName = Entry.Source;
     Item.Header = EntryHeader(Entry.Name, Compression, 0);  // the date comes from the file
+    Item.Level = Level;
   }
   Item.Header.ExternalAttributes = ExternalAttributesOf(Entry);
   return Item;
@@ -64,10 +65,11 @@ TAddItem ItemOf(const TPlannedEntry& Entry, TZipCompression Compression) {
 
 }  // namespace
 
-void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression, int Threads) {
+void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression,
+                std::optional<int> Level, int Threads) {
   std::vector<TAddItem> Items;
   Items.reserve(Entries.size());
-  for (const TPlannedEntry& Entry : Entries) Items.push_back(ItemOf(Entry, Compression));
+  for (const TPlannedEntry& Entry : Entries) Items.push_back(ItemOf(Entry, Compression, Level));
   TAddOptions Options;
   Options.Threads = Threads;
   Zip.Add(Items, Options);

@@ -1,9 +1,15 @@
 // Extracting entries into files: targets, folders, refused names and damaged data.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 
-#include "EntryTestSupport.hpp"
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -177,14 +183,14 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndNothingOfItIsLeft) {
     TRawEntry Entry;
     std::string Message;
   } Cases[] = {
-      {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad"},
+      {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { *E.Crc ^= 1; }), "CRC error in entry bad"},
       {"deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
        "Size mismatch in entry bad"},
-      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
+      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
        "Size mismatch in entry bad"},
       // Large entries are written by a second thread, which checksums deflated data too.
-      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad"},
-      {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
+      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { *E.Crc ^= 1; }), "CRC error in entry bad"},
+      {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
       {"large deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 6 << 20; }),
        "Size mismatch in entry bad"},
@@ -213,7 +219,7 @@ TEST_F(ExtractTest, DataShorterThanItsSizeIsAStreamReadError) {
     SCOPED_TRACE(Size);
     TTempFolder Scratch;
     TRawEntry Entry = RawEntry("bad", MixedData(Size), 8);
-    Entry.UncompressedSize += 1000;
+    *Entry.UncompressedSize += 1000;
     WriteFileBytes(Scratch.Path("archive.zip"), BuildArchive({Entry}));
     TZipFile Archive;
     Archive.Open(Scratch("archive.zip"), zmRead);

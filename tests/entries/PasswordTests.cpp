@@ -4,8 +4,15 @@
 #include <mutex>
 #include <optional>
 
-#include "EntryTestSupport.hpp"
+#include <gtest/gtest.h>
+
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {

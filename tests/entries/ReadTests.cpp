@@ -1,17 +1,19 @@
 // Reading entries: the entry stream with its local header, and whole entries into bytes.
-#include "EntryTestSupport.hpp"
+#include <gtest/gtest.h>
+
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Streams.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
 
-TBytes ReadToEnd(TStream& Stream) {
-  TBytes Data;
-  uint8_t Buffer[1000];
-  while (const int32_t Got = Stream.Read(Buffer, sizeof Buffer)) Data.insert(Data.end(), Buffer, Buffer + Got);
-  return Data;
-}
 
 TEST(ReadStream, GivesTheLocalHeaderAndADecompressingStream) {
   const TBytes Plain = MixedData(30000);
@@ -218,9 +220,9 @@ TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
     TRawEntry Entry;
     std::string Message;
   } Cases[] = {
-      {"wrong CRC, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }),
+      {"wrong CRC, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
-      {"wrong CRC, stored", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
+      {"wrong CRC, stored", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
       {"inflates beyond its size", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
        "Size mismatch in entry bad"},
@@ -231,9 +233,9 @@ TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
        "Error reading zip file"},
       {"stored sizes disagree", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.CompressedSize = 4000; }),
        "Size mismatch in entry bad"},
-      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
+      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
        "Size mismatch in entry bad"},
-      {"bit 3, longer than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize -= 1; }),
+      {"bit 3, longer than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize -= 1; }),
        "Size mismatch in entry bad"},
   };
   for (const auto& Case : Cases) {

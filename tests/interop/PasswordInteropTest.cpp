@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/cli/Harness.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -17,7 +21,7 @@ const std::string Password = "open sesame 7";
 // Files only, ASCII names: every peer encrypts every file entry of it.
 void MakeSecretTree(const std::string& Root) {
   WriteFile(Root + "/tree/hello.txt", "hello, world\n");
-  WriteFile(Root + "/tree/nested/mixed.bin", MixedData(300 * 1024, 7));
+  WriteFileBytes(Root + "/tree/nested/mixed.bin", MixedData(300 * 1024, 7));
   WriteFile(Root + "/tree/nested/deep/text.txt", std::string(20000, 'z') + "\nend\n");
   WriteFile(Root + "/tree/empty.txt", "");
 }
@@ -59,35 +63,35 @@ struct TEncryptedPeer {
 
 class EncryptedPeerTest : public ::testing::TestWithParam<TEncryptedPeer> {
 protected:
-  TTempDir Dir;
-  std::string Source = Dir / "src";
-  std::string Archive = Dir / "peer.zip";
+  TTempFolder Dir;
+  std::string Source = Dir.Path("src").string();
+  std::string Archive = Dir.Path("peer.zip").string();
 
   void SetUp() override {
     MakeSecretTree(Source);
-    WriteFile(Dir / "right.txt", Password + "\n");
-    WriteFile(Dir / "wrong.txt", "open sesame 8\n");
+    WriteFile(Dir.Path("right.txt").string(), Password + "\n");
+    WriteFile(Dir.Path("wrong.txt").string(), "open sesame 8\n");
     const std::vector<std::string> Argv{"sh", "-c", "PW='" + Password + "'; " + GetParam().Command};
-    const TProcessResult Made = RunProcess(Argv, {Source, ""});
-    ASSERT_EQ(Made.ExitCode, 0) << Describe(Argv, Made);
+    const TProcessResult Made = RunProcess(Argv, {Source, {}});
+    ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
   }
 };
 
 TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
   const TProcessResult Listed = RunTool({"list", "--tsv", Archive});
-  ASSERT_EQ(Listed.ExitCode, 0) << Describe({"list"}, Listed);
+  ASSERT_EQ(Listed.ExitCode, 0) << Describe(Listed);
   const std::vector<std::string> Encrypted = EncryptedNames(Listed.Out);
   for (const char* Name : {"tree/hello.txt", "tree/nested/deep/text.txt", "tree/nested/mixed.bin"}) {
     EXPECT_NE(std::find(Encrypted.begin(), Encrypted.end(), Name), Encrypted.end()) << Listed.Out;
   }
 
-  const TProcessResult Tested = RunTool({"test", "--password-file", Dir / "right.txt", Archive});
-  EXPECT_EQ(Tested.ExitCode, 0) << Describe({"test"}, Tested);
-  const TProcessResult Extracted = RunTool({"extract", "--password-file", Dir / "right.txt", Archive, Dir / "out"});
-  EXPECT_EQ(Extracted.ExitCode, 0) << Describe({"extract"}, Extracted);
-  EXPECT_EQ(TreeDifference(Source, Dir / "out"), "");
+  const TProcessResult Tested = RunTool({"test", "--password-file", Dir.Path("right.txt").string(), Archive});
+  EXPECT_EQ(Tested.ExitCode, 0) << Describe(Tested);
+  const TProcessResult Extracted = RunTool({"extract", "--password-file", Dir.Path("right.txt").string(), Archive, Dir.Path("out").string()});
+  EXPECT_EQ(Extracted.ExitCode, 0) << Describe(Extracted);
+  EXPECT_EQ(TreeDifference(Source, Dir.Path("out").string()), "");
 
-  const TProcessResult Wrong = RunTool({"test", "--password-file", Dir / "wrong.txt", Archive});
+  const TProcessResult Wrong = RunTool({"test", "--password-file", Dir.Path("wrong.txt").string(), Archive});
   EXPECT_EQ(Wrong.ExitCode, 1);
   ExpectFailureLines(Wrong.Err, Encrypted, "wrong password", GetParam().Traditional);
   const TProcessResult Missing = RunTool({"test", Archive});
@@ -95,9 +99,9 @@ TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
   ExpectFailureLines(Missing.Err, Encrypted, "password required", false);
 
   // Nothing of an entry that no password opens is written.
-  const TProcessResult Refused = RunTool({"extract", "--password-file", Dir / "wrong.txt", Archive, Dir / "refused"});
+  const TProcessResult Refused = RunTool({"extract", "--password-file", Dir.Path("wrong.txt").string(), Archive, Dir.Path("refused").string()});
   EXPECT_EQ(Refused.ExitCode, 1);
-  for (const std::string& Path : TreeListing(Dir / "refused")) {
+  for (const std::string& Path : TreeListing(Dir.Path("refused").string())) {
     EXPECT_EQ(std::find(Encrypted.begin(), Encrypted.end(), Path), Encrypted.end()) << Path;
   }
 }
@@ -128,31 +132,31 @@ struct TOurEncrypted {
 class OurEncryptedTest : public ::testing::TestWithParam<TOurEncrypted> {};
 
 TEST_P(OurEncryptedTest, SevenZipReadsItWithThePasswordOnly) {
-  TTempDir Dir;
-  const std::string Source = Dir / "src";
+  TTempFolder Dir;
+  const std::string Source = Dir.Path("src").string();
   MakeSecretTree(Source);
-  WriteFile(Dir / "right.txt", Password + "\n");
-  const std::string Archive = Dir / "ours.zip";
-  std::vector<std::string> Args{"create", "--encrypt", "--password-file", Dir / "right.txt", Archive, "tree"};
+  WriteFile(Dir.Path("right.txt").string(), Password + "\n");
+  const std::string Archive = Dir.Path("ours.zip").string();
+  std::vector<std::string> Args{"create", "--encrypt", "--password-file", Dir.Path("right.txt").string(), Archive, "tree"};
   if (GetParam().Store) Args.push_back("--store");
   if (GetParam().ByAdd) {
     WriteFile(Source + "/first.txt", "first\n");
-    const TProcessResult Created = RunTool({"create", "--encrypt", "--password-file", Dir / "right.txt", Archive,
+    const TProcessResult Created = RunTool({"create", "--encrypt", "--password-file", Dir.Path("right.txt").string(), Archive,
                                             "first.txt"},
-                                           {Source, ""});
+                                           {Source, {}});
     ASSERT_EQ(Created.ExitCode, 0) << Created.Err;
     Args[0] = "add";
   }
-  const TProcessResult Made = RunTool(Args, {Source, ""});
-  ASSERT_EQ(Made.ExitCode, 0) << Describe(Args, Made);
+  const TProcessResult Made = RunTool(Args, {Source, {}});
+  ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
 
   const TProcessResult Tested = RunProcess({"7zz", "t", "-p" + Password, Archive});
-  EXPECT_NE(Tested.Out.find("Everything is Ok"), std::string::npos) << Describe({"7zz t"}, Tested);
-  const TProcessResult Extracted = RunProcess({"7zz", "x", "-p" + Password, "-bso0", "-bsp0", "-o" + Dir / "out", Archive});
-  EXPECT_EQ(Extracted.ExitCode, 0) << Describe({"7zz x"}, Extracted);
-  EXPECT_EQ(TreeDifference(Source, Dir / "out"), "");
+  EXPECT_NE(Tested.Out.find("Everything is Ok"), std::string::npos) << Describe(Tested);
+  const TProcessResult Extracted = RunProcess({"7zz", "x", "-p" + Password, "-bso0", "-bsp0", "-o" + Dir.Path("out").string(), Archive});
+  EXPECT_EQ(Extracted.ExitCode, 0) << Describe(Extracted);
+  EXPECT_EQ(TreeDifference(Source, Dir.Path("out").string()), "");
   const TProcessResult Wrong = RunProcess({"7zz", "t", "-pnot it", Archive});
-  EXPECT_NE(Wrong.ExitCode, 0) << Describe({"7zz t"}, Wrong);
+  EXPECT_NE(Wrong.ExitCode, 0) << Describe(Wrong);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -42,9 +42,19 @@ QString KindName(TMsgDlgType Kind) {
 
 }  // namespace
 
-// Like the real dialog, a refused path keeps the dialog open for the next answer.
 QStringList TScriptedDialogs::ExecuteOpenDialog(const TOpenDialog& Dialog) {
   Shown << QStringLiteral("dialog: ") + Dialog.Title();
+  return Accepted(Dialog);
+}
+
+QString TScriptedDialogs::ExecuteSaveDialog(const TOpenDialog& Dialog) {
+  Shown << QStringLiteral("save: ") + Dialog.Title();
+  const QStringList Chosen = Accepted(Dialog);
+  return Chosen.isEmpty() ? QString() : Chosen.front();
+}
+
+// Like the real dialog, a refused path keeps the dialog open for the next answer.
+QStringList TScriptedDialogs::Accepted(const TOpenDialog& Dialog) {
   for (;;) {
     const QStringList Chosen = Next(FileAnswers);
     const auto Refused = std::find_if(Chosen.begin(), Chosen.end(), [&](const QString& Path) {
@@ -60,6 +70,15 @@ QStringList TScriptedDialogs::ExecuteOpenDialog(const TOpenDialog& Dialog) {
 QString TScriptedDialogs::SelectDirectory(const QString& Caption) {
   Shown << QStringLiteral("folder: ") + Caption;
   return Next(FolderAnswers);
+}
+
+TAnswer TScriptedDialogs::Question(const QString& Text, TAnswers Offered) {
+  QStringList Captions;
+  for (const TAnswer Answer : AnswerList(Offered)) {
+    Captions << AnswerCaption(Answer);
+  }
+  Shown << QStringLiteral("question: ") + Text + QStringLiteral(" [") + Captions.join(u'|') + u']';
+  return Answers.empty() ? EscapeAnswer(Offered) : Next(Answers);
 }
 
 void TScriptedDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {

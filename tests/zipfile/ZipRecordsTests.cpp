@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZipRecords.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Streams.hpp"
 
 namespace corvane {
 namespace {
 
 using test::ExpectError;
-using test::ToBytes;
+using test::BytesOf;
 
 // Every field distinct, so a swapped or misplaced field shows.
 TZipHeader SampleHeader() {
@@ -126,9 +129,9 @@ TEST(ZipRecords, WriteCheckedFailsOnARefusedWrite) {
 }
 
 TEST(ZipRecords, CentralRecordReadAndAppendedAgainIsTheSameBytes) {
-  const test::TTestArchive Archive = test::BuildArchive(
-      {{.Name = "a.txt", .Data = "abc", .Extra = std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9), .Comment = "hi"},
-       {.Name = "", .Data = ""}});
+  const test::TRawArchive Archive = test::LayOutArchive(
+      {{.Name = "a.txt", .Data = BytesOf("abc"), .Extra = BytesOf(std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9)), .Comment = "hi"},
+       {.Name = "", .Data = {}}});
   const TBytes Directory(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   TMemoryStream Stream(Directory);
   TBytes Written;
@@ -139,7 +142,7 @@ TEST(ZipRecords, CentralRecordReadAndAppendedAgainIsTheSameBytes) {
 
 TEST(ZipRecords, NameAndCommentAreTaggedByBit11) {
   for (const uint16_t Flag : {uint16_t{0}, FlagUTF8}) {
-    const test::TTestArchive Archive = test::BuildArchive({{.Name = "n", .Flag = Flag, .Comment = "c"}});
+    const test::TRawArchive Archive = test::LayOutArchive({{.Name = "n", .Flag = Flag, .Comment = "c"}});
     TMemoryStream Stream(TBytes(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.end()));
     const TZipHeader Header = ReadCentralHeader(Stream);
     const uint16_t Expected = Flag != 0 ? CP_UTF8 : CP_OEM437;
@@ -149,7 +152,7 @@ TEST(ZipRecords, NameAndCommentAreTaggedByBit11) {
 }
 
 TEST(ZipRecords, ReadingACentralRecordRaisesTheRightMessage) {
-  const test::TTestArchive Archive = test::BuildArchive({{.Name = "name.txt", .Extra = "xy", .Comment = "note"}});
+  const test::TRawArchive Archive = test::LayOutArchive({{.Name = "name.txt", .Extra = BytesOf("xy"), .Comment = "note"}});
   const TBytes Record(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   struct TCase {
     const char* What;
@@ -169,14 +172,14 @@ TEST(ZipRecords, ReadingACentralRecordRaisesTheRightMessage) {
     TMemoryStream Stream(TBytes(Record.begin(), Record.begin() + static_cast<ptrdiff_t>(Case.Keep)));
     ExpectError<EZipException>([&] { ReadCentralHeader(Stream); }, Case.Message);
   }
-  TMemoryStream Local(ToBytes("PK\3\4"));
+  TMemoryStream Local(BytesOf("PK\3\4"));
   ExpectError<EZipException>([&] { ReadCentralHeader(Local); }, "Invalid Zip Central Header signature");
 }
 
 TEST(ZipRecords, AppendingRefusesALengthBeyondItsMember) {
   TZipHeader Header;
   Header.FileNameLength = 3;
-  Header.FileName.Bytes = ToBytes("ab");
+  Header.FileName.Bytes = BytesOf("ab");
   TBytes Block;
   ExpectError<EArgumentOutOfRange>([&] { AppendCentralHeader(Block, Header); }, "Argument out of range");
 }
@@ -184,7 +187,7 @@ TEST(ZipRecords, AppendingRefusesALengthBeyondItsMember) {
 TEST(ZipRecords, AppendingWritesNoMoreThanTheLengthFieldsSay) {
   TZipHeader Header;
   Header.FileNameLength = 1;
-  Header.FileName.Bytes = ToBytes("abc");
+  Header.FileName.Bytes = BytesOf("abc");
   TBytes Block;
   AppendCentralHeader(Block, Header);
   EXPECT_EQ(Block.size(), 46u + 1u);

@@ -1,11 +1,9 @@
-#include "tests/zstream/ZStreamTestSupport.hpp"
-
-#include <zlib.h>
+#include "tests/support/Deflate.hpp"
 
 #include <stdexcept>
 #include <string>
 
-namespace corvane::testing {
+namespace corvane::test {
 
 namespace {
 
@@ -16,6 +14,8 @@ struct TDeflater {
       throw std::runtime_error("deflateInit2 failed");
   }
   ~TDeflater() { deflateEnd(&Z); }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
 };
 
 struct TInflater {
@@ -24,6 +24,8 @@ struct TInflater {
     if (inflateInit2(&Z, WindowBits) != Z_OK) throw std::runtime_error("inflateInit2 failed");
   }
   ~TInflater() { inflateEnd(&Z); }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
 };
 
 }  // namespace
@@ -66,12 +68,4 @@ TBytes CompressThroughAdapter(const TBytes& Data, TZCompressionLevel Level, int 
   return Dest.Bytes();
 }
 
-TBytes ReadToEnd(TStream& Stream, int32_t PieceSize) {
-  TBytes Result;
-  TBytes Piece(static_cast<size_t>(PieceSize));
-  while (const int32_t Got = Stream.Read(Piece.data(), PieceSize))
-    Result.insert(Result.end(), Piece.begin(), Piece.begin() + Got);
-  return Result;
-}
-
-}  // namespace corvane::testing
+}  // namespace corvane::test
