@@ -1,17 +1,19 @@
 #include "archive/EntrySteps.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "archive/ZipFormat.hpp"
 #include "archive/ZipRecords.hpp"
+#include "archive/ZipRegistry.hpp"
 
 namespace corvane {
 
 namespace {
 
-constexpr int64_t MaxOffset = std::numeric_limits<uint32_t>::max();
-constexpr size_t MaxEntries = std::numeric_limits<uint16_t>::max();
+// From this size an entry's data might not fit 32 bits once compressed (zlib's bound on what
+// deflate makes of it, with room to spare for other methods), so its local header holds its sizes
+// in a ZIP64 field, filled in once they are known.
+constexpr uint64_t SmallestZip64Entry = Zip64Escape32 - (Zip64Escape32 >> 10);
 
 std::string NameOf(const TZipHeader& Header) { return Utf16ToUtf8(Header.FileName.Text()); }
 
@@ -23,42 +25,58 @@ void CheckLengths(const TZipHeader& Header) {
   }
 }
 
-// The records have 16-bit counts and lengths and 32-bit sizes and offsets; nothing is cut to fit.
-void CheckEntryFits(const TZipHeader& Header, int64_t DataSize, int64_t EntryStart, size_t EntryCount) {
-  if (EntryCount >= MaxEntries) throw EZipException("Zip file cannot hold more than 65535 entries");
+// Names have a 16-bit length; nothing is cut to fit.
+void CheckEntryFits(const TZipHeader& Header) {
   if (Header.FileName.Bytes.size() > MaxFieldLength) throw EZipException("Entry name longer than 65535 bytes");
-  if (DataSize > MaxOffset) throw EZipException("Entry data of 4 GiB or more: " + NameOf(Header));
-  // Stored data keeps its size; any other method's size is known only once it is written.
-  const int64_t KnownEnd = EntryStart + SignatureSize + LocalHeaderFixedSize + Header.FileNameLength +
-                           Header.ExtraFieldLength + (CompressionOf(Header) == MethodStored ? DataSize : 0);
-  if (KnownEnd > MaxOffset) throw EZipException("Zip file would grow beyond 4 GiB: " + NameOf(Header));
+}
+
+// The fixed part and the extra field of a local header: with Zip64, both sizes escaped and held
+// in a ZIP64 field before the caller's own fields.
+struct TLocalParts {
+  TLocalHeaderBytes Fixed;
+  TBytes Extra;
+};
+
+TLocalParts LocalPartsOf(const TZipHeader& Header, bool Zip64) {
+  TBytes Own(Header.ExtraField.begin(), Header.ExtraField.begin() + Header.ExtraFieldLength);
+  if (!Zip64) return {PackLocalHeader(Header), std::move(Own)};
+  TBytes Extra = Zip64ExtraField(Header, {.UncompressedSize = true, .CompressedSize = true});
+  const TBytes Rest = WithoutZip64Field(Own);
+  Extra.insert(Extra.end(), Rest.begin(), Rest.end());
+  if (Extra.size() > MaxFieldLength) throw EArgumentOutOfRange();
+  TZipHeader Escaped = Header;
+  Escaped.CompressedSize = Escaped.UncompressedSize = Zip64Escape32;
+  Escaped.ExtraFieldLength = static_cast<uint16_t>(Extra.size());
+  return {PackLocalHeader(Escaped), std::move(Extra)};
 }
 
 // Signature, fixed part, name and extra field, for one checked write.
-TBytes LocalHeaderRecord(const TZipHeader& Header) {
+TBytes LocalHeaderRecord(const TZipHeader& Header, bool Zip64) {
   const TSignatureBytes Signature = PackSignature(LocalHeaderSignature);
-  const TLocalHeaderBytes Fixed = PackLocalHeader(Header);
+  const TLocalParts Parts = LocalPartsOf(Header, Zip64);
   TBytes Record(Signature.begin(), Signature.end());
-  Record.insert(Record.end(), Fixed.begin(), Fixed.end());
+  Record.insert(Record.end(), Parts.Fixed.begin(), Parts.Fixed.end());
   Record.insert(Record.end(), Header.FileName.Bytes.begin(), Header.FileName.Bytes.begin() + Header.FileNameLength);
-  Record.insert(Record.end(), Header.ExtraField.begin(), Header.ExtraField.begin() + Header.ExtraFieldLength);
+  Record.insert(Record.end(), Parts.Extra.begin(), Parts.Extra.end());
   return Record;
 }
 
 }  // namespace
 
-void TEntrySteps::Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const {
-  CheckEntryFits(LocalHeader, DataSize, FEndFileData, FFiles.size());
+void TEntrySteps::Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) {
+  CheckEntryFits(LocalHeader);
   CheckLengths(LocalHeader);
   if (CentralHeader != nullptr) CheckLengths(*CentralHeader);
-  LocalHeader.LocalHeaderOffset = static_cast<uint32_t>(FEndFileData);
+  FZip64Local = static_cast<uint64_t>(DataSize) >= SmallestZip64Entry;
+  LocalHeader.LocalHeaderOffset = static_cast<uint64_t>(FEndFileData);
   LocalHeader.MadeByVersion = std::max(LocalHeader.MadeByVersion, VersionDefault);
-  LocalHeader.RequiredVersion = std::max(LocalHeader.RequiredVersion, VersionDefault);
+  LocalHeader.RequiredVersion = std::max({LocalHeader.RequiredVersion, FZip64Local ? VersionZip64 : VersionDefault,
+                                          VersionNeededToExtract(CompressionOf(LocalHeader))});
 }
 
 int64_t TEntrySteps::WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data) {
   FStream.Seek(FEndFileData, soBeginning);
-  TBytes Record = LocalHeaderRecord(LocalHeader);
+  TBytes Record = LocalHeaderRecord(LocalHeader, FZip64Local);
   const auto HeaderSize = static_cast<int32_t>(Record.size());
   if (Data == nullptr) {
     WriteChecked(FStream, Record.data(), HeaderSize);
@@ -75,12 +93,18 @@ int64_t TEntrySteps::WriteLocalHeader(const TZipHeader& LocalHeader, const TByte
 
 void TEntrySteps::End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart,
                         int64_t EntryDataEnd, bool RewriteLocalHeader) {
-  if (EntryDataEnd > MaxOffset) throw EZipException("Zip file would grow beyond 4 GiB: " + NameOf(LocalHeader));
-  LocalHeader.CompressedSize = static_cast<uint32_t>(EntryDataEnd - EntryDataStart);
+  LocalHeader.CompressedSize = static_cast<uint64_t>(EntryDataEnd - EntryDataStart);
+  if (!FZip64Local && (LocalHeader.CompressedSize >= Zip64Escape32 || LocalHeader.UncompressedSize >= Zip64Escape32))
+    throw EZipException("Entry data grew to 4 GiB or more, beyond room for its sizes: " + NameOf(LocalHeader));
   if (RewriteLocalHeader) {
-    FStream.Seek(int64_t{LocalHeader.LocalHeaderOffset} + SignatureSize, soBeginning);
-    const TLocalHeaderBytes Fixed = PackLocalHeader(LocalHeader);
-    WriteChecked(FStream, Fixed.data(), LocalHeaderFixedSize);
+    const TLocalParts Parts = LocalPartsOf(LocalHeader, FZip64Local);
+    const auto Start = static_cast<int64_t>(LocalHeader.LocalHeaderOffset);
+    FStream.Seek(Start + SignatureSize, soBeginning);
+    WriteChecked(FStream, Parts.Fixed.data(), LocalHeaderFixedSize);
+    if (FZip64Local) {
+      FStream.Seek(Start + SignatureSize + LocalHeaderFixedSize + LocalHeader.FileNameLength, soBeginning);
+      WriteChecked(FStream, Parts.Extra.data(), static_cast<int32_t>(Parts.Extra.size()));
+    }
   }
 
   TZipHeader Entry = CentralHeader != nullptr ? *CentralHeader : LocalHeader;

@@ -19,7 +19,7 @@ public:
   TEntrySteps(TStream& Stream, int64_t& EndFileData, std::vector<TZipHeader>& Files)
       : FStream(Stream), FEndFileData(EndFileData), FFiles(Files) {}
 
-  void Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader) const;
+  void Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader);
   int64_t WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data = nullptr);
   void End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart, int64_t EntryDataEnd,
            bool RewriteLocalHeader);
@@ -30,6 +30,8 @@ private:
   TStream& FStream;
   int64_t& FEndFileData;
   std::vector<TZipHeader>& FFiles;
+  // The entry at hand holds its sizes in a ZIP64 field of its local header.
+  bool FZip64Local = false;
 };
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "archive/CachedStream.hpp"
+#include "archive/EntryDecryption.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/ZipFormat.hpp"
 #include "archive/ZipRecords.hpp"
@@ -34,42 +35,42 @@ std::string Hex32(uint32_t Value) {
   return Text;
 }
 
+std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Central, const TZipHeader& Local,
+                                          TZipFile& Zip, TFaultStyle Style, const std::string& Name) {
+  const TZipCompression Method = DataMethodOf(Central, Local);
+  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
+  if (!Handler) {
+    throw EZipException(EntryFault(Style,
+                              "Unsupported compression method " + std::to_string(Central.CompressionMethod) + " (" +
+                                  Utf16ToUtf8(CompressionMethodName(Method)) + ")",
+                              Name));
+  }
+  return Handler->second(Plain, Zip, Local);
+}
+
+}  // namespace
+
 // The reason alone in a test, which reports it beside the entry's name; elsewhere the engine's
 // sentence naming the entry.
-std::string Fault(TFaultStyle Style, const std::string& Reason, const std::string& Name) {
+std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::string& Name) {
   if (Style != fsTest) return Reason + " in entry " + Name;
   std::string Lower = Reason;
   Lower.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(Lower.front())));
   return Lower;
 }
 
-std::unique_ptr<TStream> OpenDecompressor(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
-                                          TZipFile& Zip, TFaultStyle Style, const std::string& Name) {
-  // Decryption takes its place here, between the stored bytes and the decompressor.
-  if ((Central.Flag & FlagEncrypted) != 0) throw EZipException(Fault(Style, "Encryption not supported", Name));
-  const TZipCompression Method = CompressionOf(Central);
-  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
-  if (!Handler) {
-    throw EZipException(Fault(Style,
-                              "Unsupported compression method " + std::to_string(Central.CompressionMethod) + " (" +
-                                  Utf16ToUtf8(CompressionMethodName(Method)) + ")",
-                              Name));
-  }
-  return Handler->second(Stored, Zip, Local);
-}
-
-}  // namespace
-
 TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
                            TZipFile& Zip, TFaultStyle Style)
     : FName(Utf16ToUtf8(Central.FileName.Text())),
       FStyle(Style),
-      FDeclaredSize(Central.UncompressedSize),
+      FDeclaredSize(AsPosition(Central.UncompressedSize)),
       FDeclaredCrc(Central.CRC32),
       FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
-      FStored(CompressionOf(Central) == MethodStored),
-      FStoredBytes(Archive, DataStart, Central.CompressedSize),
-      FDecompressor(OpenDecompressor(FStoredBytes, Central, Local, Zip, Style, FName)) {}
+      FStored(DataMethodOf(Central, Local) == MethodStored),
+      FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
+      FDecryption(OpenDecryption(FStoredBytes, Central, Local, Zip.Passwords(), Style, FName)),
+      FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,
+                                     Local, Zip, Style, FName)) {}
 
 TEntryStream::~TEntryStream() = default;
 
@@ -117,6 +118,10 @@ void TEntryStream::Verify() {
     uint8_t Beyond = 0;
     FSize += std::max(FDecompressor->Read(&Beyond, 1), 0);
   }
+  // Before the other checks: data altered on purpose is told apart from data damaged.
+  if (FDecryption && !FDecryption->Authentic()) {
+    throw EZipException(EntryFault(FStyle, "Authentication code mismatch", FName));
+  }
   if (FSize != FDeclaredSize) {
     // Data that the local header promised and the archive lacks. Stored data that is all there
     // and shorter than its size is a disagreement of the sizes instead.
@@ -126,7 +131,7 @@ void TEntryStream::Verify() {
     }
     RaiseSizeMismatch();
   }
-  if (FCrc != FDeclaredCrc) {
+  if (FCrc != FDeclaredCrc && (!FDecryption || FDecryption->KeepsCrc())) {
     if (FStyle != fsTest) throw EZipException("CRC error in entry " + FName);
     throw EZipException("CRC-32 mismatch (archive says " + Hex32(FDeclaredCrc) + ", data gives " + Hex32(FCrc) + ")");
   }

@@ -17,15 +17,20 @@ class TProgressTally;
 // How a fault in an entry's data is put: by the entry stream, by reading into bytes, by
 // extraction and by a test, each as its callers expect it.
 enum TFaultStyle { fsStream, fsBytes, fsFile, fsTest };
+// Reason as Style puts it for the entry called Name.
+std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::string& Name);
+
+class TDecryptingStream;
 
 // The layers: the entry's stored bytes, bounded by its compressed size; decryption; the method's
 // decompressor from the registry; and this check on top, which hands out no more than the size
-// the central directory declares and, at the end, checks that size and the CRC-32. Seeks go
-// forwards only, by reading.
+// the central directory declares and, at the end, checks an AES entry's authentication code, that
+// size and the CRC-32. Seeks go forwards only, by reading.
 class TEntryStream final : public TStream {
 public:
   // The entry's stored bytes begin at DataStart in Archive. An entry the engine cannot read (a
-  // method without a handler, encryption) is refused here, before anything is read.
+  // method without a handler, an encryption it does not know, no password that opens it) is
+  // refused here, before anything of its data is handed out.
   TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local, TZipFile& Zip,
                TFaultStyle Style);
   ~TEntryStream() override;
@@ -60,6 +65,7 @@ private:
   const bool FHasDescriptor;
   const bool FStored;
   TBoundedStream FStoredBytes;
+  std::unique_ptr<TDecryptingStream> FDecryption;  // null for an entry not encrypted
   std::unique_ptr<TStream> FDecompressor;
   int64_t FSize = 0;
   uint32_t FCrc = 0;

@@ -82,27 +82,37 @@ void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
     Folder.SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
     return;
   }
+  // Written under a temporary name and moved over the target only once the entry has checked
+  // out (an AES entry's data is trusted only then): nothing of an entry that fails is left, and
+  // a file that stood at the target stays as it was.
+  std::u16string Temporary;
   try {
-    if (IsLinkEntry(FCentral)) {
-      WriteLink(Entry, Progress, Folder);
-    } else {
-      WriteFile(Entry, Progress, Folder);
-    }
+    Temporary = IsLinkEntry(FCentral) ? WriteLink(Entry, Progress, Folder) : WriteFile(Entry, Progress, Folder);
+    Folder.RenameOver(Temporary, FSteps.back());
   } catch (...) {
-    Folder.Remove(FSteps.back());  // nothing of an entry that failed is left
+    if (!Temporary.empty()) Folder.Remove(Temporary);
     throw;
   }
 }
 
-void TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
-  const std::unique_ptr<TFileStream> File = Folder.CreateFile(FSteps.back());
-  DrainEntry(
-      Entry, [&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
-      Progress);
-  File->SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
+std::u16string TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Progress,
+                                       const TSafeFolder& Folder) const {
+  auto [Name, File] = Folder.CreateTemporaryFile(FSteps.back());
+  try {
+    DrainEntry(
+        Entry, [&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
+        Progress);
+    File->SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
+  } catch (...) {
+    File.reset();
+    Folder.Remove(Name);
+    throw;
+  }
+  return Name;
 }
 
-void TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
+std::u16string TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress,
+                                       const TSafeFolder& Folder) const {
   std::string Target;
   bool TooLong = false;
   DrainEntry(
@@ -116,8 +126,9 @@ void TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress, cons
   if (TooLong || !LinkStaysInside(Text, FSteps.size() - 1)) {
     throw EZipException("Link leads out of the target folder: " + Utf16ToUtf8(FCentral.FileName.Text()));
   }
-  Folder.MakeLink(FSteps.back(), Text);
-  if (const auto Modified = ModifiedTimeOf(FCentral)) Folder.SetLinkTime(FSteps.back(), *Modified);
+  const std::u16string Name = Folder.MakeTemporaryLink(Text);
+  if (const auto Modified = ModifiedTimeOf(FCentral)) Folder.SetLinkTime(Name, *Modified);
+  return Name;
 }
 
 // A link has no mode of its own to set.

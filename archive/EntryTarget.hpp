@@ -20,8 +20,8 @@ public:
 
   // The name leads to the target folder itself: nothing to write.
   bool Empty() const { return FSteps.empty(); }
-  // Makes the folders, then the file, folder or link, with its time and mode. A file or link that
-  // fails is removed. A link whose target, read from the link's own folder, may lead out of the
+  // Makes the folders, then the file, folder or link, with its time and mode. Nothing is left of
+  // a file or link that fails, and what stood at its target stays. A link whose target, read from the link's own folder, may lead out of the
   // target folder is refused with EZipException "Link leads out of the target folder: NAME".
   void Write(TEntryStream& Entry, TProgressTally* Progress) const;
   // A folder's time and mode once its contents are written; nothing for other entries.
@@ -30,8 +30,9 @@ public:
 private:
   // The folder the entry goes in, made with CreateSubdirs; the folder itself for a folder entry.
   TSafeFolder Place() const;
-  void WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
-  void WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  // Each writes the entry under a temporary name in Folder and returns that name.
+  std::u16string WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  std::u16string WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
   std::optional<uint32_t> ModeToSet() const;
 
   const TZipHeader& FCentral;

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
+#include "archive/AesCrypto.hpp"
+#include "archive/EntryDecryption.hpp"
 #include "archive/EntrySteps.hpp"
 #include "archive/LocalEntry.hpp"
+#include "archive/PasswordKeeper.hpp"
 #include "archive/ProgressTally.hpp"
-#include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
@@ -43,14 +46,24 @@ uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t C
   return Crc;
 }
 
+// The header of an AE-2 entry of AES-256 whose data Header's method compresses; the CRC-32 is left
+// out once the data is written.
+void MakeAesHeader(TZipHeader& Header) {
+  const TBytes Field = PackAesField(TAesField{AesVendorAE2, TAesEncryptor::Strength, Header.CompressionMethod});
+  Header.Flag |= FlagEncrypted;
+  Header.CompressionMethod = MethodAes;
+  Header.RequiredVersion = std::max(Header.RequiredVersion, VersionAes);
+  Header.ExtraField.resize(Header.ExtraFieldLength);
+  Header.ExtraField.insert(Header.ExtraField.end(), Field.begin(), Field.end());
+  if (Header.ExtraField.size() > MaxFieldLength) throw EZipException("Extra field longer than 65535 bytes");
+  Header.ExtraFieldLength = static_cast<uint16_t>(Header.ExtraField.size());
+}
+
 }  // namespace
 
 void TZipFile::CheckCanAdd(TZipCompression Compression) const {
   CheckWritable();
-  if (!IsCompressionRegistered(Compression)) {
-    throw EZipException("Support for compression method not registered: " +
-                        Utf16ToUtf8(CompressionMethodName(Compression)));
-  }
+  if (!FindCompressingHandler(Compression)) throw NotRegistered(Compression);
 }
 
 void TZipFile::Add(const std::u16string& FileName, const std::u16string& ArchiveFileName,
@@ -59,7 +72,7 @@ void TZipFile::Add(const std::u16string& FileName, const std::u16string& Archive
   TFileStream Data(FileName, fmOpenRead);
   TZipHeader Header = NewEntryHeader(ArchiveFileName.empty() ? ExtractFileName(FileName) : ArchiveFileName,
                                      Compression, DateTimeToFileDate(Data.LastWriteTime()), FUTF8Support);
-  Header.UncompressedSize = static_cast<uint32_t>(Data.Size());
+  Header.UncompressedSize = static_cast<uint64_t>(Data.Size());
   Add(Data, std::move(Header));
 }
 
@@ -86,22 +99,44 @@ void TZipFile::Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCom
 // Nothing of the archive object changes until the entry is complete, so a failed add is written
 // over by the next add or by Close.
 void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader) {
+  Add(Data, std::move(LocalHeader), CentralHeader, std::nullopt);
+}
+
+void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level) {
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
+  // A folder's entry holds nothing to hide.
+  std::optional<TPassword> Password;
+  if (FEncrypt && !LocalHeader.FileName.Text().ends_with(u'/')) {
+    Password = FPasswords->Password();
+    if (!Password) throw EZipException("Password required for encryption");
+  }
+  const TZipCompression Method = CompressionOf(LocalHeader);
+  if (Password) MakeAesHeader(LocalHeader);
   TEntrySteps Steps(*FStream, FEndFileData, *FFiles);
   Steps.Begin(LocalHeader, DataSize, CentralHeader);
   const TProgressTally::TCall Call(FProgress.get(), DataSize);
   if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
   const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
-  LocalHeader.UncompressedSize = static_cast<uint32_t>(DataSize);
+  LocalHeader.UncompressedSize = static_cast<uint64_t>(DataSize);
   {
-    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(LocalHeader));
+    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
     if (!Handler) throw EListError();
-    const std::unique_ptr<TStream> Compressor = Handler->first(*FStream, *this, LocalHeader);
+    const std::unique_ptr<TAesEncryptor> Encryptor =
+        Password ? std::make_unique<TAesEncryptor>(*FStream, *Password) : nullptr;
+    TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FStream;
+    const TBuiltInMethod BuiltIn = Level ? BuiltInMethodOf(Handler->first) : bmNone;
+    const std::unique_ptr<TStream> Compressor =
+        BuiltIn != bmNone ? MakeCompressor(BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
+                          : Handler->first(Target, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     Compressor->Finish();
+    if (Encryptor) {
+      Encryptor->Finish();
+      LocalHeader.CRC32 = 0;  // AE-2: the code vouches for the data instead
+    }
   }
   Steps.End(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
 }

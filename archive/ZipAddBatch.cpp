@@ -9,23 +9,23 @@
 #include <deque>
 #include <exception>
 #include <filesystem>
-#include <limits>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
-#include "platform/ByteBudget.hpp"
 #include "archive/ChunkDeflate.hpp"
 #include "archive/EntrySteps.hpp"
 #include "archive/ProgressTally.hpp"
-#include "platform/WorkerPool.hpp"
-#include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
+#include "platform/ByteBudget.hpp"
 #include "platform/DateTime.hpp"
 #include "platform/Paths.hpp"
 #include "platform/Processors.hpp"
+#include "platform/WorkerPool.hpp"
 
 namespace corvane {
 
@@ -40,6 +40,8 @@ constexpr size_t MaxJobsInFlight = 2048;
 // not paid for each file; a worker hands the rest of a bundle on once it has read this much.
 constexpr size_t BundleJobs = 64;
 constexpr int64_t BundleBytes = 512 * 1024;
+// The slower methods hand on sooner, so that a bundle is about as much work as with deflate.
+constexpr int64_t SlowBundleBytes = 64 * 1024;
 
 // Opened for reading beside other readers, the date taken from it where the item asks for it.
 std::unique_ptr<TFileStream> OpenSource(const TAddItem& Item, TZipHeader& Header) {
@@ -56,18 +58,23 @@ int64_t SizeOf(const std::u16string& FileName) {
   return Error ? 0 : static_cast<int64_t>(Size);
 }
 
-EZipException NotRegistered(TZipCompression Compression) {
-  return EZipException("Support for compression method not registered: " +
-                       Utf16ToUtf8(CompressionMethodName(Compression)));
-}
+// Files larger than this, of a method that is not cut into pieces, are compressed in turn on the
+// calling thread rather than held whole in memory on a worker.
+constexpr int64_t MaxWholeSize = 8 << 20;
+
+// Deflate data can be joined from pieces, and stored data is its own; other methods make one
+// stream of the whole file.
+bool CutIntoPieces(TBuiltInMethod Method) { return Method == bmStored || Method == bmDeflate; }
+
+int64_t HandOnBytes(TBuiltInMethod Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
 
 // Compresses Input in the pieces the core Add hands its compressor, so that the bytes are the
 // core Add's own.
-TBytes CompressWhole(const TCompressionHandler& Handler, TZipFile& Zip, const TZipHeader& Header, const TBytes& Input) {
+TBytes CompressWhole(TBuiltInMethod Method, std::optional<int> Level, const TBytes& Input) {
   TMemoryStream Output;
   // Room for the most that deflate makes of it, so the bytes are never moved to grow.
   Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
-  const std::unique_ptr<TStream> Compressor = Handler.first(Output, Zip, Header);
+  const std::unique_ptr<TStream> Compressor = MakeCompressor(Method, Level, Output, Input.size());
   for (size_t Done = 0; Done < Input.size();) {
     const size_t Piece = std::min<size_t>(Input.size() - Done, AddPieceSize);
     Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Piece));
@@ -156,7 +163,7 @@ struct TJob {
 
   // Then reads, checksums and compresses it, unless it is large; its bytes stay in Budget until
   // the entry is written.
-  void RunWhole(TZipFile& Zip, TByteBudget& Budget) {
+  void RunWhole(TByteBudget& Budget) {
     try {
       if (!Large) {
         Budget.Acquire(DataSize, Turn);
@@ -168,7 +175,7 @@ struct TJob {
         File->ReadBuffer(Input.data(), DataSize);
         File.reset();
         Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
-        Output = Method == bmStored ? Input : CompressWhole(*Handler, Zip, Header, Input);
+        Output = Method == bmStored ? Input : CompressWhole(Method, Item->Level, Input);
       }
     } catch (...) {
       Failure = std::current_exception();
@@ -185,28 +192,20 @@ uint32_t ContinuedCrc(uint32_t Crc, uint32_t Next, int64_t Size) {
   return static_cast<uint32_t>(crc32_combine(Crc, Next, static_cast<z_off_t>(Size)));
 }
 
-// Adds an item in turn, as the core Add does; File is the item's file when it is already open.
-void AddInTurn(TZipFile& Zip, const TAddItem& Item, TZipHeader Header, std::unique_ptr<TFileStream> File) {
-  if (Item.FileName.empty()) {
-    TReadOnlyBytesStream Data(Item.Data);
-    Zip.Add(Data, Header);
-    return;
-  }
-  if (!File) File = OpenSource(Item, Header);
-  Zip.Add(*File, Header);
-}
+// The core Add at an item's level.
+using TCoreAdd = std::function<void(TStream& Data, TZipHeader Header, std::optional<int> Level)>;
 
 class TBatchAdd {
 public:
-  TBatchAdd(TZipFile& Zip, TEntrySteps Steps, TProgressTally* Progress, const std::vector<TAddItem>& Items,
+  TBatchAdd(TCoreAdd CoreAdd, TEntrySteps Steps, TProgressTally* Progress, const std::vector<TAddItem>& Items,
             const TAddOptions& Options)
-      : FZip(Zip), FSteps(Steps), FProgress(Progress), FItems(Items), FOptions(Options) {}
+      : FCoreAdd(std::move(CoreAdd)), FSteps(Steps), FProgress(Progress), FItems(Items), FOptions(Options) {}
 
   void InTurn() {
     for (const TAddItem& Item : FItems) {
       try {
-        if (!FindCompressionHandler(CompressionOf(Item.Header))) throw NotRegistered(CompressionOf(Item.Header));
-        AddInTurn(FZip, Item, Item.Header, nullptr);
+        if (!FindCompressingHandler(CompressionOf(Item.Header))) throw NotRegistered(CompressionOf(Item.Header));
+        AddInTurn(Item, Item.Header, nullptr);
       } catch (const EZipAborted&) {
         throw;
       } catch (const Exception&) {
@@ -242,12 +241,28 @@ public:
   }
 
 private:
+  // Adds an item in turn, as the core Add does; File is the item's file when it is already open.
+  void AddInTurn(const TAddItem& Item, TZipHeader Header, std::unique_ptr<TFileStream> File) {
+    if (Item.FileName.empty()) {
+      TReadOnlyBytesStream Data(Item.Data);
+      FCoreAdd(Data, std::move(Header), std::nullopt);
+      return;
+    }
+    if (!File) File = OpenSource(Item, Header);
+    FCoreAdd(*File, std::move(Header), Item.Level);
+  }
+
+  // Larger than this, the job's file is not compressed whole on a worker.
+  int64_t WholeLimit(const TJob& Job) const {
+    return CutIntoPieces(Job.Method) ? FOptions.ChunkSize : MaxWholeSize;
+  }
+
   // Workers wait for room in the budget, all but the one with the entry to be written next; so
   // that one is never stuck behind them, the writer runs it itself when no worker has it yet.
   void RunHeadUnlessClaimed() {
     TJob& Head = *FJobs.front();
     if (Head.Route != rtWhole || Head.Claimed.exchange(true)) return;
-    if (Head.OpenWhole(FOptions.ChunkSize)) Head.RunWhole(FZip, FBudget);
+    if (Head.OpenWhole(WholeLimit(Head))) Head.RunWhole(FBudget);
   }
 
   static bool HandsOutPieces(const TJob& Job) { return Job.Route == rtPieces && !Job.Closed; }
@@ -278,7 +293,7 @@ private:
     Job->Turn = Turn;
     Job->Header = Item.Header;
     const TZipCompression Compression = CompressionOf(Item.Header);
-    Job->Handler = FindCompressionHandler(Compression);
+    Job->Handler = FindCompressingHandler(Compression);
     if (!Job->Handler) {
       Job->Failure = std::make_exception_ptr(NotRegistered(Compression));
       return Job;
@@ -297,7 +312,7 @@ private:
     FBundle.clear();
   }
 
-  // Runs the bundle's jobs in order on a worker. Once the files opened come to BundleBytes, the
+  // Runs the bundle's jobs in order on a worker. Once the files opened come to HandOnBytes, the
   // rest goes on to another worker before the last of them is compressed, so that the writer
   // gets the first ones without waiting for the last. Work is taken in writing order, the
   // earliest entry first.
@@ -307,11 +322,11 @@ private:
       int64_t Opened = 0;
       for (size_t I = 0; I < Bundle.size() && !FBudget.Abandoned(); ++I) {
         TJob& Job = *Bundle[I];
-        if (Job.Claimed.exchange(true) || !Job.OpenWhole(FOptions.ChunkSize)) continue;
+        if (Job.Claimed.exchange(true) || !Job.OpenWhole(WholeLimit(Job))) continue;
         Opened += Job.Large ? 0 : Job.DataSize;
-        const bool HandOn = Opened >= BundleBytes && I + 1 < Bundle.size();
+        const bool HandOn = Opened >= HandOnBytes(Job.Method) && I + 1 < Bundle.size();
         if (HandOn) RunBundle({Bundle.begin() + static_cast<ptrdiff_t>(I) + 1, Bundle.end()});
-        Job.RunWhole(FZip, FBudget);
+        Job.RunWhole(FBudget);
         if (HandOn) return;
       }
     };
@@ -319,7 +334,8 @@ private:
   }
 
   // A large file's turn: opened again and cut up (stored data too, whose pieces the workers
-  // checksum), or, no longer larger than a piece, added in turn through its open stream.
+  // checksum), or, no longer larger than a piece or of a method that is not cut up, added in turn
+  // through its open stream.
   void OpenForPieces(TJob& Job) {
     Job.Header = Job.Item->Header;
     Job.Route = rtInTurn;
@@ -330,10 +346,8 @@ private:
       Job.Failure = std::current_exception();
       return;
     }
-    if (Job.DataSize <= FOptions.ChunkSize) return;
+    if (Job.DataSize <= FOptions.ChunkSize || !CutIntoPieces(Job.Method)) return;
     Job.Route = rtPieces;
-    // Too large for the format: refused at its turn, before any of it is read.
-    Job.Closed = Job.DataSize > std::numeric_limits<uint32_t>::max();
   }
 
   void HandOutPiece(TJob& Job) {
@@ -392,7 +406,7 @@ private:
     if (Job.Failure) std::rethrow_exception(Job.Failure);
     switch (Job.Route) {
       case rtInTurn:
-        AddInTurn(FZip, *Job.Item, Job.Header, std::move(Job.File));
+        AddInTurn(*Job.Item, Job.Header, std::move(Job.File));
         break;
       case rtWhole:
         if (Job.Large) {
@@ -413,9 +427,9 @@ private:
     TZipHeader& Header = Job.Header;
     FSteps.Begin(Header, Job.DataSize, nullptr);
     if (FProgress) FProgress->StartEntry(Header.FileName.Text());
-    Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
+    Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     Header.CRC32 = ContinuedCrc(Header.CRC32, Job.Crc, Job.DataSize);
-    Header.CompressedSize = static_cast<uint32_t>(Job.Output.size());
+    Header.CompressedSize = Job.Output.size();
     const int64_t DataStart = FSteps.WriteLocalHeader(Header, &Job.Output);
     if (FProgress) FProgress->Advance(Job.DataSize);
     FSteps.End(Header, nullptr, DataStart, DataStart + static_cast<int64_t>(Job.Output.size()), false);
@@ -443,7 +457,7 @@ private:
       return false;
     }
     Header.CRC32 = Job.Crc;
-    Header.UncompressedSize = static_cast<uint32_t>(Job.DataSize);
+    Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     FSteps.End(Header, nullptr, Job.EntryDataStart, FSteps.Stream().Position(), true);
     return true;
   }
@@ -458,7 +472,7 @@ private:
     FBudget.Serve(FJobs.empty() ? FNextItem : FJobs.front()->Turn);
   }
 
-  TZipFile& FZip;
+  TCoreAdd FCoreAdd;
   TEntrySteps FSteps;
   TProgressTally* FProgress;
   const std::vector<TAddItem>& FItems;
@@ -477,13 +491,20 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   CheckWritable();
   if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
     throw EArgumentOutOfRange();
-  const int Threads = Options.Threads == 0 ? ProcessorCount() : Options.Threads;
+  for (const TAddItem& Item : Items) {
+    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(Item.Header));
+    if (Handler && !LevelFits(BuiltInMethodOf(Handler->first), Item.Level)) throw EArgumentOutOfRange();
+  }
+  // Encrypted entries are added in turn, by the core Add.
+  const int Threads = FEncrypt ? 1 : Options.Threads == 0 ? ProcessorCount() : Options.Threads;
   int64_t Total = 0;
   if (FProgress) {
     for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? static_cast<int64_t>(Item.Data.size()) : SizeOf(Item.FileName);
   }
   const TProgressTally::TCall Call(FProgress.get(), Total);
-  TBatchAdd Batch(*this, TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
+  TBatchAdd Batch([this](TStream& Data, TZipHeader Header, std::optional<int> Level) {
+    Add(Data, std::move(Header), nullptr, Level);
+  }, TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
   if (Threads == 1) {
     Batch.InTurn();
   } else {

@@ -5,23 +5,24 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 
+#include "archive/ArchiveEnd.hpp"
 #include "archive/BoundedStream.hpp"
 #include "archive/CachedStream.hpp"
+#include "archive/PasswordKeeper.hpp"
 #include "archive/ProgressTally.hpp"
 #include "archive/EntryNames.hpp"
 #include "archive/ZipRecords.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
 namespace {
 
-constexpr int64_t EndSearchRange = 65535;
-constexpr int32_t EndSearchStep = 1024;
-constexpr int32_t EndSearchWindow = EndSearchStep + SignatureSize;  // neighbours share a signature's width
 constexpr int32_t EndRecordSize = SignatureSize + EndRecordFixedSize;
 // The longest archive comment whose end record the backward search still reaches.
-constexpr size_t MaxArchiveCommentLength = EndSearchRange - EndRecordSize;
+constexpr size_t MaxArchiveCommentLength = 65535 - EndRecordSize;
 constexpr size_t DirectoryFlushSize = 1 << 20;
 
 uint16_t CodePageFor(bool UTF8) { return UTF8 ? CP_UTF8 : CP_OEM437; }
@@ -56,6 +57,13 @@ uint16_t ArchiveCommentCodePage(const TBytes& Bytes) {
   return Utf16ToUtf8(Utf8ToUtf16(AsUtf8)) == AsUtf8 ? CP_UTF8 : CP_OEM437;
 }
 
+template <size_t N>
+void AppendRecord(TBytes& Block, uint32_t Signature, const std::array<uint8_t, N>& Fixed) {
+  const TSignatureBytes Bytes = PackSignature(Signature);
+  Block.insert(Block.end(), Bytes.begin(), Bytes.end());
+  Block.insert(Block.end(), Fixed.begin(), Fixed.end());
+}
+
 // Up to Count bytes, fewer where the stream ends.
 TBytes ReadAvailable(TStream& Stream, int32_t Count) {
   TBytes Bytes(static_cast<size_t>(Count));
@@ -69,39 +77,9 @@ TBytes ReadAvailable(TStream& Stream, int32_t Count) {
   return Bytes;
 }
 
-// An end record found by the backward search, and where its signature starts.
-struct TFoundEndRecord {
-  TZipEndRecord Record;
-  int64_t Start = 0;
-};
-
-std::optional<TFoundEndRecord> FindEndRecord(TStream& Stream) {
-  const int64_t Size = Stream.Size();
-  const int64_t MaxBack = std::min(Size, EndSearchRange);
-  std::array<uint8_t, EndSearchWindow> Window{};
-  for (int64_t Offset = SignatureSize; Offset < MaxBack;) {
-    Offset = std::min<int64_t>(Offset + EndSearchStep, MaxBack);
-    const auto Length = static_cast<int32_t>(std::min<int64_t>(Offset, EndSearchWindow));
-    const int64_t WindowStart = Size - Offset;
-    Stream.Seek(WindowStart, soBeginning);
-    ReadChecked(Stream, Window.data(), Length);
-    for (int32_t At = Length - SignatureSize; At >= 0; --At) {
-      TSignatureBytes Candidate{};
-      std::copy_n(Window.begin() + At, SignatureSize, Candidate.begin());
-      const int64_t RecordStart = WindowStart + At;
-      if (UnpackSignature(Candidate) != EndRecordSignature || Size - RecordStart < EndRecordSize) continue;
-      TEndRecordBytes Fixed{};
-      Stream.Seek(RecordStart + SignatureSize, soBeginning);
-      ReadChecked(Stream, Fixed.data(), EndRecordFixedSize);
-      return TFoundEndRecord{UnpackEndRecord(Fixed), RecordStart};
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
-TZipFile::TZipFile() = default;
+TZipFile::TZipFile() : FPasswords(std::make_shared<TPasswordKeeper>()) {}
 
 TZipFile::~TZipFile() {
   try {
@@ -123,6 +101,24 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode) {
   auto File = std::make_unique<TFileStream>(ZipFileName, FileMode);
   Open(*File, OpenMode);
   FFileStream = std::move(File);
+  if (OpenMode == zmReadWrite) {
+    try {
+      ReplaceOnClose(ZipFileName);
+    } catch (...) {
+      Reset();
+      throw;
+    }
+  }
+}
+
+// The entries' bytes, everything before the old directory, go into the new file as they are,
+// copied by the kernel; from then on every write goes there.
+void TZipFile::ReplaceOnClose(const std::u16string& ZipFileName) {
+  auto Replacement = std::make_unique<TReplacingFile>(ZipFileName, laFollow);
+  Replacement->Stream().CopyRange(*FFileStream, 0, FEndFileData);
+  FCache = std::make_unique<TCachedStream>(Replacement->Stream());
+  FStream = FCache.get();
+  FReplacement = std::move(Replacement);
 }
 
 void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
@@ -154,7 +150,9 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
   FFiles = Other.FFiles;
   FComment = Other.FComment;
   FStoredComment = Other.FStoredComment;
+  FDirectoryFault = Other.FDirectoryFault;
   FUTF8Support = Other.FUTF8Support;
+  FPasswords = Other.FPasswords;
   FCache = std::make_unique<TCachedStream>(ZipFileStream);
   FStream = FCache.get();
   FMode = zmRead;
@@ -163,6 +161,7 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
 void TZipFile::Close() {
   try {
     if (FMode == zmReadWrite || FMode == zmWrite) WriteCentralDirectory();
+    if (FReplacement) FReplacement->CommitSynced();
   } catch (...) {
     Reset();
     throw;
@@ -170,40 +169,64 @@ void TZipFile::Close() {
   Reset();
 }
 
+void TZipFile::Discard() { Reset(); }
+
 void TZipFile::Reset() {
   FMode = zmClosed;
   FFiles = std::make_shared<std::vector<TZipHeader>>();  // a directory shared stays with its other holders
+  FDirectoryFault.clear();
   FStream = nullptr;
   FCache.reset();
+  FReplacement.reset();  // a new file not moved into place is removed
   FFileStream.reset();
+  // A keeper shared stays with its other holders, the remembered password with it.
+  FPasswords = std::make_shared<TPasswordKeeper>(FPasswords->Asker());
 }
+
+void TZipFile::SetOnPassword(TPasswordEvent Value) { FPasswords->SetAsker(std::move(Value)); }
+
+void TZipFile::SetPassword(TPassword Value) { FPasswords->SetPassword(std::move(Value)); }
 
 // The directory lies between its offset and the end record: a record reaching beyond is damaged.
 // It is fetched in large blocks, so neither the number of reads nor the memory taken follows the
 // counts the archive claims.
 void TZipFile::ReadCentralDirectory() {
   FFiles->clear();
+  FDirectoryFault.clear();
   if (FStream->Size() == 0) return;
-  const std::optional<TFoundEndRecord> Found = FindEndRecord(*FStream);
-  if (!Found || Found->Record.CentralDirOffset > Found->Start) throw EZipException("Error reading zip file");
-  const TZipEndRecord& EndRecord = Found->Record;
-  const int64_t DirectoryEnd = Found->Start;
+  const std::optional<TArchiveEnd> End = FindArchiveEnd(*FStream);
+  if (!End) throw EZipException("Not a zip archive: no end of central directory record found");
+  if (End->Split) throw EZipException("Split or spanned archives are not supported");
   // A comment cut short by the end of the stream keeps the bytes that are there.
-  FStream->Seek(DirectoryEnd + EndRecordSize, soBeginning);
-  TBytes Comment = ReadAvailable(*FStream, EndRecord.CommentLength);
+  FStream->Seek(End->EndRecordStart + EndRecordSize, soBeginning);
+  TBytes Comment = ReadAvailable(*FStream, End->CommentLength);
   const uint16_t CodePage = ArchiveCommentCodePage(Comment);
   FStoredComment = {std::move(Comment), CodePage};
   FComment = FStoredComment.Text();
-  FEndFileData = EndRecord.CentralDirOffset;
 
-  TBoundedStream Directory(*FStream, EndRecord.CentralDirOffset, DirectoryEnd - EndRecord.CentralDirOffset);
+  // A directory offset beyond what the stream holds reads no record, rather than wrapping.
+  const int64_t DirectoryStart =
+      static_cast<int64_t>(std::min<uint64_t>(End->DirectoryOffset, static_cast<uint64_t>(End->DirectoryEnd))) +
+      End->Shift;
+  FEndFileData = DirectoryStart;
+  TBoundedStream Directory(*FStream, DirectoryStart, End->DirectoryEnd - DirectoryStart);
   constexpr int64_t SmallestRecord = SignatureSize + CentralHeaderFixedSize;
-  FFiles->reserve(static_cast<size_t>(
-      std::min<int64_t>(EndRecord.TotalEntries, (DirectoryEnd - EndRecord.CentralDirOffset) / SmallestRecord)));
-  for (int Entry = 0; Entry < EndRecord.TotalEntries; ++Entry) {
+  FFiles->reserve(static_cast<size_t>(std::min<uint64_t>(
+      End->TotalEntries, static_cast<uint64_t>(std::max<int64_t>(End->DirectoryEnd - DirectoryStart, 0) / SmallestRecord))));
+  if (End->DirectoryOffset > static_cast<uint64_t>(End->DirectoryEnd) && End->TotalEntries > 0)
+    throw EZipException("Invalid Zip Central Header signature");
+  // Offsets count from the stub's end; reading counts them from where the stream was opened.
+  const int64_t Shift = End->Shift == 0 ? 0 : End->Shift - FStartFileData;
+  for (uint64_t Entry = 0; Entry < End->TotalEntries; ++Entry) {
     TZipHeader Header = ReadCentralHeader(Directory);
+    Header.LocalHeaderOffset += static_cast<uint64_t>(Shift);
     if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
     FFiles->push_back(std::move(Header));
+  }
+  const int64_t Held = Directory.Position() - DirectoryStart;
+  if (static_cast<uint64_t>(Held) != End->DirectorySize) {
+    FDirectoryFault = "Damaged end of central directory: it gives the directory as " +
+                      std::to_string(End->DirectorySize) + " bytes, the directory holds " + std::to_string(Held);
   }
 }
 
@@ -222,19 +245,36 @@ void TZipFile::WriteCentralDirectory() {
   }
   Flush();
 
+  const uint64_t Count = FFiles->size();
+  // 65,535 entries still go in the classic record, as they always have; readers take 0xFFFF
+  // there for a count where no ZIP64 record follows.
+  const bool CountFits = Count <= Zip64Escape16;
+  const bool SizeFits = static_cast<uint64_t>(DirectorySize) < Zip64Escape32;
+  const bool OffsetFits = static_cast<uint64_t>(FEndFileData) < Zip64Escape32;
+  // ZIP64 end records only where the classic one cannot hold the figures; the classic one then
+  // escapes just the fields that do not fit.
+  if (!CountFits || !SizeFits || !OffsetFits) {
+    TZip64EndRecord Zip64;
+    Zip64.MadeByVersion = VersionZip64;
+    Zip64.RequiredVersion = VersionZip64;
+    Zip64.EntriesOnDisk = Zip64.TotalEntries = Count;
+    Zip64.CentralDirSize = static_cast<uint64_t>(DirectorySize);
+    Zip64.CentralDirOffset = static_cast<uint64_t>(FEndFileData);
+    TZip64Locator Locator;
+    Locator.Zip64EndRecordOffset = static_cast<uint64_t>(FEndFileData + DirectorySize);
+    AppendRecord(Block, Zip64EndRecordSignature, PackZip64EndRecord(Zip64));
+    AppendRecord(Block, Zip64LocatorSignature, PackZip64Locator(Locator));
+  }
   const TRawByteString& Comment = CommentToStore();
   TZipEndRecord EndRecord;
-  EndRecord.EntriesOnDisk = static_cast<uint16_t>(FFiles->size());
+  EndRecord.EntriesOnDisk = static_cast<uint16_t>(CountFits ? Count : Zip64Escape16);
   EndRecord.TotalEntries = EndRecord.EntriesOnDisk;
-  EndRecord.CentralDirSize = static_cast<uint32_t>(DirectorySize);
-  EndRecord.CentralDirOffset = static_cast<uint32_t>(FEndFileData);
+  EndRecord.CentralDirSize = static_cast<uint32_t>(SizeFits ? DirectorySize : Zip64Escape32);
+  EndRecord.CentralDirOffset = static_cast<uint32_t>(OffsetFits ? FEndFileData : Zip64Escape32);
   EndRecord.CommentLength = static_cast<uint16_t>(Comment.Bytes.size());
-  const TSignatureBytes Signature = PackSignature(EndRecordSignature);
-  const TEndRecordBytes Fixed = PackEndRecord(EndRecord);
-  Block.assign(Signature.begin(), Signature.end());
-  Block.insert(Block.end(), Fixed.begin(), Fixed.end());
+  AppendRecord(Block, EndRecordSignature, PackEndRecord(EndRecord));
   Block.insert(Block.end(), Comment.Bytes.begin(), Comment.Bytes.end());
-  Flush();
+  WriteChecked(*FStream, Block.data(), static_cast<int32_t>(Block.size()));
   // An archive that shrank must not leave its old end record behind, where the backward search
   // would find it first. Streams that cannot be cut keep their tail.
   if (FStream->Size() > FStream->Position()) FStream->Truncate();
@@ -257,7 +297,7 @@ int TZipFile::IndexOf(const std::u16string& FileName) const {
 bool TZipFile::IsValid(const std::u16string& ZipFileName) {
   try {
     TFileStream File(ZipFileName, fmOpenRead);
-    return FindEndRecord(File).has_value();
+    return FindArchiveEnd(File).has_value();
   } catch (const std::exception&) {
     return false;
   }

@@ -5,11 +5,13 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "archive/Passwords.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 #include "platform/Text.hpp"
@@ -27,13 +29,21 @@ public:
   EZipAborted() : EZipException("Operation cancelled") {}
 };
 
+// No password opens an encrypted entry: "Wrong password for entry NAME", "Password required for
+// entry NAME". The message never holds the password.
+class EZipPasswordError : public EZipException {
+public:
+  using EZipException::EZipException;
+};
+
 enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
 
 using TZipCompression = uint8_t;  // 0 stored, 8 deflate
 
 // One entry as its central directory record describes it. The numeric fields, in this order,
 // are the 42 fixed bytes of a central record after its signature (RequiredVersion to
-// ExtraFieldLength: the 26 of a local header).
+// ExtraFieldLength: the 26 of a local header). The sizes and the offset hold their true values,
+// from the ZIP64 extra field where the record escapes them; ExtraField holds the bytes as stored.
 struct TZipHeader {
   uint16_t MadeByVersion = 0;
   uint16_t RequiredVersion = 0;
@@ -41,15 +51,15 @@ struct TZipHeader {
   uint16_t CompressionMethod = 0;
   uint32_t ModifiedDateTime = 0;
   uint32_t CRC32 = 0;
-  uint32_t CompressedSize = 0;
-  uint32_t UncompressedSize = 0;
+  uint64_t CompressedSize = 0;
+  uint64_t UncompressedSize = 0;
   uint16_t FileNameLength = 0;
   uint16_t ExtraFieldLength = 0;
   uint16_t FileCommentLength = 0;
   uint16_t DiskNumberStart = 0;
   uint16_t InternalAttributes = 0;
   uint32_t ExternalAttributes = 0;
-  uint32_t LocalHeaderOffset = 0;
+  uint64_t LocalHeaderOffset = 0;
   TRawByteString FileName;
   TBytes ExtraField;
   TRawByteString FileComment;
@@ -73,6 +83,9 @@ using TZipProgressEvent = std::function<TZipProgressAction(const TZipProgress& P
 
 class TZipFile;
 class TCachedStream;
+class TEntryStream;
+class TPasswordKeeper;
+class TReplacingFile;
 class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor = std::function<std::unique_ptr<TStream>(
@@ -105,6 +118,10 @@ struct TAddItem {
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
   bool DateFromFile = true;
+  // The method's own level for the engine's bzip2 (1 to 9), xz (0 to 9) and Zstandard (1 to 19);
+  // none: the method's default. Another level, or one for a method that takes none, is an
+  // EArgumentOutOfRange before anything is added.
+  std::optional<int> Level;
 };
 
 struct TAddOptions {
@@ -146,7 +163,12 @@ public:
   TZipFile(const TZipFile&) = delete;
   TZipFile& operator=(const TZipFile&) = delete;
 
+  // In zmReadWrite the archive is changed atomically: its entries are copied into a new file
+  // beside it, which Close completes and moves over it, so that the file is at every moment,
+  // through a kill, a full disk or a failed call, the old archive or the whole new one. The old
+  // file is held against other openers meanwhile.
   void Open(const std::u16string& ZipFileName, TZipMode OpenMode);
+  // A stream given by the caller is changed in place, as it is.
   void Open(TStream& ZipFileStream, TZipMode OpenMode);
   // Opens ZipFileStream, which holds Other's archive at the same offsets, for reading with Other's
   // directory, shared rather than read again: threads, each with an archive object and a stream of
@@ -154,6 +176,9 @@ public:
   // EZipException "File must be open for reading".
   void OpenBeside(TStream& ZipFileStream, const TZipFile& Other);
   void Close();
+  // Closes without writing anything more: an archive opened by name in zmReadWrite is left as it
+  // was before Open; a caller's stream keeps what was written to it.
+  void Discard();
   int IndexOf(const std::u16string& FileName) const;
   static bool IsValid(const std::u16string& ZipFileName);
 
@@ -175,9 +200,24 @@ public:
   // changed while a call runs.
   void SetOnProgress(TZipProgressEvent Value);
 
+  // Passwords, for the archive while it is open: Close forgets the one remembered. An encrypted
+  // entry (traditional, or AES of 128, 192 or 256 bits) is read with the password remembered;
+  // when that does not open it, the handler is asked, again after a wrong answer, a few times at
+  // most, and the first that opens it is remembered. It is called on the thread reading the
+  // entry, one question at a time across the threads of ExtractAll and TestAll. Without one that
+  // opens it, the entry fails with EZipPasswordError, nothing of it written.
+  void SetOnPassword(TPasswordEvent Value);
+  void SetPassword(TPassword Value);
+  // Entries added from now on are encrypted with AES-256 (AE-2) under the password remembered, a
+  // fresh salt for each; EZipException "Password required for encryption" on adding without one.
+  void SetEncryption(bool Value) { FEncrypt = Value; }
+
   // Reading and extracting entries. The entry stream stops at the entry's size; read to its end
   // it checks the size and CRC-32 the central directory gives ("Size mismatch in entry NAME",
-  // "CRC error in entry NAME"). An extraction that fails leaves no file for its entry.
+  // "CRC error in entry NAME"); an AES entry's authentication code is checked there too
+  // ("Authentication code mismatch in entry NAME"). An extraction writes its file under a
+  // temporary name beside the target and gives it the target's name once the entry has checked
+  // out: one that fails leaves no file for its entry.
   void Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
   void Read(const std::u16string& FileName, std::unique_ptr<TStream>& Stream, TZipHeader& LocalHeader);
   void Read(int Index, TBytes& Bytes);
@@ -190,6 +230,8 @@ public:
   // Reads the entry to its end and checks it, writing nothing: "size mismatch (archive says N
   // bytes, data gives M)", "CRC-32 mismatch (archive says X, data gives Y)", or what reading raises.
   void Test(int Index);
+  // Every entry, then the end records: where they disagree with the directory that the entries
+  // were read from, EZipException once the entries are done.
   void TestAll(const TExtractOptions& Options = {});
   static void ExtractZipFile(const std::u16string& ZipFileName, const std::u16string& Path);
 
@@ -229,6 +271,10 @@ private:
   void WriteCentralDirectory();
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
+  void ReplaceOnClose(const std::u16string& ZipFileName);
+
+  friend class TEntryStream;  // finds an entry's password
+  TPasswordKeeper& Passwords() const { return *FPasswords; }
 
   // --- reading and extracting (ZipRead.cpp)
   // Reads and checks the entry's local header; returns its central header. DataStart: where the
@@ -242,11 +288,15 @@ private:
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
+  // The core Add, with a built-in method compressing at Level where one is given.
+  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level);
 
   TZipMode FMode = zmClosed;
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.
   TStream* FStream = nullptr;
   std::unique_ptr<TFileStream> FFileStream;
+  // The new file that replaces FFileStream's at Close, in zmReadWrite by name.
+  std::unique_ptr<TReplacingFile> FReplacement;
   std::unique_ptr<TCachedStream> FCache;
   int64_t FStartFileData = 0;
   int64_t FEndFileData = 0;
@@ -256,10 +306,22 @@ private:
   std::u16string FComment;
   // The archive comment's bytes as read, written back while FComment still reads as them.
   TRawByteString FStoredComment;
+  // What is wrong with the end records where the entries themselves read well; TestAll reports it.
+  std::string FDirectoryFault;
   bool FUTF8Support = true;
   std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
+  // Shared with the archive objects opened beside this one.
+  std::shared_ptr<TPasswordKeeper> FPasswords;
+  bool FEncrypt = false;
 };
 
 std::u16string CompressionMethodName(TZipCompression Compression);
+
+// How an entry's data is encrypted, from its header; zeUnknown for an encryption not read.
+enum TZipEncryption { zeNone, zeTraditional, zeAes128, zeAes192, zeAes256, zeUnknown };
+TZipEncryption EncryptionOf(const TZipHeader& Entry);
+// The method that compresses the entry's data: an AES entry's header says 99, and its extra
+// field names the method under the encryption.
+TZipCompression DataCompressionOf(const TZipHeader& Entry);
 
 }  // namespace corvane

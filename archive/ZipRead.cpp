@@ -15,6 +15,7 @@
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "platform/Paths.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
@@ -57,7 +58,7 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
     throw EZipException("The specified file was not found");
   }
   const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
-  FStream->Seek(FStartFileData + Central.LocalHeaderOffset, soBeginning);
+  FStream->Seek(FStartFileData + AsPosition(Central.LocalHeaderOffset), soBeginning);
 
   // Signature and fixed part in one read, then name and extra field in another: these are plain
   // reads, and a local header cut short reads as zeros for the checks on the data to report.
@@ -79,6 +80,9 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
   Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
   Variable.resize(Header.FileNameLength);
   Header.FileName.CodePage = TextCodePage(Central.MadeByVersion, Header.Flag);
+  ApplyZip64Field(Header, Header.ExtraField,
+                  {.UncompressedSize = Header.UncompressedSize == Zip64Escape32,
+                   .CompressedSize = Header.CompressedSize == Zip64Escape32});
   DataStart = FStream->Position();
   LocalHeader = std::move(Header);
   return Central;
@@ -175,8 +179,10 @@ void TZipFile::Test(int Index) {
   DrainEntry(Entry, nullptr, FProgress.get());
 }
 
+// The entries first, then the end records, whose fault no entry shows.
 void TZipFile::TestAll(const TExtractOptions& Options) {
   RunEntries(Options, false, [](TZipFile& Reader, int Index) { Reader.Test(Index); });
+  if (!FDirectoryFault.empty()) throw EZipException(FDirectoryFault);
 }
 
 // Extractions go at once only where their targets are apart, and only a stream that gives

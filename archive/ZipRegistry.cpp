@@ -1,12 +1,16 @@
-// The process-wide registry of compression methods and the display names of method numbers.
+// The process-wide registry of compression methods and what the engine knows of method numbers.
 #include "archive/ZipRegistry.hpp"
 
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "archive/Bzip2Stream.hpp"
+#include "archive/Deflate64.hpp"
+#include "archive/LzmaStream.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFormat.hpp"
+#include "archive/ZstdStream.hpp"
 
 namespace corvane {
 
@@ -21,12 +25,12 @@ void AddOrReplace(TCompressionHandlers& Handlers, TZipCompression Compression, T
                                                                                      std::move(DecompressStream)));
 }
 
+// Window bits -15: raw deflate, no zlib header or trailer.
+constexpr int RawDeflate = -15;
+
 std::unique_ptr<TStream> StoredStream(TStream& InStream, TZipFile&, const TZipHeader&) {
   return std::make_unique<TStoredStream>(InStream);
 }
-
-// Window bits -15: raw deflate, no zlib header or trailer.
-constexpr int RawDeflate = -15;
 
 std::unique_ptr<TStream> DeflateStream(TStream& InStream, TZipFile&, const TZipHeader&) {
   return std::make_unique<TZCompressionStream>(InStream, zcDefault, RawDeflate);
@@ -36,10 +40,47 @@ std::unique_ptr<TStream> InflateStream(TStream& InStream, TZipFile&, const TZipH
   return std::make_unique<TZDecompressionStream>(InStream, RawDeflate);
 }
 
+template <TBuiltInMethod Method>
+std::unique_ptr<TStream> CompressingStream(TStream& OutStream, TZipFile&, const TZipHeader& Header) {
+  return MakeCompressor(Method, std::nullopt, OutStream, Header.UncompressedSize);
+}
+
+template <typename TDecompressor>
+std::unique_ptr<TStream> DecompressingStream(TStream& InStream, TZipFile&, const TZipHeader&) {
+  return std::make_unique<TDecompressor>(InStream);
+}
+
+std::unique_ptr<TStream> LzmaStream(TStream& InStream, TZipFile&, const TZipHeader& LocalHeader) {
+  return std::make_unique<TLzmaDecompressionStream>(InStream, LocalHeader);
+}
+
+// The compressing half of a method the engine only reads.
+std::unique_ptr<TStream> RefusedStream(TStream&, TZipFile&, const TZipHeader& Header) {
+  throw NotRegistered(static_cast<TZipCompression>(Header.CompressionMethod));
+}
+
+// The built-in compressing constructors, by the method they are.
+struct TBuiltInCompressor {
+  TConstructorFunction* Function;
+  TBuiltInMethod Method;
+};
+constexpr TBuiltInCompressor BuiltInCompressors[] = {
+    {&StoredStream, bmStored},
+    {&DeflateStream, bmDeflate},
+    {&CompressingStream<bmBzip2>, bmBzip2},
+    {&CompressingStream<bmXz>, bmXz},
+    {&CompressingStream<bmZstd>, bmZstd},
+};
+
 TCompressionHandlers BuiltInHandlers() {
   TCompressionHandlers Handlers;
   AddOrReplace(Handlers, MethodStored, StoredStream, StoredStream);
   AddOrReplace(Handlers, MethodDeflate, DeflateStream, InflateStream);
+  AddOrReplace(Handlers, MethodDeflate64, RefusedStream, DecompressingStream<TDeflate64Stream>);
+  AddOrReplace(Handlers, MethodBzip2, CompressingStream<bmBzip2>, DecompressingStream<TBzip2DecompressionStream>);
+  AddOrReplace(Handlers, MethodLzma, RefusedStream, LzmaStream);
+  AddOrReplace(Handlers, MethodZstd, CompressingStream<bmZstd>, DecompressingStream<TZstdDecompressionStream>);
+  AddOrReplace(Handlers, MethodXz, CompressingStream<bmXz>, DecompressingStream<TXzDecompressionStream>);
   return Handlers;
 }
 
@@ -53,6 +94,27 @@ struct TRegistry {
 TRegistry& CompressionHandlers() {
   static TRegistry Registry;
   return Registry;
+}
+
+struct TLevels {
+  int Min;
+  int Max;
+  int Default;
+};
+
+template <typename TCompressor>
+constexpr TLevels LevelsOf() {
+  return {TCompressor::MinLevel, TCompressor::MaxLevel, TCompressor::DefaultLevel};
+}
+
+// The methods whose compressor takes a level.
+std::optional<TLevels> LevelsOf(TBuiltInMethod Method) {
+  switch (Method) {
+    case bmBzip2: return LevelsOf<TBzip2CompressionStream>();
+    case bmXz: return LevelsOf<TXzCompressionStream>();
+    case bmZstd: return LevelsOf<TZstdCompressionStream>();
+    default: return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -69,12 +131,58 @@ std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompressio
   return Found == Registry.Handlers.end() ? nullptr : Found->second;
 }
 
+std::shared_ptr<const TCompressionHandler> FindCompressingHandler(TZipCompression Compression) {
+  std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Compression);
+  const auto* Function = Handler ? Handler->first.target<TConstructorFunction*>() : nullptr;
+  if (Function != nullptr && *Function == &RefusedStream) return nullptr;
+  return Handler;
+}
+
+EZipException NotRegistered(TZipCompression Compression) {
+  return EZipException("Support for compression method not registered: " +
+                       Utf16ToUtf8(CompressionMethodName(Compression)));
+}
+
 TBuiltInMethod BuiltInMethodOf(const TStreamConstructor& CompressStream) {
   const auto* Function = CompressStream.target<TConstructorFunction*>();
   if (Function == nullptr) return bmNone;
-  if (*Function == &StoredStream) return bmStored;
-  if (*Function == &DeflateStream) return bmDeflate;
+  for (const TBuiltInCompressor& Compressor : BuiltInCompressors) {
+    if (*Function == Compressor.Function) return Compressor.Method;
+  }
   return bmNone;
+}
+
+bool LevelFits(TBuiltInMethod Method, std::optional<int> Level) {
+  if (!Level || Method == bmNone) return true;
+  const std::optional<TLevels> Levels = LevelsOf(Method);
+  return Levels && *Level >= Levels->Min && *Level <= Levels->Max;
+}
+
+std::unique_ptr<TStream> MakeCompressor(TBuiltInMethod Method, std::optional<int> Level, TStream& Dest,
+                                        uint64_t SizeHint) {
+  if (!LevelFits(Method, Level)) throw EArgumentOutOfRange();
+  const std::optional<TLevels> Levels = LevelsOf(Method);
+  const int Chosen = Level.value_or(Levels ? Levels->Default : 0);
+  switch (Method) {
+    case bmStored: return std::make_unique<TStoredStream>(Dest);
+    case bmDeflate: return std::make_unique<TZCompressionStream>(Dest, zcDefault, RawDeflate);
+    case bmBzip2: return std::make_unique<TBzip2CompressionStream>(Dest, Chosen);
+    case bmXz: return std::make_unique<TXzCompressionStream>(Dest, Chosen, SizeHint);
+    case bmZstd: return std::make_unique<TZstdCompressionStream>(Dest, Chosen, SizeHint);
+    case bmNone: break;
+  }
+  throw EArgumentOutOfRange();
+}
+
+uint16_t VersionNeededToExtract(TZipCompression Compression) {
+  switch (Compression) {
+    case MethodDeflate64: return 21;
+    case MethodBzip2: return 46;
+    case MethodLzma:
+    case MethodZstd:
+    case MethodXz: return 63;
+    default: return VersionDefault;
+  }
 }
 
 void TZipFile::RegisterCompressionHandler(TZipCompression Compression, TStreamConstructor CompressStream,
@@ -111,8 +219,11 @@ std::u16string CompressionMethodName(TZipCompression Compression) {
     case 14: return u"LZMA";
     case 18: return u"TERSE";
     case 19: return u"LZ77";
+    case 93: return u"Zstandard";
+    case 95: return u"XZ";
     case 97: return u"WavPack";
     case 98: return u"PPMd version I, Rev 1";
+    case 99: return u"AES";
     default: return u"Unknown";
   }
 }

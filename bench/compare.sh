@@ -4,10 +4,15 @@
 # corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib from
 # memory to memory, bench/limits).
 #
-#   bench/compare.sh [--quick] [--runs N]
+#   bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]
+#
+# A second table gives, for the text corpus, the speed of each method corvane-zip compresses with
+# on every core and on one, and the archive's size, beside 7zz -mm=X (--methods-only: that table
+# alone).
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
-# --quick makes a small one under bench/corpus/quick/ for trying the script out). Archives and
+# --quick makes a small one under bench/corpus/quick/ for trying the script out; --huge adds, beside
+# it, a file of 5 GiB (large.bin twenty times) and 100,000 tiny files, for ZIP64). Archives and
 # extracted trees go to bench/out/ (CORVANE_BENCH_OUT to choose another folder). CORVANE_ZIP names
 # the binary to time (default build/bin/corvane-zip, built when missing; corvane-limits is taken
 # from the bench/ folder beside its bin/). The table also goes to OUT/table.md. Needs hyperfine and
@@ -16,12 +21,16 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
+huge=0
 runs=5
+methods_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
+    --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
-    *) echo "usage: bench/compare.sh [--quick] [--runs N]" >&2; exit 2 ;;
+    --methods-only) methods_only=1 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -105,9 +114,28 @@ if [ ! -e "$stamp" ]; then
   touch "$stamp"
 fi
 
+datasets=(text large.bin random.bin tiny)
+if [ $huge -eq 1 ]; then
+  if [ ! -e "$corpus/.complete-huge" ]; then
+    echo "compare.sh: generating the huge corpus in $corpus" >&2
+    rm -rf "$corpus/huge.bin" "$corpus/tiny100k"
+    for _ in $(seq 20); do cat "$corpus/large.bin"; done >"$corpus/huge.bin"
+    python3 - "$corpus/tiny100k" <<'EOF'
+import os, random, sys
+rng = random.Random(20261221)
+for i in range(100000):
+    folder = os.path.join(sys.argv[1], 'd%03d' % (i // 1000))
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, 't%06d.txt' % i), 'wb') as f:
+        f.write(rng.randbytes(rng.randint(10, 100)).hex().encode())
+EOF
+    touch "$corpus/.complete-huge"
+  fi
+  datasets+=(huge.bin tiny100k)
+fi
+
 # ------------------------------------------------------------------------------------- timing
 
-datasets=(text large.bin random.bin tiny)
 operations=(create store list test extract)
 tools=(corvane corvane-mt1 zip python bsdtar 7zz-mt1 7zz pigz)
 declare -A label=([corvane]="corvane-zip" [corvane-mt1]="corvane-zip --threads 1" [zip]="zip/unzip"
@@ -175,6 +203,7 @@ peak_memory() {
 }
 
 cd "$corpus"
+[ $methods_only -eq 1 ] && datasets=()
 for data in "${datasets[@]}"; do
   name=${data%.bin}
   R=$out/common-$name.zip
@@ -200,12 +229,39 @@ for data in "${datasets[@]}"; do
   rm -rf "$out"/x-* "$out"/*-"$name".zip
 done
 
+# ------------------------------------------------------------------------------------- methods
+
+# Each method on the text corpus: corvane-zip on every core and on one, and 7zz with the same
+# method where it writes it into a ZIP (it writes no Zstandard there).
+methods=(deflate bzip2 xz zstd)
+declare -A sevenzip_method=([deflate]=Deflate [bzip2]=BZip2 [xz]=XZ)
+for method in "${methods[@]}"; do
+  for variant in all one 7zz; do
+    A=$out/method-$method-$variant.zip
+    case $variant in
+      all) cmd="$corvane create --method $method $A text" ;;
+      one) cmd="$corvane create --method $method --threads 1 $A text" ;;
+      7zz)
+        [ -n "${sevenzip_method[$method]:-}" ] || continue
+        cmd="7zz a -tzip -mm=${sevenzip_method[$method]} -bso0 -bsp0 $A text" ;;
+    esac
+    echo "compare.sh: create text --method $method: $variant" >&2
+    hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "rm -f $A" \
+      --export-json "$out/json/method-$method-$variant.json" "$cmd" >/dev/null
+    stat -c %s "$A" >"$out/json/method-$method-$variant.size"
+    rm -f "$A"
+  done
+done
+
 # ------------------------------------------------------------------------------------- table
 
-python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" <<'EOF' | tee "$out/table.md"
+names=()
+for data in "${datasets[@]}"; do names+=("${data%.bin}"); done
+[ $methods_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
 import datetime, json, os, sys
 
 folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
+datasets = sys.argv[5].split()
 labels = {'corvane': 'corvane-zip', 'corvane-mt1': 'corvane-zip --threads 1', 'zip': 'zip/unzip',
           'python': 'python3 zipfile', 'bsdtar': 'bsdtar', '7zz-mt1': '7zz -mmt1', '7zz': '7zz', 'pigz': 'pigz'}
 
@@ -231,7 +287,7 @@ print()
 header = ['operation'] + [labels[t] for t in tools] + ['one-core limit', 'ours / limit', 'our peak RSS']
 print('| ' + ' | '.join(header) + ' |')
 print('|' + '---|' * len(header))
-for data in ['text', 'large', 'random', 'tiny']:
+for data in datasets:
     for op in operations:
         ours = median(op, data, 'corvane')
         cells = ['%s %s' % (op, data), '%.3f s' % ours]
@@ -250,3 +306,56 @@ print('one-core limit is zlib from memory to memory on one core (bench/limits): 
 print('deflate the files (create, store without the deflating), or inflate them with the CRC-32 of')
 print('each piece (test, extract; writing the files is not counted).')
 EOF
+
+python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
+import json, os, sys
+
+folder, methods = sys.argv[1], sys.argv[2].split()
+
+def read(method, variant, suffix):
+    path = os.path.join(folder, 'method-%s-%s.%s' % (method, variant, suffix))
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return json.load(f)['results'][0]['median'] if suffix == 'json' else int(f.read()) / (1024 * 1024)
+
+def cell(method, variant, suffix, form):
+    value = read(method, variant, suffix)
+    return '-' if value is None else form % value
+
+print()
+print('create text with each method; medians of the runs, archive sizes in MiB.')
+print()
+print('| method | corvane-zip | corvane-zip --threads 1 | 7zz -mm=X | size: corvane-zip | size: 7zz |')
+print('|---|---|---|---|---|---|')
+for method in methods:
+    print('| ' + ' | '.join([method, cell(method, 'all', 'json', '%.3f s'), cell(method, 'one', 'json', '%.3f s'),
+                             cell(method, '7zz', 'json', '%.3f s'), cell(method, 'all', 'size', '%.1f'),
+                             cell(method, '7zz', 'size', '%.1f')]) + ' |')
+EOF
+
+# ------------------------------------------------------------------------- the cost of safety
+
+# One small file added to an archive of 1 GiB: corvane-zip writes a new archive beside the old
+# one (the entries copied by the kernel), syncs it and moves it over the old; zip writes a
+# temporary archive and renames it too.
+if [ $methods_only -eq 0 ]; then
+gig=$out/gig
+mkdir -p "$gig"
+for part in 1 2 3 4; do ln -sf "$corpus/large.bin" "$gig/part$part.bin"; done
+echo "a note" >"$gig/note.txt"
+(cd "$gig" && zip -q -0 base.zip part1.bin part2.bin part3.bin part4.bin)
+echo "compare.sh: add one file to 1 GiB" >&2
+hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "cp $gig/base.zip $gig/a.zip" \
+  --export-json "$out/json/add-one.json" "cd $gig && $corvane add a.zip note.txt" "cd $gig && zip -q a.zip note.txt" \
+  >/dev/null
+python3 - "$out/json/add-one.json" <<'PYEOF' | tee -a "$out/table.md"
+import json, sys
+ours, theirs = (r['median'] for r in json.load(open(sys.argv[1]))['results'])
+print()
+print('| add one file to a 1 GiB archive | corvane-zip | zip |')
+print('|---|---|---|')
+print('| median | %.3f s | %.3f s (%.2f) |' % (ours, theirs, ours / theirs))
+PYEOF
+rm -rf "$gig"
+fi

@@ -74,6 +74,10 @@ int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
   return Guard.Release();
 }
 
+// The disk itself refusing a write, which a caller must hear of as such, rather than a stream
+// that takes no more (a descriptor opened for reading).
+bool DiskRefused(int Error) { return Error == ENOSPC || Error == EDQUOT || Error == EIO || Error == EFBIG; }
+
 int64_t DescriptorSize(int Handle) {
   struct stat Info {};
   if (::fstat(Handle, &Info) != 0) throw EStreamError(ReasonOf(errno));
@@ -113,6 +117,7 @@ int32_t TFileStream::Write(const void* Buffer, int32_t Count) {
   while (Done < Count) {
     const ssize_t Put = ::write(FHandle, Source + Done, static_cast<size_t>(Count - Done));
     if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0 && DiskRefused(errno)) throw EWriteError(ReasonOf(errno));
     if (Put <= 0) break;
     Done += static_cast<int32_t>(Put);
   }
@@ -176,6 +181,34 @@ private:
 }  // namespace
 
 std::unique_ptr<TStream> TFileStream::OpenReader() { return std::make_unique<TFileReader>(FHandle); }
+
+void TFileStream::CopyRange(TFileStream& Source, int64_t From, int64_t Count) {
+  off_t In = static_cast<off_t>(From);
+  off_t Out = static_cast<off_t>(Position());
+  for (int64_t Left = Count; Left > 0;) {
+    const ssize_t Copied = ::copy_file_range(Source.FHandle, &In, FHandle, &Out, static_cast<size_t>(Left), 0);
+    if (Copied < 0 && errno == EINTR) continue;
+    if (Copied < 0 && DiskRefused(errno)) throw EWriteError(ReasonOf(errno));
+    if (Copied < 0) {
+      // Where the kernel cannot copy between these files, through memory.
+      Seek(Out, soBeginning);
+      Source.Seek(In, soBeginning);
+      CopyFrom(Source, Left);
+      return;
+    }
+    if (Copied == 0) throw EReadError();
+    Left -= Copied;
+  }
+  Seek(Out, soBeginning);
+}
+
+void TFileStream::Sync() {
+  if (::fsync(FHandle) != 0) throw EWriteError(ReasonOf(errno));
+}
+
+void TFileStream::SetPermissions(uint32_t Mode) {
+  if (::fchmod(FHandle, static_cast<mode_t>(Mode)) != 0) throw EWriteError(ReasonOf(errno));
+}
 
 TDateTime TFileStream::LastWriteTime() const {
   struct stat Info {};

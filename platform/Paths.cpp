@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Exceptions.hpp"
+#include "platform/ReplacingFile.hpp"
 #include "platform/Text.hpp"
 
 namespace corvane {
@@ -92,6 +93,8 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, bool KeepD
     }
     // Sockets, pipes and devices are no files to read: a pipe would block its reader for ever.
     if (Target != fs::file_type::regular && Target != fs::file_type::directory) continue;
+    // What a kill left of a file being replaced is no one's file.
+    if (Target == fs::file_type::regular && IsTemporaryFileName(FromNativePath(It->path().filename().native()))) continue;
     Children.push_back({It->path().filename().native(), Target == fs::file_type::directory, IsLink});
   }
   if (Error) RaiseInOut("Cannot list directory", Native, Error.value());

@@ -36,7 +36,8 @@ struct TDirEntry {
 // Everything below Dir at every depth, hidden entries included, each folder's children sorted by
 // name and a subfolder's contents listed right after the subfolder itself. Links are not
 // followed into (a link counts as what it points to); dangling links (unless KeepDanglingLinks),
-// pipes, sockets and devices are left out. EInOutError when Dir cannot be listed.
+// pipes, sockets and devices are left out, and so are the temporary files of replacements a kill
+// left behind (IsTemporaryFileName). EInOutError when Dir cannot be listed.
 std::vector<TDirEntry> ListDirectoryTree(const std::u16string& Dir, bool KeepDanglingLinks = false);
 // The files of ListDirectoryTree, in the same order.
 std::vector<std::u16string> ListFilesRecursive(const std::u16string& Dir);

@@ -8,6 +8,7 @@
 
 #include "platform/Exceptions.hpp"
 #include "platform/Paths.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
 
@@ -79,27 +80,33 @@ TSafeFolder TSafeFolder::Below(const TPathSteps& Steps, bool Make) const {
   return Folder;
 }
 
-// Made anew where nothing stands, the usual case; only what stands in the way is removed.
-std::unique_ptr<TFileStream> TSafeFolder::CreateFile(const std::u16string& Name) const {
-  const std::string Native = ToNativePath(Name);
-  const std::string Path = NativePathOf(Name);
+std::pair<std::u16string, std::unique_ptr<TFileStream>> TSafeFolder::CreateTemporaryFile(
+    const std::u16string& For) const {
+  const std::string Path = NativePathOf(For);
   if (FOpenError != 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(FOpenError));
   constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int Handle = ::openat(FHandle.Get(), Native.c_str(), Flags, 0666);
-  if (Handle < 0 && errno == EEXIST) {
-    RemoveAt(FHandle.Get(), Native);
-    Handle = ::openat(FHandle.Get(), Native.c_str(), Flags, 0666);
+  for (;;) {
+    const std::u16string Name = NewTemporaryFileName();
+    const int Handle = ::openat(FHandle.Get(), ToNativePath(Name).c_str(), Flags, 0666);
+    if (Handle < 0 && errno == EEXIST) continue;
+    if (Handle < 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(errno));
+    return {Name, TFileStream::Adopt(FromNativePath(NativePathOf(Name)), Handle)};
   }
-  if (Handle < 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(errno));
-  return TFileStream::Adopt(FromNativePath(Path), Handle);
 }
 
-void TSafeFolder::MakeLink(const std::u16string& Name, const std::u16string& Target) const {
+std::u16string TSafeFolder::MakeTemporaryLink(const std::u16string& Target) const {
   CheckOpen();
-  const std::string Native = ToNativePath(Name);
-  RemoveAt(FHandle.Get(), Native);
-  if (::symlinkat(ToNativePath(Target).c_str(), FHandle.Get(), Native.c_str()) != 0) {
-    throw EInOutError("Cannot create link \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
+  for (;;) {
+    const std::u16string Name = NewTemporaryFileName();
+    if (::symlinkat(ToNativePath(Target).c_str(), FHandle.Get(), ToNativePath(Name).c_str()) == 0) return Name;
+    if (errno != EEXIST) throw EInOutError("Cannot create link \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
+  }
+}
+
+void TSafeFolder::RenameOver(const std::u16string& From, const std::u16string& Name) const {
+  CheckOpen();
+  if (::renameat(FHandle.Get(), ToNativePath(From).c_str(), FHandle.Get(), ToNativePath(Name).c_str()) != 0) {
+    throw EFCreateError("Cannot create file \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
   }
 }
 

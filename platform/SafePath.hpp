@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,14 @@ public:
   // The folder Steps below this one, each step made where missing when Make is set. EInOutError
   // naming the step that is a link or no folder.
   TSafeFolder Below(const TPathSteps& Steps, bool Make) const;
-  // A new file Name in this folder; a file or link standing there is removed first, never
-  // written through. EFCreateError when it cannot be made.
-  std::unique_ptr<TFileStream> CreateFile(const std::u16string& Name) const;
-  // A symbolic link Name holding Target; a file or link standing there is removed first.
-  void MakeLink(const std::u16string& Name, const std::u16string& Target) const;
+  // A new file in this folder under a temporary name (IsTemporaryFileName), returned with it, to
+  // become the file For; EFCreateError naming For when it cannot be made.
+  std::pair<std::u16string, std::unique_ptr<TFileStream>> CreateTemporaryFile(const std::u16string& For) const;
+  // A symbolic link holding Target under a temporary name, which is returned.
+  std::u16string MakeTemporaryLink(const std::u16string& Target) const;
+  // Moves the file or link From over Name in this folder at once, replacing what stands there
+  // (a link is replaced, never followed).
+  void RenameOver(const std::u16string& From, const std::u16string& Name) const;
   // The file or link Name, if there is one.
   void Remove(const std::u16string& Name) const;
   // The link Name's own modification time.

@@ -60,7 +60,8 @@ inline constexpr TFileMode fmCreate = 0xFF00;  // create, or empty an existing f
 inline constexpr TFileMode fmShareDenyWrite = 0x0020;
 
 // A file held exclusively while open (flock LOCK_EX | LOCK_NB): a second opener is refused; with
-// fmShareDenyWrite it is held shared (LOCK_SH).
+// fmShareDenyWrite it is held shared (LOCK_SH). A write that the disk refuses (full, failing)
+// raises EWriteError with the system's own words ("No space left on device").
 class TFileStream : public TStream {
 public:
   TFileStream(const std::u16string& FileName, TFileMode Mode);
@@ -77,6 +78,12 @@ public:
   void Truncate() override;
   // Reads the file at positions of its own (pread), beside this stream's reads.
   std::unique_ptr<TStream> OpenReader() override;
+  // Writes Count bytes of Source, from its offset From, at this stream's position, copied by the
+  // kernel where it can (copy_file_range); EReadError when Source ends first.
+  void CopyRange(TFileStream& Source, int64_t From, int64_t Count);
+  // Flushes the file's data to the disk (fsync); EWriteError with the system's reason.
+  void Sync();
+  void SetPermissions(uint32_t Mode);
   const std::u16string& FileName() const { return FFileName; }
   // The file's last-write time, in local time.
   TDateTime LastWriteTime() const;

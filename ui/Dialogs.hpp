@@ -5,7 +5,9 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -15,6 +17,17 @@
 namespace corvane {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation };
+
+// The answers a question can offer, each a button of its own.
+enum TAnswer { anYes = 0x1, anNo = 0x2, anYesToAll = 0x4, anNoToAll = 0x8, anCancel = 0x10 };
+Q_DECLARE_FLAGS(TAnswers, TAnswer)
+
+// The button's caption: "Sí", "No", "Sí a todo", "No a todo", "Cancelar".
+QString AnswerCaption(TAnswer Answer);
+// Answers in the order their buttons stand.
+QList<TAnswer> AnswerList(TAnswers Answers);
+// What closing a question's box answers: anCancel when it is offered, otherwise anNo.
+TAnswer EscapeAnswer(TAnswers Answers);
 
 // A modal progress dialog over work that runs off the GUI thread; it closes when destroyed.
 class TProgressDialog {
@@ -30,10 +43,16 @@ public:
 
   // The chosen paths in the dialog's order; empty when the user cancels.
   virtual QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) = 0;
+  // The name for a file to create, from a save-style dialog; empty when the user cancels. The
+  // dialog itself never asks about an existing file: the caller does, about the name it makes.
+  virtual QString ExecuteSaveDialog(const TOpenDialog& Dialog) = 0;
   // The chosen folder; empty when the user cancels.
   virtual QString SelectDirectory(const QString& Caption) = 0;
   // A modal message with the kind's icon and caption and one OK button.
   virtual void MessageDlg(const QString& Text, TMsgDlgType Kind) = 0;
+  // A modal question with a button for each of Answers, "No" the default one; the one pressed,
+  // or EscapeAnswer when the box is closed.
+  virtual TAnswer Question(const QString& Text, TAnswers Answers) = 0;
   // The application's default error report for an error no handler dealt with.
   virtual void ShowException(const QString& Text) = 0;
   // Opens Address with the user's default handler for it; a failure is not reported.
@@ -42,8 +61,13 @@ public:
   // OnCancel.
   virtual std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
                                                         std::function<void()> OnCancel) = 0;
+  // A modal dialog asking for the password of the archive's entry FileName, its input masked;
+  // with WrongBefore it first says that the last password was wrong. Nothing when cancelled.
+  virtual std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) = 0;
   // How long work runs before its progress dialog is shown.
   virtual std::chrono::milliseconds ProgressDelay() const = 0;
 };
 
 }  // namespace corvane
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(corvane::TAnswers)

@@ -1,4 +1,5 @@
-// A file-open dialog's settings, kept by the window and shown through TDialogs.
+// A file dialog's settings, kept by the window and shown through TDialogs as an open or a save
+// dialog.
 #pragma once
 
 #include <optional>

@@ -42,7 +42,7 @@ TExtended Normalized(TUInt128 Significand, int Shift) {
   return {Significand, Shift};
 }
 
-TExtended ExtendedQuotient(uint32_t Dividend, uint32_t Divisor) {
+TExtended ExtendedQuotient(uint64_t Dividend, uint64_t Divisor) {
   int Shift = SignificandBits - 1 - (BitLength(Dividend) - BitLength(Divisor));
   if ((TUInt128(Dividend) << Shift) / Divisor < SignificandLimit / 2) {
     ++Shift;
@@ -69,7 +69,7 @@ int64_t RoundedToInteger(TExtended Value) {
 
 }  // namespace
 
-int64_t CompressionPercentage(uint32_t CompressedSize, uint32_t UncompressedSize) {
+int64_t CompressionPercentage(uint64_t CompressedSize, uint64_t UncompressedSize) {
   if (UncompressedSize == 0 || CompressedSize == 0) {
     return 0;
   }

@@ -1,12 +1,17 @@
 #include "ui/QtDialogs.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
+#include "ui/PasswordPrompt.hpp"
 #include "ui/QtProgressDialog.hpp"
 
 namespace corvane {
@@ -28,13 +33,35 @@ QMessageBox::Icon IconOf(TMsgDlgType Kind) {
 QString CaptionOf(TMsgDlgType Kind) {
   switch (Kind) {
     case mtWarning:
-      return QStringLiteral("Warning");
+      return QStringLiteral("Advertencia");
     case mtError:
       return QStringLiteral("Error");
     case mtInformation:
       break;
   }
-  return QStringLiteral("Information");
+  return QStringLiteral("Información");
+}
+
+// The dialog's paths once they are all accepted; empty when the user cancels.
+QStringList Chosen(QFileDialog& Box, const TOpenDialog& Dialog) {
+  if (const auto& Filter = Dialog.Filter()) {
+    Box.setNameFilter(Filter->Description + QStringLiteral(" (") + Filter->Pattern +
+                      QStringLiteral(")"));
+    Box.setOption(QFileDialog::HideNameFilterDetails);
+  }
+  while (Box.exec() == QDialog::Accepted) {
+    const QStringList Paths = Box.selectedFiles();
+    const auto Refused = std::find_if(Paths.begin(), Paths.end(), [&](const QString& Path) {
+      return !AcceptsPath(Dialog, Path);
+    });
+    if (Refused == Paths.end()) {
+      return Paths;
+    }
+    QMessageBox::warning(&Box, Dialog.Title(),
+                         *Refused + QStringLiteral("\nLa ruta de acceso no existe. Compruebe la "
+                                                   "ruta e inténtelo de nuevo."));
+  }
+  return {};
 }
 
 // No parent: the box is centred on the screen.
@@ -48,27 +75,19 @@ void ShowBox(QMessageBox::Icon Icon, const QString& Caption, const QString& Text
 QStringList TQtDialogs::ExecuteOpenDialog(const TOpenDialog& Dialog) {
   QFileDialog Box(QApplication::activeWindow(), Dialog.Title());
   Box.setAcceptMode(QFileDialog::AcceptOpen);
-  // A single name may be new: the new action picks its archive's name here.
   Box.setFileMode(Dialog.Options().testFlag(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
-                                                                 : QFileDialog::AnyFile);
-  if (const auto& Filter = Dialog.Filter()) {
-    Box.setNameFilter(Filter->Description + QStringLiteral(" (") + Filter->Pattern +
-                      QStringLiteral(")"));
-    Box.setOption(QFileDialog::HideNameFilterDetails);
-  }
-  while (Box.exec() == QDialog::Accepted) {
-    const QStringList Chosen = Box.selectedFiles();
-    const auto Refused = std::find_if(Chosen.begin(), Chosen.end(), [&](const QString& Path) {
-      return !AcceptsPath(Dialog, Path);
-    });
-    if (Refused == Chosen.end()) {
-      return Chosen;
-    }
-    QMessageBox::warning(&Box, Dialog.Title(),
-                         *Refused + QStringLiteral("\nLa ruta de acceso no existe. Compruebe la "
-                                                   "ruta e inténtelo de nuevo."));
-  }
-  return {};
+                                                                 : QFileDialog::ExistingFile);
+  return Chosen(Box, Dialog);
+}
+
+QString TQtDialogs::ExecuteSaveDialog(const TOpenDialog& Dialog) {
+  QFileDialog Box(QApplication::activeWindow(), Dialog.Title());
+  Box.setAcceptMode(QFileDialog::AcceptSave);
+  Box.setFileMode(QFileDialog::AnyFile);
+  // The window asks about the name it makes of the chosen one, ".zip" and all.
+  Box.setOption(QFileDialog::DontConfirmOverwrite);
+  const QStringList Paths = Chosen(Box, Dialog);
+  return Paths.isEmpty() ? QString() : Paths.front();
 }
 
 QString TQtDialogs::SelectDirectory(const QString& Caption) {
@@ -80,11 +99,41 @@ void TQtDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
   ShowBox(IconOf(Kind), CaptionOf(Kind), Text);
 }
 
+TAnswer TQtDialogs::Question(const QString& Text, TAnswers Answers) {
+  QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirmar"), Text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  std::map<const QAbstractButton*, TAnswer> Buttons;
+  for (const TAnswer Answer : AnswerList(Answers)) {
+    // Every button takes the same role, so that they stand in the order given.
+    QPushButton* Button = Box.addButton(AnswerCaption(Answer), QMessageBox::ActionRole);
+    Buttons.emplace(Button, Answer);
+    if (Answer == EscapeAnswer(Answers)) Box.setEscapeButton(Button);
+    // Return keeps what is there.
+    if (Answer == anNo) Box.setDefaultButton(Button);
+  }
+  Box.exec();
+  const auto Pressed = Buttons.find(Box.clickedButton());
+  return Pressed != Buttons.end() ? Pressed->second : EscapeAnswer(Answers);
+}
+
 void TQtDialogs::ShowException(const QString& Text) {
   ShowBox(QMessageBox::Critical, QApplication::applicationDisplayName(), Text);
 }
 
 void TQtDialogs::ShellOpen(const QUrl& Address) { QDesktopServices::openUrl(Address); }
+
+std::optional<QString> TQtDialogs::AskPassword(const QString& FileName, bool WrongBefore) {
+  QInputDialog Dialog(QApplication::activeWindow());
+  Dialog.setWindowTitle(QStringLiteral("Contraseña"));
+  Dialog.setLabelText(PasswordQuestion(FileName, WrongBefore));
+  Dialog.setTextEchoMode(QLineEdit::Password);
+  Dialog.setOkButtonText(QStringLiteral("Aceptar"));
+  Dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+  if (Dialog.exec() != QDialog::Accepted) return std::nullopt;
+  QString Password = Dialog.textValue();
+  Dialog.setTextValue(QString());  // the dialog's own copy
+  return Password;
+}
 
 std::unique_ptr<TProgressDialog> TQtDialogs::ShowProgress(const QString& Caption,
                                                           std::function<void()> OnCancel) {

@@ -8,12 +8,15 @@ namespace corvane {
 class TQtDialogs : public TDialogs {
 public:
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
+  QString ExecuteSaveDialog(const TOpenDialog& Dialog) override;
   QString SelectDirectory(const QString& Caption) override;
+  TAnswer Question(const QString& Text, TAnswers Answers) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
   void ShellOpen(const QUrl& Address) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
                                                 std::function<void()> OnCancel) override;
+  std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   // About half a second: shorter work passes without a dialog.
   std::chrono::milliseconds ProgressDelay() const override;
 };

@@ -1,5 +1,7 @@
 #include "ui/UMain.hpp"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStatusTipEvent>
@@ -10,10 +12,13 @@
 #include "platform/Paths.hpp"
 #include "ui/ArchiveProgress.hpp"
 #include "ui/EntryCells.hpp"
+#include "ui/EntryFailures.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
 #include "ui/OpenDialog.hpp"
+#include "ui/PasswordPrompt.hpp"
 #include "ui/ProgressRun.hpp"
+#include "ui/ReplaceQuestion.hpp"
 #include "ui/Resources.hpp"
 #include "ui/ShellDrop.hpp"
 #include "ui/StringGrid.hpp"
@@ -29,8 +34,17 @@ namespace {
 
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto.");
+const QString ExtractFailedText =
+    QStringLiteral("Se ha producido un error al extraer los ficheros.");
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
+const QString TestingText = QStringLiteral("Comprobando ficheros...");
+
+// For a failure that concerns no one entry.
+QString WithReason(const QString& Heading, const std::exception& Error) {
+  return Heading + QStringLiteral("\n\n") + ErrorReportText(QString::fromUtf8(Error.what()));
+}
 
 std::u16string ToText(const QString& Value) { return Value.toStdU16String(); }
 
@@ -41,6 +55,27 @@ std::u16string DroppedFile(HDROP Drop, uint32_t Index) {
   std::u16string Path(DragQueryFileW(Drop, Index, nullptr, 0), u'\0');
   DragQueryFileW(Drop, Index, Path.data(), static_cast<uint32_t>(Path.size() + 1));
   return Path;
+}
+
+// Adds to the archive through Work: a cancelled add keeps the files finished before it in a
+// complete archive, a failed one leaves the archive as it was. Closed: the archive was opened,
+// and is closed again.
+template <class TWork>
+void ChangeArchive(TZipFile& Zip, const std::u16string& Name, bool& Closed, TWork&& Work) {
+  Zip.Open(Name, zmReadWrite);
+  try {
+    Work();
+  } catch (const EZipAborted&) {
+    Closed = true;
+    Zip.Close();
+    throw;
+  } catch (...) {
+    Closed = true;
+    Zip.Discard();
+    throw;
+  }
+  Closed = true;
+  Zip.Close();
 }
 
 bool IsMouseDown(const QEvent& Event) {
@@ -60,7 +95,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   OpenDialogZIP = new TOpenDialog(
       this, QStringLiteral("OpenDialogZIP"), QStringLiteral("Nombre del fichero ZIP"),
       ofHideReadOnly | ofEnableSizing,
-      TFileFilter{QStringLiteral("Fichero comprimidos (*.ZIP)"), QStringLiteral("*.zip")});
+      TFileFilter{QStringLiteral("Ficheros comprimidos (*.zip)"), QStringLiteral("*.zip")});
   SetUpLook();
   SetUpToolBar();
   SetUpGrid();
@@ -207,12 +242,7 @@ void TForm3::DropFiles(TMessage& Message) {
       [&] {
         try {
           RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
-            xf->Open(FzipFileName, zmReadWrite);
-            TryFinally([&] { AddFiles(Files, Options, Progress); },
-                       [&] {
-                         xf->Close();
-                         Closed = true;
-                       });
+            ChangeArchive(*xf, FzipFileName, Closed, [&] { AddFiles(Files, Options, Progress); });
           });
         } catch (const EZipAborted&) {
         }
@@ -250,18 +280,79 @@ void TForm3::FormResize(QObject*) {
 
 void TForm3::SetZipFileName(const std::u16string& Value) {
   FzipFileName = Value;
-  ui->pnlName->setText(QString::fromStdU16String(Value));
+  ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : QString::fromStdU16String(Value));
+}
+
+// After a failed open or new, the window holds no archive, as at start: no name may stand over
+// another archive's entries, and a drop starts a new archive again.
+void TForm3::ForgetArchive() {
+  xf.reset();
+  SetZipFileName(u"");
+  ClearGrid();
+  ui->pnlArrastrar->show();
+}
+
+void TForm3::ForgetOnFailure(const std::function<void()>& Steps) {
+  try {
+    Steps();
+  } catch (const std::exception&) {
+    ForgetArchive();
+    throw;
+  }
+}
+
+bool TForm3::HasArchiveName() {
+  if (FzipFileName.empty()) {
+    ActionOpenExecute(ui->ActionOpen);
+  }
+  return !FzipFileName.empty();
+}
+
+bool TForm3::CheckArchiveFile(const std::u16string& Path, const QString& InvalidText,
+                              TMsgDlgType InvalidKind) {
+  const QString Name = QString::fromStdU16String(Path);
+  if (!QFileInfo::exists(Name)) {
+    FDialogs->MessageDlg(QStringLiteral("El fichero «%1» no existe.").arg(Name), mtError);
+    return false;
+  }
+  if (!TZipFile::IsValid(Path)) {
+    FDialogs->MessageDlg(InvalidText, InvalidKind);
+    return false;
+  }
+  return true;
+}
+
+std::u16string TForm3::NewArchiveName() {
+  for (;;) {
+    const QString Chosen = FDialogs->ExecuteSaveDialog(*OpenDialogZIP);
+    if (Chosen.isEmpty()) {
+      return {};
+    }
+    const std::u16string Name = WithZipExtension(ToText(Chosen));
+    const QString Shown = QString::fromStdU16String(Name);
+    if (!QFileInfo::exists(Shown) ||
+        FDialogs->Question(QStringLiteral("El fichero «%1» ya existe.\n¿Desea reemplazarlo por un "
+                                          "archivo comprimido vacío?")
+                               .arg(Shown),
+                           anYes | anNo) == anYes) {
+      return Name;
+    }
+  }
 }
 
 void TForm3::ActionNuevoZIPExecute(QObject*) {
-  const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialogZIP);
-  if (Chosen.isEmpty()) {
+  const std::u16string Name = NewArchiveName();
+  if (Name.empty()) {
     return;
   }
-  SetZipFileName(WithZipExtension(ToText(Chosen.front())));
-  xf = std::make_unique<TZipFile>();
-  xf->Open(FzipFileName, zmWrite);
-  xf->Close();
+  ForgetOnFailure([&] {
+    auto Fresh = std::make_unique<TZipFile>();
+    Fresh->Open(Name, zmWrite);
+    Fresh->Close();
+    xf = std::move(Fresh);
+    SetZipFileName(Name);
+    ShowZipContents();
+  });
   ui->pnlArrastrar->hide();
 }
 
@@ -271,16 +362,17 @@ void TForm3::ActionOpenExecute(QObject*) {
   if (Chosen.isEmpty()) {
     return;
   }
-  SetZipFileName(ToText(Chosen.front()));
-  if (!TZipFile::IsValid(FzipFileName)) {
-    FDialogs->MessageDlg(InvalidArchiveText, mtError);
+  const std::u16string Name = ToText(Chosen.front());
+  if (!CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
+    ForgetArchive();
     return;
   }
   if (!xf) {
     xf = std::make_unique<TZipFile>();
     ui->pnlArrastrar->hide();
   }
-  ShowZipContents();
+  SetZipFileName(Name);
+  ForgetOnFailure([&] { ShowZipContents(); });
 }
 
 void TForm3::ActionAddFilesExecute(QObject* Sender) {
@@ -297,9 +389,9 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
       Files.push_back(ToText(Path));
     }
     try {
+      bool Closed = false;
       RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
-        xf->Open(FzipFileName, zmReadWrite);
-        TryFinally([&] { AddFiles(Files, {}, Progress); }, [&] { xf->Close(); });
+        ChangeArchive(*xf, FzipFileName, Closed, [&] { AddFiles(Files, {}, Progress); });
       });
     } catch (const EZipAborted&) {
       // A cancelled add lists the archive as it now is.
@@ -309,14 +401,7 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
 }
 
 void TForm3::ActionExtractExecute(QObject*) {
-  if (FzipFileName.empty()) {
-    ActionOpenExecute(ui->ActionOpen);
-    if (FzipFileName.empty()) {
-      return;
-    }
-  }
-  if (!TZipFile::IsValid(FzipFileName)) {
-    FDialogs->MessageDlg(InvalidArchiveText, mtError);
+  if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError)) {
     return;
   }
   const QString Folder =
@@ -324,54 +409,77 @@ void TForm3::ActionExtractExecute(QObject*) {
   if (Folder.isEmpty()) {
     return;
   }
-  switch (ExtractAllTo(ToText(Folder))) {
-    case exExtracted:
+  try {
+    xf->Open(FzipFileName, zmRead);
+    std::vector<std::u16string> Names;
+    TryFinally([&] { Names = xf->FileNames(); }, [&] { xf->Close(); });
+    const auto Taken = EntriesToExtract(*FDialogs, QDir(Folder), Names);
+    if (!Taken) {
+      return;
+    }
+    TExtractOptions Options;
+    Options.Filter = [&Taken](int Index) {
+      return static_cast<size_t>(Index) < Taken->size() && (*Taken)[Index];
+    };
+    TEntryFailures Failures;
+    const auto Extract = [&](const TExtractOptions& With) { xf->ExtractAll(ToText(Folder), With); };
+    if (!RunOverEntries(ExtractingText, Options, Failures, Extract)) {
+      return;
+    }
+    if (Failures.Empty()) {
       FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
                            mtInformation);
-      break;
-    case exFailed:
-      FDialogs->MessageDlg(QStringLiteral("Se ha producido un error al extraer los ficheros."),
-                           mtError);
-      break;
-    case exCancelled:
-      break;
-  }
-}
-
-// The error itself is not shown.
-TForm3::TExtraction TForm3::ExtractAllTo(const std::u16string& Folder) {
-  if (!xf) {
-    return exFailed;
-  }
-  try {
-    RunWithProgress(*FDialogs, ExtractingText, [&](TWorkProgress& Progress) {
-      xf->Open(FzipFileName, zmRead);
-      TryFinally(
-          [&] {
-            const TArchiveProgress Reports(*xf, Progress);
-            xf->ExtractAll(Folder, TExtractOptions{});
-          },
-          [&] { xf->Close(); });
-    });
-    return exExtracted;
-  } catch (const EZipAborted&) {
-    return exCancelled;
-  } catch (const std::exception&) {
-    return exFailed;
+    } else {
+      FDialogs->MessageDlg(
+          Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")), mtError);
+    }
+  } catch (const std::exception& Error) {
+    FDialogs->MessageDlg(WithReason(ExtractFailedText, Error), mtError);
   }
 }
 
 void TForm3::ActionTestExecute(QObject*) {
-  if (FzipFileName.empty()) {
-    ActionOpenExecute(ui->ActionOpen);
-    if (FzipFileName.empty()) {
+  if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, LooksWrongText, mtWarning)) {
+    return;
+  }
+  TEntryFailures Failures;
+  try {
+    if (!RunOverEntries(TestingText, {}, Failures,
+                        [&](const TExtractOptions& With) { xf->TestAll(With); })) {
       return;
     }
+  } catch (const std::exception& Error) {
+    FDialogs->MessageDlg(WithReason(LooksWrongText, Error), mtWarning);
+    return;
   }
-  if (TZipFile::IsValid(FzipFileName)) {
+  if (Failures.Empty()) {
     FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
   } else {
-    FDialogs->MessageDlg(QStringLiteral("El fichero no parece ser correcto."), mtWarning);
+    FDialogs->MessageDlg(Failures.Message(LooksWrongText, QStringLiteral("Entradas dañadas")),
+                         mtWarning);
+  }
+}
+
+bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options,
+                            TEntryFailures& Failures,
+                            const std::function<void(const TExtractOptions& Options)>& Work) {
+  Options.OnFailure = [&](int Index, const std::exception& Error) {
+    Failures.Add(xf->GetFileName(Index), Error);
+  };
+  try {
+    RunWithProgress(*FDialogs, Caption, [&](TWorkProgress& Progress) {
+      xf->Open(FzipFileName, zmRead);
+      xf->SetOnPassword(PasswordPrompt(*FDialogs));
+      TryFinally(
+          [&] {
+            const TArchiveProgress Reports(*xf, Progress);
+            Work(Options);
+          },
+          [&] { xf->Close(); });
+    });
+    return true;
+  } catch (const EZipAborted&) {
+    return false;
   }
 }
 

@@ -1,6 +1,7 @@
 // The archive browser: one archive at a time, listed in a grid, driven by five actions.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ namespace Ui {
 class TForm3;
 }
 
+class TEntryFailures;
 class TOpenDialog;
 class TStringGrid;
 class TWorkProgress;
@@ -54,12 +56,25 @@ private:
   void SetUpStatusBar();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
 
-  enum TExtraction { exExtracted, exFailed, exCancelled };
-
   void SetZipFileName(const std::u16string& Value);
+  void ForgetArchive();
+  // Runs Steps, the last of an open or a new; when they fail, the window forgets the archive.
+  void ForgetOnFailure(const std::function<void()>& Steps);
+  // Whether there is an archive to work on, once the open action has run when there was none.
+  bool HasArchiveName();
+  // Whether Path is there and reads as an archive; otherwise one message says which it is not,
+  // InvalidText of InvalidKind for a file that is no archive.
+  bool CheckArchiveFile(const std::u16string& Path, const QString& InvalidText,
+                        TMsgDlgType InvalidKind);
+  // The new archive's name, ".zip" and all; the save dialog comes back while the user declines
+  // to replace an existing file. Empty when the user cancels.
+  std::u16string NewArchiveName();
   void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
                 TWorkProgress& Progress);
-  TExtraction ExtractAllTo(const std::u16string& Folder);
+  // Work on xf's entries, open for reading, under the progress dialog with Caption: the entries
+  // that fail are named in Failures and the others go on. False when the user cancelled.
+  bool RunOverEntries(const QString& Caption, TExtractOptions Options, TEntryFailures& Failures,
+                      const std::function<void(const TExtractOptions& Options)>& Work);
   void ClearGrid();
   void ShowZipContents();
   void ImageWindowProc(TMessage& Message);

@@ -1,9 +1,11 @@
 // What the user asked for on the command line.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/ZipFile.hpp"
 #include "platform/Exceptions.hpp"
 
 namespace corvane {
@@ -24,9 +26,13 @@ struct TCommandLine {
   // The operands after the archive: DIR for extract, the paths to add for create and add.
   std::vector<std::u16string> Paths;
   bool Tsv = false;
-  bool Store = false;
-  bool Symlinks = false;  // a symbolic link stored as a link, not followed
-  int Threads = 0;  // 0: one per core
+  TZipCompression Method = 8;  // for create and add
+  std::optional<int> Level;    // the method's own; none: its default
+  int Threads = 0;             // 0: one per core
+  bool Symlinks = false;       // a symbolic link stored as a link, not followed
+  // --password-file: its first line is the password; empty when not given.
+  std::u16string PasswordFile;
+  bool Encrypt = false;
 };
 
 // Args are the arguments after the program's name, in the system's encoding. EUsageError when

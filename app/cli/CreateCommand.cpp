@@ -1,17 +1,12 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/EntryPlan.hpp"
 #include "app/cli/EntryWriter.hpp"
+#include "app/cli/PasswordSource.hpp"
 #include "app/cli/ProgressLine.hpp"
-#include "app/cli/ReplacingFile.hpp"
 #include "archive/ZipFile.hpp"
+#include "platform/ReplacingFile.hpp"
 
 namespace corvane {
-
-namespace {
-
-TZipCompression CompressionOf(const TCommandLine& Line) { return Line.Store ? 0 : 8; }
-
-}  // namespace
 
 // The new archive replaces a file of its name only once it is complete.
 TExitStatus CreateArchive(const TCommandLine& Line) {
@@ -20,24 +15,31 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   {
     TProgressLine Progress;
     TZipFile Zip;
-    Zip.Open(Target.TemporaryName(), zmWrite);
+    Zip.Open(Target.Stream(), zmWrite);
+    GiveWritingPassword(Line, Zip);
     Zip.SetOnProgress(Progress.Handler());
-    AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads, Line.Symlinks);
+    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads, Line.Symlinks);
     Zip.Close();
   }
-  Target.Commit();
+  Target.CommitSynced();
   return esSuccess;
 }
 
-// A failed add still leaves a complete archive: the engine's close writes the directory of the
-// entries that were added.
+// A failed add leaves the archive as it was: the engine changes an archive opened by name
+// atomically.
 TExitStatus AddToArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive, Line.Symlinks);
   TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Line.Archive, zmReadWrite);
+  GiveWritingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
-  AddEntries(Zip, Entries, CompressionOf(Line), Line.Threads, Line.Symlinks);
+  try {
+    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads, Line.Symlinks);
+  } catch (...) {
+    Zip.Discard();
+    throw;
+  }
   Zip.Close();
   return esSuccess;
 }

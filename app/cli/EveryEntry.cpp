@@ -2,6 +2,7 @@
 
 #include "app/cli/Console.hpp"
 #include "app/cli/Formatting.hpp"
+#include "app/cli/PasswordSource.hpp"
 #include "app/cli/ProgressLine.hpp"
 
 namespace corvane {
@@ -13,6 +14,7 @@ TEntryTally ForEveryEntry(const TCommandLine& Line,
   TFileStream Archive(Line.Archive, fmOpenRead | fmShareDenyWrite);
   TZipFile Zip;
   Zip.Open(Archive, zmRead);
+  GiveReadingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
   TEntryTally Tally;
   Tally.Entries = Zip.FileCount();

@@ -19,6 +19,19 @@ std::string SizesColumns(uint64_t Size, uint64_t Compressed) {
   return Buffer;
 }
 
+// The last column of --tsv: how the entry is encrypted, empty when it is not.
+const char* EncryptionColumn(const TZipHeader& Entry) {
+  switch (EncryptionOf(Entry)) {
+    case zeNone: return "";
+    case zeTraditional: return "zipcrypto";
+    case zeAes128: return "aes128";
+    case zeAes192: return "aes192";
+    case zeAes256: return "aes256";
+    case zeUnknown: break;
+  }
+  return "unknown";
+}
+
 std::string TsvLine(const TZipHeader& Entry) {
   std::string Line = PrintableText(Entry.FileName.Text());
   for (const uint64_t Number : {uint64_t{Entry.CompressedSize}, uint64_t{Entry.UncompressedSize},
@@ -28,12 +41,15 @@ std::string TsvLine(const TZipHeader& Entry) {
   Line += '\t' + FormatCrc32(Entry.CRC32);
   Line += '\t' + FormatDateTime(ModifiedLocalTime(Entry));
   Line += '\t' + PrintableText(Entry.FileComment.Text());
+  Line += '\t' + std::string(EncryptionColumn(Entry));
   Line += '\n';
   return Line;
 }
 
+// The data's method; an asterisk after it marks an encrypted entry.
 std::string MethodColumn(const TZipHeader& Entry) {
-  std::string Name = Utf16ToUtf8(CompressionMethodName(static_cast<TZipCompression>(Entry.CompressionMethod)));
+  std::string Name = Utf16ToUtf8(CompressionMethodName(DataCompressionOf(Entry)));
+  if (EncryptionOf(Entry) != zeNone) Name += '*';
   Name.resize(std::max<size_t>(Name.size(), 10), ' ');
   return Name;
 }

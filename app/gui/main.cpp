@@ -1,15 +1,18 @@
-// The window's start-up: one styled main window until the user closes it.
+// The window's start-up: one styled main window, Qt's own texts in Spanish where its
+// translations are installed, until the user closes it.
 #include <memory>
 
 #include <QApplication>
 
 #include "ui/Application.hpp"
 #include "ui/QtDialogs.hpp"
+#include "ui/QtTranslations.hpp"
 #include "ui/Styles.hpp"
 #include "ui/UMain.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication Application(argc, argv);
+  corvane::InstallQtTranslations(Application);
   corvane::SetMainFormOnTaskBar(true);
   corvane::TQtDialogs StyleErrors;
   corvane::TrySetStyle(QStringLiteral("Light Green"), true, StyleErrors);

@@ -14,7 +14,7 @@
 
 #include "archive/ZStream.hpp"
 #include "platform/Stream.hpp"
-#include "tests/zstream/MixedData.hpp"
+#include "tests/support/Data.hpp"
 
 namespace corvane {
 namespace {
@@ -24,7 +24,7 @@ constexpr int RawWindowBits = -15;
 constexpr int MemoryLevel = 8;
 
 const TBytes& Data() {
-  static const TBytes Bytes = testing::MixedData(DataSize);
+  static const TBytes Bytes = test::MixedData(DataSize);
   return Bytes;
 }
 

@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "archive/ZipFile.hpp"
-#include "tests/cli/Harness.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -46,29 +50,29 @@ void WriteArchive(const std::string& Path, const std::vector<std::pair<std::u16s
 
 class CliTest : public ::testing::Test {
 protected:
-  TTempDir Dir;
+  TTempFolder Dir;
 
   TProcessResult Run(const std::vector<std::string>& Args) { return RunTool(Args, {Dir.Path(), ""}); }
 
-  void ExpectSuccess(const TProcessResult& Result, const std::vector<std::string>& Args) {
-    EXPECT_EQ(Result.ExitCode, 0) << Describe(Args, Result);
-    EXPECT_EQ(Result.Err, "") << Describe(Args, Result);
+  void ExpectSuccess(const TProcessResult& Result) {
+    EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
+    EXPECT_EQ(Result.Err, "") << Describe(Result);
   }
 
   TProcessResult RunOk(const std::vector<std::string>& Args) {
     TProcessResult Result = Run(Args);
-    ExpectSuccess(Result, Args);
+    ExpectSuccess(Result);
     return Result;
   }
 
   // tree/ with a nested file, an empty file and an empty folder, all written at the fixed time.
   void MakeTree() {
-    WriteFile(Dir / "tree/sub/hello.txt", "hello, world\n");
-    WriteFile(Dir / "tree/empty.txt", "");
-    MakeFolder(Dir / "tree/void");
-    WriteFile(Dir / "b.txt", "bee");
+    WriteFile(Dir.Path("tree/sub/hello.txt"), "hello, world\n");
+    WriteFile(Dir.Path("tree/empty.txt"), "");
+    MakeFolder(Dir.Path("tree/void"));
+    WriteFile(Dir.Path("b.txt"), "bee");
     for (const char* Path : {"tree/sub/hello.txt", "tree/empty.txt", "tree/void", "tree/sub", "tree", "b.txt"}) {
-      SetFixedTime(Dir / Path);
+      SetFixedTime(Dir.Path(Path));
     }
   }
 };
@@ -107,12 +111,30 @@ INSTANTIATE_TEST_SUITE_P(
                                  "--threads takes a number of threads from 1 to 1024, not '0'"},
                       TUsageCase{{"add", "--threads=many", "a.zip", "b"},
                                  "--threads takes a number of threads from 1 to 1024, not 'many'"},
-                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"}));
+                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"},
+                      TUsageCase{{"list", "--password-file", "p", "a.zip"}, "list: --password-file does not apply"},
+                      TUsageCase{{"test", "a.zip", "--password-file"}, "--password-file takes a file"},
+                      TUsageCase{{"extract", "--encrypt", "a.zip"}, "extract: --encrypt does not apply"},
+                      TUsageCase{{"create", "--encrypt", "a.zip", "b"}, "create: --encrypt needs --password-file"},
+
+                      TUsageCase{{"create", "--method", "lzma", "a.zip", "b"},
+                                 "--method takes store, deflate, bzip2, xz or zstd, not 'lzma'"},
+                      TUsageCase{{"create", "a.zip", "b", "--method"}, "--method takes a method's name"},
+                      TUsageCase{{"extract", "--method", "xz", "a.zip"}, "extract: --method does not apply"},
+                      TUsageCase{{"test", "--level=3", "a.zip"}, "test: --level does not apply"},
+                      TUsageCase{{"create", "--level", "3", "a.zip", "b"}, "--level does not apply to deflate"},
+                      TUsageCase{{"add", "--level", "1", "--store", "a.zip", "b"}, "--level does not apply to store"},
+                      TUsageCase{{"create", "--level", "0", "--method", "bzip2", "a.zip", "b"},
+                                 "--level of bzip2 takes 1 to 9, not '0'"},
+                      TUsageCase{{"create", "--method=xz", "--level=10", "a.zip", "b"},
+                                 "--level of xz takes 0 to 9, not '10'"},
+                      TUsageCase{{"create", "--method=zstd", "--level=fast", "a.zip", "b"},
+                                 "--level of zstd takes 1 to 19, not 'fast'"}));
 
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
   EXPECT_EQ(Help.Out.rfind("Usage: corvane-zip COMMAND", 0), 0u) << Help.Out;
-  for (const char* Command : {"list", "test", "extract", "create", "add", "--store"}) {
+  for (const char* Command : {"list", "test", "extract", "create", "add", "--store", "--method", "--level"}) {
     EXPECT_NE(Help.Out.find(Command), std::string::npos) << Command;
   }
   EXPECT_EQ(RunOk({"--version"}).Out, "corvane-zip " CORVANE_VERSION "\n");
@@ -124,20 +146,20 @@ TEST_F(CliTest, CreateStoresPathsInOrderWithFolderEntries) {
   RunOk({"create", "--store", "a.zip", "b.txt", "tree"});
   const std::string Hello = Hex(Crc32Of("hello, world\n"));
   EXPECT_EQ(RunOk({"list", "a.zip", "--tsv"}).Out,
-            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText + "\t\n"
-            "tree/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
-            "tree/empty.txt\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
-            "tree/sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n"
-            "tree/sub/hello.txt\t13\t13\t0\t" + Hello + "\t" + FixedTimeText + "\t\n"
-            "tree/void/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\n");
+            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText + "\t\t\n"
+            "tree/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "tree/empty.txt\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "tree/sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "tree/sub/hello.txt\t13\t13\t0\t" + Hello + "\t" + FixedTimeText + "\t\t\n"
+            "tree/void/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n");
 }
 
 TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
   MakeTree();
-  WriteFile(Dir / "tree/sub/hello.txt", std::string(10000, 'h'));
+  WriteFile(Dir.Path("tree/sub/hello.txt"), std::string(10000, 'h'));
   RunOk({"create", "a.zip", "tree"});
   TZipFile Zip;
-  Zip.Open(Utf8ToUtf16(Dir / "a.zip"), zmRead);
+  Zip.Open(Dir("a.zip"), zmRead);
   for (const TZipHeader& Entry : Zip.FileInfos()) {
     const bool IsFolder = Entry.FileName.Text().ends_with(u"/");
     EXPECT_EQ(Entry.CompressionMethod, IsFolder ? 0 : 8);
@@ -147,18 +169,64 @@ TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
   EXPECT_LT(Zip.GetFileInfo(Zip.IndexOf(u"tree/sub/hello.txt")).CompressedSize, 100u);
 }
 
+// Each method and level as named on the command line: the entries say the method, the listing
+// names it, and test and extract read it back; one thread or many write the same archive.
+TEST_F(CliTest, CreateAndAddWithEachMethodAndLevel) {
+  MakeTree();
+  WriteFile(Dir.Path("tree/sub/hello.txt"), std::string(10000, 'h'));
+  const struct {
+    std::vector<std::string> Options;
+    uint16_t Method;
+    std::string Name;
+  } Cases[] = {
+      {{"--method", "store"}, 0, "Stored"},
+      {{"--method=deflate"}, 8, "Deflated"},
+      {{"--method", "bzip2", "--level", "1"}, 12, "BZIP2"},
+      {{"--level=9", "--method=xz"}, 95, "XZ"},
+      {{"--method", "zstd"}, 93, "Zstandard"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    fs::remove_all(Dir.Path("out"));
+    std::vector<std::string> Create = {"create", "one.zip", "tree"};
+    Create.insert(Create.begin() + 1, Case.Options.begin(), Case.Options.end());
+    Create.push_back("--threads=1");
+    RunOk(Create);
+    Create[Case.Options.size() + 1] = "many.zip";
+    Create.back() = "--threads=4";
+    RunOk(Create);
+    EXPECT_TRUE(ReadFile(Dir.Path("many.zip")) == ReadFile(Dir.Path("one.zip")));
+    std::vector<std::string> Add = {"add", "one.zip", "b.txt"};
+    Add.insert(Add.begin() + 1, Case.Options.begin(), Case.Options.end());
+    RunOk(Add);
+
+    TZipFile Zip;
+    Zip.Open(Dir("one.zip"), zmRead);
+    for (const TZipHeader& Entry : Zip.FileInfos()) {
+      const bool IsFolder = Entry.FileName.Text().ends_with(u"/");
+      EXPECT_EQ(Entry.CompressionMethod, IsFolder ? 0 : Case.Method);
+    }
+    Zip.Close();
+    EXPECT_NE(RunOk({"list", "one.zip"}).Out.find("  " + Case.Name + " "), std::string::npos);
+    RunOk({"test", "one.zip"});
+    RunOk({"extract", "one.zip", "out"});
+    EXPECT_EQ(ReadFile(Dir.Path("out/tree/sub/hello.txt")), std::string(10000, 'h'));
+    EXPECT_EQ(ReadFile(Dir.Path("out/b.txt")), ReadFile(Dir.Path("b.txt")));
+  }
+}
+
 // Entries compressed at once are written in order: the archive is the one a single thread writes.
 TEST_F(CliTest, CreateWritesTheSameArchiveOnAnyNumberOfThreads) {
   MakeTree();
-  for (int I = 0; I < 40; ++I) WriteFile(Dir / ("tree/many/f" + std::to_string(I) + ".txt"), std::string(I * 997, 'a' + I % 26));
+  for (int I = 0; I < 40; ++I) WriteFile(Dir.Path("tree/many/f" + std::to_string(I) + ".txt"), std::string(I * 997, 'a' + I % 26));
   RunOk({"create", "--threads", "1", "one.zip", "tree", "b.txt"});
   RunOk({"create", "--threads=4", "four.zip", "tree", "b.txt"});
   RunOk({"create", "many.zip", "tree", "b.txt"});
-  EXPECT_TRUE(ReadFile(Dir / "four.zip") == ReadFile(Dir / "one.zip"));
-  EXPECT_TRUE(ReadFile(Dir / "many.zip") == ReadFile(Dir / "one.zip"));
+  EXPECT_TRUE(ReadFile(Dir.Path("four.zip")) == ReadFile(Dir.Path("one.zip")));
+  EXPECT_TRUE(ReadFile(Dir.Path("many.zip")) == ReadFile(Dir.Path("one.zip")));
   RunOk({"add", "--threads", "3", "four.zip", "b.txt"});
   RunOk({"add", "--threads", "1", "one.zip", "b.txt"});
-  EXPECT_TRUE(ReadFile(Dir / "four.zip") == ReadFile(Dir / "one.zip"));
+  EXPECT_TRUE(ReadFile(Dir.Path("four.zip")) == ReadFile(Dir.Path("one.zip")));
 }
 
 TEST_F(CliTest, ListShowsSizesDateAndName) {
@@ -175,10 +243,39 @@ TEST_F(CliTest, ListShowsSizesDateAndName) {
 }
 
 TEST_F(CliTest, ListPrintsNamesAsUtf8AndEscapesControlCharacters) {
-  WriteArchive(Dir / "a.zip", {{u"café/ñandú.txt", "x"}, {u"tab\there\nnew\\line\x1b[2J", "y"}});
+  WriteArchive(Dir.Path("a.zip"), {{u"café/ñandú.txt", "x"}, {u"tab\there\nnew\\line\x1b[2J", "y"}});
   const std::string Out = RunOk({"list", "--tsv", "a.zip"}).Out;
   EXPECT_EQ(Out.substr(0, Out.find('\t')), "café/ñandú.txt");
   EXPECT_NE(Out.find("\ntab\\there\\nnew\\\\line\\x1b[2J\t1\t1\t0\t"), std::string::npos) << Out;
+}
+
+// The password file's first line is the password, its line end left out; it is never printed.
+TEST_F(CliTest, EncryptedEntriesAreMarkedAndReadWithTheirPasswordOnly) {
+  MakeTree();
+  WriteFile(Dir.Path("pw.txt"), "s3cret words\r\nnot this line\n");
+  WriteFile(Dir.Path("bad.txt"), "s3cret words \n");
+  RunOk({"create", "--store", "--encrypt", "--password-file", "pw.txt", "a.zip", "b.txt", "tree/sub"});
+  EXPECT_EQ(RunOk({"list", "a.zip"}).Out,
+            "      Length   Compressed  Method      Modified             Name\n"
+            "------------ ------------  ----------  -------------------  ----\n"
+            "           3           31  Stored*     " + FixedTimeText + "  b.txt\n"
+            "           0            0  Stored      " + FixedTimeText + "  sub/\n"
+            "          13           41  Stored*     " + FixedTimeText + "  sub/hello.txt\n"
+            "------------ ------------                                   ----\n"
+            "          16           72                                   3 entries\n");
+  EXPECT_EQ(RunOk({"list", "--tsv", "a.zip"}).Out,
+            "b.txt\t31\t3\t99\t00000000\t" + FixedTimeText + "\t\taes256\n"
+            "sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
+            "sub/hello.txt\t41\t13\t99\t00000000\t" + FixedTimeText + "\t\taes256\n");
+  EXPECT_EQ(RunOk({"test", "--password-file", "pw.txt", "a.zip"}).Out, "No errors in 3 entries\n");
+
+  const TProcessResult Wrong = Run({"extract", "--password-file", "bad.txt", "a.zip", "out"});
+  EXPECT_EQ(Wrong.ExitCode, 1);
+  EXPECT_EQ(Wrong.Err,
+            "corvane-zip: Wrong password for entry b.txt\ncorvane-zip: Wrong password for entry sub/hello.txt\n");
+  EXPECT_EQ(TreeListing(Dir.Path("out")), std::vector<std::string>{"sub/"});
+  const TProcessResult None = Run({"test", "a.zip"});
+  EXPECT_EQ(None.Err, "corvane-zip: b.txt: password required\ncorvane-zip: sub/hello.txt: password required\n");
 }
 
 TEST_F(CliTest, TestReportsSoundArchive) {
@@ -211,14 +308,14 @@ class CliDamageTest : public CliTest, public ::testing::WithParamInterface<TDama
 
 TEST_P(CliDamageTest, TestPrintsOneLinePerDamagedEntry) {
   const std::string Content = "The quick brown fox jumps over the lazy dog";
-  WriteFile(Dir / "fox.txt", Content);
-  WriteFile(Dir / "sound.txt", "fine");
+  WriteFile(Dir.Path("fox.txt"), Content);
+  WriteFile(Dir.Path("sound.txt"), "fine");
   std::vector<std::string> Create{"create", "a.zip", "fox.txt", "sound.txt"};
   if (GetParam().Store) Create.insert(Create.begin() + 1, "--store");
   RunOk(Create);
-  std::string Archive = ReadFile(Dir / "a.zip");
+  std::string Archive = ReadFile(Dir.Path("a.zip"));
   Archive[GetParam().Offset(Archive)] = GetParam().NewByte;
-  WriteFile(Dir / "a.zip", Archive);
+  WriteFile(Dir.Path("a.zip"), Archive);
 
   const TProcessResult Result = Run({"test", "a.zip"});
   EXPECT_EQ(Result.ExitCode, 1);
@@ -247,17 +344,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, TestFindsAWrongCrcOfALargeEntry) {
   std::string Content;
   for (uint32_t I = 0; Content.size() < (5u << 20); ++I) Content += "line " + std::to_string(I * 7919u % 100003u) + "\n";
-  WriteFile(Dir / "big.txt", Content);
+  WriteFile(Dir.Path("big.txt"), Content);
   const uint32_t Crc = Crc32Of(Content);
   for (const bool Store : {true, false}) {
     SCOPED_TRACE(Store);
     std::vector<std::string> Create{"create", "a.zip", "big.txt"};
     if (Store) Create.insert(Create.begin() + 1, "--store");
-    std::filesystem::remove(Dir / "a.zip");
+    std::filesystem::remove(Dir.Path("a.zip"));
     RunOk(Create);
-    std::string Archive = ReadFile(Dir / "a.zip");
+    std::string Archive = ReadFile(Dir.Path("a.zip"));
     Archive[Archive.find("PK\x01\x02") + 16] ^= 0x01;  // lowest byte of the central CRC-32
-    WriteFile(Dir / "a.zip", Archive);
+    WriteFile(Dir.Path("a.zip"), Archive);
     const TProcessResult Result = Run({"test", "a.zip"});
     EXPECT_EQ(Result.ExitCode, 1);
     EXPECT_EQ(Result.Err, "corvane-zip: big.txt: CRC-32 mismatch (archive says " + Hex(Crc ^ 0x01) + ", data gives " +
@@ -267,15 +364,15 @@ TEST_F(CliTest, TestFindsAWrongCrcOfALargeEntry) {
 
 // Entries checked at once are reported as one thread reports them: the same lines, in order.
 TEST_F(CliTest, TestReportsTheSameOnAnyNumberOfThreads) {
-  for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/f" + std::to_string(I) + ".txt"), std::string(100 + I, 'a' + I % 26));
+  for (int I = 0; I < 300; ++I) WriteFile(Dir.Path("many/f" + std::to_string(I) + ".txt"), std::string(100 + I, 'a' + I % 26));
   RunOk({"create", "--store", "a.zip", "many"});
-  std::string Archive = ReadFile(Dir / "a.zip");
+  std::string Archive = ReadFile(Dir.Path("a.zip"));
   // Damage the data of three entries, early, in the middle and late.
   for (const char* Name : {"many/f7.txt", "many/f150.txt", "many/f299.txt"}) {
     const size_t At = DataBehindLocalName(Archive, Name);
     Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
   }
-  WriteFile(Dir / "a.zip", Archive);
+  WriteFile(Dir.Path("a.zip"), Archive);
   const TProcessResult One = Run({"test", "--threads", "1", "a.zip"});
   EXPECT_EQ(One.ExitCode, 1);
   EXPECT_EQ(std::count(One.Err.begin(), One.Err.end(), '\n'), 3) << One.Err;
@@ -292,31 +389,31 @@ TEST_F(CliTest, ExtractRecreatesTheTree) {
   MakeTree();
   RunOk({"create", "a.zip", "tree", "b.txt"});
   RunOk({"extract", "a.zip", "out"});
-  EXPECT_EQ(TreeDifference(Dir / "tree", Dir / "out/tree"), "");
-  EXPECT_EQ(ReadFile(Dir / "out/b.txt"), "bee");
+  EXPECT_EQ(TreeDifference(Dir.Path("tree"), Dir.Path("out/tree")), "");
+  EXPECT_EQ(ReadFile(Dir.Path("out/b.txt")), "bee");
 }
 
 // Extracting on several threads writes what one thread writes and fails as it fails.
 TEST_F(CliTest, ExtractWritesTheSameOnAnyNumberOfThreads) {
-  for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/d" + std::to_string(I % 7) + "/f" + std::to_string(I)), std::string(50 + I, 'a' + I % 26));
+  for (int I = 0; I < 300; ++I) WriteFile(Dir.Path("many/d" + std::to_string(I % 7) + "/f" + std::to_string(I)), std::string(50 + I, 'a' + I % 26));
   RunOk({"create", "a.zip", "many"});
   for (const char* Threads : {"1", "2", "8"}) {
     SCOPED_TRACE(Threads);
     RunOk({"extract", "--threads", Threads, "a.zip", std::string("out") + Threads});
-    EXPECT_EQ(TreeDifference(Dir / "many", Dir / (std::string("out") + Threads + "/many")), "");
+    EXPECT_EQ(TreeDifference(Dir.Path("many"), Dir.Path(std::string("out") + Threads + "/many")), "");
   }
 }
 
 // A damaged entry is named and left out; every other entry is written, on any number of threads.
 TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
-  for (int I = 0; I < 300; ++I) WriteFile(Dir / ("many/f" + std::to_string(1000 + I)), std::string(100, 'a' + I % 26));
+  for (int I = 0; I < 300; ++I) WriteFile(Dir.Path("many/f" + std::to_string(1000 + I)), std::string(100, 'a' + I % 26));
   RunOk({"create", "--store", "a.zip", "many"});
-  std::string Archive = ReadFile(Dir / "a.zip");
+  std::string Archive = ReadFile(Dir.Path("a.zip"));
   for (const char* Name : {"many/f1100", "many/f1250"}) {  // their data made wrong
     const size_t At = DataBehindLocalName(Archive, Name);
     Archive[At] = static_cast<char>(Archive[At] ^ 0x20);
   }
-  WriteFile(Dir / "a.zip", Archive);
+  WriteFile(Dir.Path("a.zip"), Archive);
   for (const char* Threads : {"1", "8"}) {
     SCOPED_TRACE(Threads);
     const std::string Out = std::string("out") + Threads;
@@ -326,9 +423,9 @@ TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
     for (int I = 0; I < 300; ++I) {
       const std::string Name = "many/f" + std::to_string(1000 + I);
       if (I == 100 || I == 250) {
-        EXPECT_FALSE(Exists(Dir / (Out + "/" + Name))) << "nothing is left of a damaged entry: " << Name;
+        EXPECT_FALSE(Exists(Dir.Path(Out + "/" + Name))) << "nothing is left of a damaged entry: " << Name;
       } else {
-        EXPECT_EQ(ReadFile(Dir / (Out + "/" + Name)), std::string(100, 'a' + I % 26)) << Name;
+        EXPECT_EQ(ReadFile(Dir.Path(Out + "/" + Name)), std::string(100, 'a' + I % 26)) << Name;
       }
     }
   }
@@ -336,37 +433,37 @@ TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
 
 // Two entries for one file: written in turn, whatever the threads, so the later one wins.
 TEST_F(CliTest, ExtractWritesEntriesOfOnePathInTurn) {
-  WriteFile(Dir / "first/x.txt", "first");
-  WriteFile(Dir / "second/x.txt", "second");
-  for (int I = 0; I < 200; ++I) WriteFile(Dir / ("pad/f" + std::to_string(I)), "pad");
+  WriteFile(Dir.Path("first/x.txt"), "first");
+  WriteFile(Dir.Path("second/x.txt"), "second");
+  for (int I = 0; I < 200; ++I) WriteFile(Dir.Path("pad/f" + std::to_string(I)), "pad");
   RunOk({"create", "a.zip", "pad"});
-  for (const char* From : {"first", "second"}) EXPECT_EQ(RunTool({"add", Dir / "a.zip", "x.txt"}, {Dir / From, ""}).ExitCode, 0);
+  for (const char* From : {"first", "second"}) EXPECT_EQ(RunTool({"add", Dir.Path("a.zip"), "x.txt"}, {Dir.Path(From), ""}).ExitCode, 0);
   RunOk({"extract", "--threads", "8", "a.zip", "out"});
-  EXPECT_EQ(ReadFile(Dir / "out/x.txt"), "second");
+  EXPECT_EQ(ReadFile(Dir.Path("out/x.txt")), "second");
 }
 
 TEST_F(CliTest, ExtractDefaultsToTheCurrentFolder) {
-  WriteFile(Dir / "src/one.txt", "1");
-  RunTool({"create", Dir / "a.zip", Dir / "src/one.txt"});
-  MakeFolder(Dir / "here");
-  const TProcessResult Result = RunTool({"extract", Dir / "a.zip"}, {Dir / "here", ""});
+  WriteFile(Dir.Path("src/one.txt"), "1");
+  RunTool({"create", Dir.Path("a.zip"), Dir.Path("src/one.txt")});
+  MakeFolder(Dir.Path("here"));
+  const TProcessResult Result = RunTool({"extract", Dir.Path("a.zip")}, {Dir.Path("here"), ""});
   EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
-  EXPECT_EQ(ReadFile(Dir / "here/one.txt"), "1");
+  EXPECT_EQ(ReadFile(Dir.Path("here/one.txt")), "1");
 }
 
 class CliEscapeTest : public CliTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(CliEscapeTest, ExtractRefusesNamesLeavingTheFolder) {
   std::string Name = GetParam();
-  if (Name.front() == '/') Name = Dir.Path() + Name;  // absolute, aimed at the scratch folder
-  WriteArchive(Dir / "evil.zip", {{u"inside.txt", "ok"}, {Utf8ToUtf16(Name), "gotcha"}});
-  MakeFolder(Dir / "jail/target");
+  if (Name.front() == '/') Name = Dir.Path().string() + Name;  // absolute, aimed at the scratch folder
+  WriteArchive(Dir.Path("evil.zip"), {{u"inside.txt", "ok"}, {Utf8ToUtf16(Name), "gotcha"}});
+  MakeFolder(Dir.Path("jail/target"));
 
   const TProcessResult Result = Run({"extract", "evil.zip", "jail/target"});
   EXPECT_EQ(Result.ExitCode, 1);
   EXPECT_EQ(Result.Err.rfind("corvane-zip: ", 0), 0u) << Result.Err;
   EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
-  EXPECT_EQ(TreeListing(Dir / "jail"), (std::vector<std::string>{"target/", "target/inside.txt"}));
+  EXPECT_EQ(TreeListing(Dir.Path("jail")), (std::vector<std::string>{"target/", "target/inside.txt"}));
   EXPECT_EQ(TreeListing(Dir.Path()), (std::vector<std::string>{"evil.zip", "jail/", "jail/target/",
                                                                "jail/target/inside.txt"}));
 }
@@ -377,20 +474,20 @@ INSTANTIATE_TEST_SUITE_P(Names, CliEscapeTest,
 
 // corvane-zip's entries are made on Unix, where a backslash is part of a name.
 TEST_F(CliTest, ExtractTakesABackslashAsPartOfAFileNameMadeOnUnix) {
-  WriteFile(Dir / "..\\evil.txt", "x");
+  WriteFile(Dir.Path("..\\evil.txt"), "x");
   RunOk({"create", "a.zip", "..\\evil.txt"});
   RunOk({"extract", "a.zip", "out"});
-  EXPECT_EQ(TreeListing(Dir / "out"), std::vector<std::string>{"..\\evil.txt"});
+  EXPECT_EQ(TreeListing(Dir.Path("out")), std::vector<std::string>{"..\\evil.txt"});
 }
 
 // The engine's own Add makes MS-DOS entries, whose names have no other separator.
 TEST_F(CliTest, ExtractTakesABackslashAsASeparatorInANameMadeOnMsDos) {
-  WriteArchive(Dir / "a.zip", {{u"sub\\inner.txt", "x"}, {u"..\\evil.txt", "x"}, {u"folder\\", ""}});
+  WriteArchive(Dir.Path("a.zip"), {{u"sub\\inner.txt", "x"}, {u"..\\evil.txt", "x"}, {u"folder\\", ""}});
   const TProcessResult Result = Run({"extract", "a.zip", "out"});
   EXPECT_EQ(Result.ExitCode, 1);
   EXPECT_EQ(Result.Err, "corvane-zip: Entry name leaves the target folder: ..\\\\evil.txt\n");
-  EXPECT_EQ(TreeListing(Dir / "out"), (std::vector<std::string>{"folder/", "sub/", "sub/inner.txt"}));
-  EXPECT_FALSE(fs::exists(Dir / "evil.txt"));
+  EXPECT_EQ(TreeListing(Dir.Path("out")), (std::vector<std::string>{"folder/", "sub/", "sub/inner.txt"}));
+  EXPECT_FALSE(fs::exists(Dir.Path("evil.txt")));
 }
 
 TEST_F(CliTest, AddAppendsToAnExistingArchive) {
@@ -408,9 +505,9 @@ TEST_F(CliTest, AddAppendsToAnExistingArchive) {
 }
 
 TEST_F(CliTest, AddToAnArchiveOfCodePage437NamesKeepsUtf8Names) {
-  WriteFile(Dir / "日本.txt", "nihon");
+  WriteFile(Dir.Path("日本.txt"), "nihon");
   TZipFile Zip;  // a directory without bit 11 turns the engine's own name encoding to 437
-  Zip.Open(Utf8ToUtf16(Dir / "a.zip"), zmWrite);
+  Zip.Open(Dir("a.zip"), zmWrite);
   Zip.SetUTF8Support(false);
   Zip.Add(TBytes{'x'}, u"old.txt", 0);
   Zip.Close();
@@ -436,13 +533,13 @@ struct TFailureCase {
 class CliFailureTest : public CliTest, public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(CliFailureTest, ReportsTheEngineMessageWithExitOne) {
-  WriteFile(Dir / "old.zip", "precious");
-  WriteFile(Dir / "text.txt", "not an archive");
+  WriteFile(Dir.Path("old.zip"), "precious");
+  WriteFile(Dir.Path("text.txt"), "not an archive");
   const TProcessResult Result = Run(GetParam().Args);
-  EXPECT_EQ(Result.ExitCode, 1) << Describe(GetParam().Args, Result);
+  EXPECT_EQ(Result.ExitCode, 1) << Describe(Result);
   EXPECT_EQ(Result.Err, "corvane-zip: " + GetParam().Message + "\n");
   EXPECT_EQ(Result.Out, "");
-  EXPECT_EQ(ReadFile(Dir / "old.zip"), "precious");  // nothing written over
+  EXPECT_EQ(ReadFile(Dir.Path("old.zip")), "precious");  // nothing written over
   EXPECT_EQ(TreeListing(Dir.Path()), (std::vector<std::string>{"old.zip", "text.txt"}));
 }
 
@@ -451,9 +548,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureCase{"ListMissing", {"list", "none.zip"},
                      "Cannot open file \"none.zip\". No such file or directory"},
-        TFailureCase{"ListNoArchive", {"list", "text.txt"}, "Error reading zip file"},
-        TFailureCase{"TestNoArchive", {"test", "text.txt"}, "Error reading zip file"},
-        TFailureCase{"ExtractNoArchive", {"extract", "text.txt", "out"}, "Error reading zip file"},
+        TFailureCase{"ListNoArchive", {"list", "text.txt"}, "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"TestNoArchive", {"test", "text.txt"}, "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"ExtractNoArchive", {"extract", "text.txt", "out"}, "Not a zip archive: no end of central directory record found"},
         TFailureCase{"AddToMissing", {"add", "none.zip", "text.txt"},
                      "Cannot open file \"none.zip\". No such file or directory"},
         TFailureCase{"CreateFromMissing", {"create", "old.zip", "text.txt", "gone.txt"},
@@ -463,7 +560,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Title); });
 
 TEST_F(CliTest, DoubleDashEndsTheOptions) {
-  WriteFile(Dir / "--store", "a file with an odd name");
+  WriteFile(Dir.Path("--store"), "a file with an odd name");
   RunOk({"create", "--store", "a.zip", "--", "--store"});
   EXPECT_EQ(RunOk({"list", "--tsv", "a.zip"}).Out.substr(0, 16), "--store\t23\t23\t0\t");
 }

@@ -1,4 +1,6 @@
 // Adding entries: the bytes written, the headers recorded, the checks and the failures.
+#include <gtest/gtest.h>
+
 #include <utime.h>
 
 #include <algorithm>
@@ -6,9 +8,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "EntryTestSupport.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Deflate.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -72,7 +80,7 @@ TEST(AddBytes, WritesLocalHeaderThenDeflatedDataAndRecordsTheEntry) {
   EXPECT_EQ(U16At(Archive, 28), 0);
   EXPECT_EQ(std::string(Archive.begin() + 30, Archive.begin() + 39), "dir/a.txt");
   const TBytes Stored(Archive.begin() + 39, Archive.begin() + 39 + Compressed);
-  EXPECT_EQ(Stored, RawDeflate(Data)) << "zlib's default level, raw deflate";
+  EXPECT_EQ(Stored, ZLibDeflate(Data)) << "zlib's default level, raw deflate";
   EXPECT_EQ(U32At(Archive, 39 + Compressed), 0x02014b50u) << "the central directory follows the data";
 
   EXPECT_EQ(Entry.MadeByVersion, 20);
@@ -260,7 +268,7 @@ TEST(AddChecks, UnregisteredMethodIsNamedBeforeAnythingIsOpenedOrWritten) {
   const struct {
     TZipCompression Method;
     std::string Name;
-  } Cases[] = {{12, "BZIP2"}, {11, "Unknown"}, {9, "Deflated64"}};
+  } Cases[] = {{98, "PPMd version I, Rev 1"}, {11, "Unknown"}, {9, "Deflated64"}, {14, "LZMA"}};
   TTempFolder Temp;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -283,7 +291,7 @@ TEST(AddCore, UnregisteredMethodFailsTheLookupAndRecordsNothing) {
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
   TMemoryStream Data(BytesOf("data"));
-  ExpectError<EListError>([&] { Zip.Add(Data, CoreHeader("n", 12)); }, "Item not found");
+  ExpectError<EListError>([&] { Zip.Add(Data, CoreHeader("n", 98)); }, "Item not found");
   EXPECT_EQ(Zip.FileCount(), 0);
   Zip.Add(BytesOf("good"), u"good");
   EXPECT_EQ(Zip.GetFileInfo(0).LocalHeaderOffset, 0u);
@@ -305,7 +313,7 @@ TEST(AddCore, GivenCentralHeaderReceivesChecksumSizesOffsetAndVersions) {
   });
   EXPECT_EQ(Central.CRC32, Crc32Of(Data));
   EXPECT_EQ(Central.UncompressedSize, Data.size());
-  EXPECT_EQ(Central.CompressedSize, RawDeflate(Data).size());
+  EXPECT_EQ(Central.CompressedSize, ZLibDeflate(Data).size());
   EXPECT_EQ(Central.LocalHeaderOffset, LocalFixed + 5 + 5);
   EXPECT_EQ(Central.MadeByVersion, 20);
   EXPECT_EQ(Central.RequiredVersion, 20);
@@ -404,58 +412,6 @@ TEST(AddLimits, NameOfMoreThan65535BytesIsRefusedBeforeWriting) {
   EXPECT_EQ(Stream.Size(), 0);
   Zip.Add(BytesOf("x"), std::u16string(65535, u'n'));
   EXPECT_EQ(Zip.GetFileInfo(0).FileNameLength, 65535);
-}
-
-TEST(AddLimits, DataOf4GiBIsRefusedBeforeWriting) {
-  TShrinkingStream Huge(TBytes{}, int64_t{1} << 32);
-  TMemoryStream Stream;
-  TZipFile Zip;
-  Zip.Open(Stream, zmWrite);
-  ExpectError<EZipException>([&] { Zip.Add(Huge, u"huge", 0); }, "Entry data of 4 GiB or more: huge");
-  EXPECT_EQ(Stream.Size(), 0);
-  EXPECT_EQ(Zip.FileCount(), 0);
-}
-
-TEST(AddLimits, The65536thEntryIsRefused) {
-  TMemoryStream Stream;
-  TZipFile Zip;
-  Zip.Open(Stream, zmWrite);
-  const TBytes Empty;
-  for (int I = 0; I < 65535; ++I) Zip.Add(Empty, u"e", 0);
-  const int64_t End = Stream.Size();
-  ExpectError<EZipException>([&] { Zip.Add(Empty, u"e", 0); }, "Zip file cannot hold more than 65535 entries");
-  EXPECT_EQ(Stream.Size(), End);
-  EXPECT_EQ(Zip.FileCount(), 65535);
-}
-
-// An archive whose directory starts just below 4 GiB, as a sparse file.
-TEST(AddLimits, EntryThatWouldEndBeyond4GiBIsRefusedAndLeavesNoEntry) {
-  TTempFolder Temp;
-  constexpr uint32_t Start = 0xFFFFFF00;
-  {
-    std::ofstream Out(Temp.Path("big.zip"), std::ios::binary);
-    Out.seekp(Start);
-    const TBytes End = {0x50, 0x4B, 0x05, 0x06,  // no entries, a directory of 0 bytes at Start
-                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0xFF, 0xFF, 0, 0};
-    Out.write(reinterpret_cast<const char*>(End.data()), static_cast<std::streamsize>(End.size()));
-  }
-  const auto SizeBefore = std::filesystem::file_size(Temp.Path("big.zip"));
-  TZipFile Zip;
-  Zip.Open(Temp("big.zip"), zmReadWrite);
-
-  ExpectError<EZipException>([&] { Zip.Add(MixedData(300), u"s", 0); }, "Zip file would grow beyond 4 GiB: s");
-  EXPECT_EQ(std::filesystem::file_size(Temp.Path("big.zip")), SizeBefore) << "stored: refused before writing";
-  const TBytes Noise = MixedData(8192 + 300, 3);
-  const TBytes Incompressible(Noise.begin() + 4096, Noise.begin() + 4096 + 300);
-  ExpectError<EZipException>([&] { Zip.Add(Incompressible, u"d", 8); }, "Zip file would grow beyond 4 GiB: d");
-  EXPECT_EQ(Zip.FileCount(), 0);
-
-  const TBytes Fits = MixedData(100);
-  Zip.Add(Fits, u"f", 0);
-  EXPECT_EQ(Zip.GetFileInfo(0).LocalHeaderOffset, Start);
-  TBytes Read;
-  Zip.Read(0, Read);
-  EXPECT_EQ(Read, Fits);
 }
 
 TEST(ZipDirectoryContents, AddsEveryFileBelowTheFolderAndNoFolders) {

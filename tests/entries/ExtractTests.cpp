@@ -1,9 +1,15 @@
 // Extracting entries into files: targets, folders, refused names and damaged data.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 
-#include "EntryTestSupport.hpp"
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -138,15 +144,21 @@ TEST_F(ExtractTest, BackslashIsPartOfTheFileName) {
   EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/a\\..\\..\\b.txt"}));
 }
 
+// Whether the link leads to a file or to a folder.
 TEST_F(ExtractTest, ExistingLinkAtTheTargetIsReplacedNotWrittenThrough) {
   WriteFileBytes(Temp.Path("outside.txt"), BytesOf("keep"));
+  WriteFileBytes(Temp.Path("outside/kept.txt"), BytesOf("keep"));
   fs::create_directories(Temp.Path("out"));
   fs::create_symlink(Temp.Path("outside.txt"), Temp.Path("out/link"));
-  Open({RawEntry("link", BytesOf("entry data"), 8)});
-  Zip.Extract(0, Temp("out"));
+  fs::create_symlink(Temp.Path("outside"), Temp.Path("out/folder-link"));
+  Open({RawEntry("link", BytesOf("entry data"), 8), RawEntry("folder-link", BytesOf("more data"), 0)});
+  Zip.ExtractAll(Temp("out"));
   EXPECT_EQ(ReadFileBytes(Temp.Path("outside.txt")), BytesOf("keep"));
+  EXPECT_EQ(FilesBelow(Temp.Path("outside")), std::vector<std::string>{"kept.txt"});
   EXPECT_FALSE(fs::is_symlink(Temp.Path("out/link")));
+  EXPECT_FALSE(fs::is_symlink(Temp.Path("out/folder-link")));
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/link")), BytesOf("entry data"));
+  EXPECT_EQ(ReadFileBytes(Temp.Path("out/folder-link")), BytesOf("more data"));
 }
 
 TEST_F(ExtractTest, DescriptorEntriesAreExtractedToTheirEnd) {
@@ -174,14 +186,14 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndNothingOfItIsLeft) {
     TRawEntry Entry;
     std::string Message;
   } Cases[] = {
-      {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad"},
+      {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { *E.Crc ^= 1; }), "CRC error in entry bad"},
       {"deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
        "Size mismatch in entry bad"},
-      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
+      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
        "Size mismatch in entry bad"},
       // Large entries are written by a second thread, which checksums deflated data too.
-      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { E.Crc ^= 1; }), "CRC error in entry bad"},
-      {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
+      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { *E.Crc ^= 1; }), "CRC error in entry bad"},
+      {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
       {"large deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 6 << 20; }),
        "Size mismatch in entry bad"},
@@ -210,7 +222,7 @@ TEST_F(ExtractTest, DataShorterThanItsSizeIsAStreamReadError) {
     SCOPED_TRACE(Size);
     TTempFolder Scratch;
     TRawEntry Entry = RawEntry("bad", MixedData(Size), 8);
-    Entry.UncompressedSize += 1000;
+    *Entry.UncompressedSize += 1000;
     WriteFileBytes(Scratch.Path("archive.zip"), BuildArchive({Entry}));
     TZipFile Archive;
     Archive.Open(Scratch("archive.zip"), zmRead);
@@ -225,6 +237,21 @@ TEST_F(ExtractTest, ExtractAllStopsAtTheFirstFailingEntry) {
   Open({RawEntry("dir/", {}, 0), RawEntry("dir/1.txt", BytesOf("one"), 8), Bad, RawEntry("3.txt", BytesOf("three"), 0)});
   ExpectError<EZipException>([&] { Zip.ExtractAll(Temp("out")); }, "CRC error in entry 2.txt");
   EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/dir/", "out/dir/1.txt"}));
+}
+
+// Each file is written under a temporary name and moved over its target once it checks out.
+TEST_F(ExtractTest, ADamagedEntryLeavesTheFileThatStoodThereAsItWas) {
+  TRawEntry Bad = RawEntry("bad.txt", BytesOf("new bad"), 0);
+  *Bad.Crc ^= 1;
+  Open({RawEntry("good.txt", BytesOf("new good"), 0), Bad});
+  WriteFile(Temp.Path("out/good.txt"), "old good");
+  WriteFile(Temp.Path("out/bad.txt"), "old bad");
+  TExtractOptions Options;
+  Options.OnFailure = [](int, const std::exception&) {};
+  Zip.ExtractAll(Temp("out"), Options);
+  EXPECT_EQ(ReadFile(Temp.Path("out/good.txt")), "new good");
+  EXPECT_EQ(ReadFile(Temp.Path("out/bad.txt")), "old bad");
+  EXPECT_EQ(FilesBelow(Temp.Path("out")), (std::vector<std::string>{"bad.txt", "good.txt"})) << "nothing else left";
 }
 
 TEST_F(ExtractTest, ExtractAllIntoTheCurrentFolderWhenNoneIsGiven) {

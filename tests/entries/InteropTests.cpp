@@ -1,10 +1,15 @@
 // Interop: archives other ZIP tools write are read here to identical bytes, and archives written
 // here pass their tests. A peer tool that is not installed skips its cases.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
-#include "EntryTestSupport.hpp"
 #include "archive/ZipFile.hpp"
 #include "platform/Paths.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -42,8 +47,8 @@ void ExpectReadsTheSources(const fs::path& Archive, const fs::path& Out) {
 struct TPeerWriter {
   const char* Case;
   const char* Tool;
-  // Run inside the source folder; $ZIP is the archive to make.
-  const char* Command;
+  // Run inside the source folder; ../peer.zip is the archive to make.
+  std::vector<std::string> Argv;
 };
 
 class PeerArchives : public ::testing::TestWithParam<TPeerWriter> {};
@@ -53,29 +58,31 @@ TEST_P(PeerArchives, AreReadAndExtractedToIdenticalBytes) {
   if (!HasTool(Peer.Tool)) GTEST_SKIP() << Peer.Tool << " is not installed";
   TTempFolder Temp;
   WriteSources(Temp.Path("src"));
-  std::string Output;
-  const std::string Command =
-      "cd " + Quoted(Temp.Path("src")) + " && ZIP=" + Quoted(Temp.Path("peer.zip")) + " && " + Peer.Command;
-  ASSERT_EQ(RunCommand(Command, &Output), 0) << Output;
+  const TProcessResult Written = RunProcess(Peer.Argv, {Temp.Path("src"), ""});
+  ASSERT_EQ(Written.ExitCode, 0) << Describe(Written);
   ExpectReadsTheSources(Temp.Path("peer.zip"), Temp.Path("out"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, PeerArchives,
     ::testing::Values(
-        TPeerWriter{"zip_deflate", "zip", "zip -q -r \"$ZIP\" ."},
-        TPeerWriter{"zip_stored", "zip", "zip -q -0 -r \"$ZIP\" ."},
+        TPeerWriter{"zip_deflate", "zip", {"zip", "-q", "-r", "../peer.zip", "."}},
+        TPeerWriter{"zip_stored", "zip", {"zip", "-q", "-0", "-r", "../peer.zip", "."}},
         TPeerWriter{"python_deflate", "python3",
-                    "python3 -c 'import sys,zipfile,os\n"
-                    "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
-                    "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
-                    "for d, _, fs in os.walk(\".\") for f in fs]' \"$ZIP\""},
+                    {"python3", "-c",
+                     "import sys,zipfile,os\n"
+                     "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+                     "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
+                     "for d, _, fs in os.walk(\".\") for f in fs]",
+                     "../peer.zip"}},
         TPeerWriter{"python_stored", "python3",
-                    "python3 -c 'import sys,zipfile,os\n"
-                    "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_STORED) as z:\n"
-                    "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
-                    "for d, _, fs in os.walk(\".\") for f in fs]' \"$ZIP\""},
-        TPeerWriter{"sevenzip", "7zz", "7zz a -bd -tzip \"$ZIP\" . >/dev/null"}),
+                    {"python3", "-c",
+                     "import sys,zipfile,os\n"
+                     "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_STORED) as z:\n"
+                     "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
+                     "for d, _, fs in os.walk(\".\") for f in fs]",
+                     "../peer.zip"}},
+        TPeerWriter{"sevenzip", "7zz", {"7zz", "a", "-bd", "-tzip", "../peer.zip", "."}}),
     [](const auto& Info) { return std::string(Info.param.Case); });
 
 // zip writing to a pipe cannot seek back, so it puts CRC and sizes in data descriptors.
@@ -84,11 +91,10 @@ TEST(PeerArchives, ZipFromStandardInputWithDataDescriptors) {
   TTempFolder Temp;
   const TBytes Data = MixedData(200000);
   WriteFileBytes(Temp.Path("data"), Data);
-  std::string Output;
-  ASSERT_EQ(RunCommand("zip -q - - < " + Quoted(Temp.Path("data")) + " | cat > " + Quoted(Temp.Path("stdin.zip")),
-                       &Output),
-            0)
-      << Output;
+  // The shell's pipe is the point: zip must not be able to seek in what it writes.
+  const TProcessResult Zipped =
+      RunProcess({"sh", "-c", "zip -q - - | cat > stdin.zip"}, {Temp.Path(), Temp.Path("data")});
+  ASSERT_EQ(Zipped.ExitCode, 0) << Describe(Zipped);
   TZipFile Zip;
   Zip.Open(Temp("stdin.zip"), zmRead);
   ASSERT_EQ(Zip.FileCount(), 1);
@@ -118,17 +124,18 @@ protected:
     Zip.Add(TBytes{}, u"stored/empty", 0);
     Zip.Close();
   }
-  std::string Archive() const { return Quoted(Temp.Path("own.zip")); }
+  std::string Archive() const { return Temp.Path("own.zip").string(); }
 
   TTempFolder Temp;
 };
 
 TEST_F(OwnArchive, PassesUnzipAndExtractsToIdenticalBytes) {
   if (!HasTool("unzip")) GTEST_SKIP() << "unzip is not installed";
-  std::string Output;
-  EXPECT_EQ(RunCommand("unzip -t " + Archive(), &Output), 0) << Output;
-  EXPECT_NE(Output.find("No errors detected"), std::string::npos) << Output;
-  ASSERT_EQ(RunCommand("unzip -q " + Archive() + " -d " + Quoted(Temp.Path("out")), &Output), 0) << Output;
+  const TProcessResult Tested = RunProcess({"unzip", "-t", Archive()});
+  EXPECT_EQ(Tested.ExitCode, 0) << Describe(Tested);
+  EXPECT_NE(Tested.Out.find("No errors detected"), std::string::npos) << Describe(Tested);
+  const TProcessResult Extracted = RunProcess({"unzip", "-q", Archive(), "-d", Temp.Path("out")});
+  ASSERT_EQ(Extracted.ExitCode, 0) << Describe(Extracted);
   // unzip 6.0 turns the names of MS-DOS-host entries from code page 437 even with bit 11, so the
   // UTF-8 name is checked with Python and 7-Zip.
   for (const auto& [Name, Data] : SourceFiles()) EXPECT_EQ(ReadFileBytes(Temp.Path("out/" + Name)), Data) << Name;
@@ -136,22 +143,24 @@ TEST_F(OwnArchive, PassesUnzipAndExtractsToIdenticalBytes) {
 
 TEST_F(OwnArchive, PassesPythonZipfile) {
   if (!HasTool("python3")) GTEST_SKIP() << "python3 is not installed";
-  std::string Output;
-  EXPECT_EQ(RunCommand("python3 -m zipfile -t " + Archive(), &Output), 0) << Output;
-  EXPECT_EQ(Output.find("corrupt"), std::string::npos) << Output;
-  EXPECT_EQ(RunCommand("python3 -c 'import sys,zipfile; n=zipfile.ZipFile(sys.argv[1]).namelist(); "
-                       "sys.exit(\"stored/caf\\u00e9.bin\" not in n)' " + Archive(), &Output),
-            0)
-      << "the UTF-8 name is read as such: " << Output;
+  const TProcessResult Tested = RunProcess({"python3", "-m", "zipfile", "-t", Archive()});
+  EXPECT_EQ(Tested.ExitCode, 0) << Describe(Tested);
+  EXPECT_EQ((Tested.Out + Tested.Err).find("corrupt"), std::string::npos) << Describe(Tested);
+  const TProcessResult Named = RunProcess({"python3", "-c",
+                                           "import sys,zipfile; n=zipfile.ZipFile(sys.argv[1]).namelist(); "
+                                           "sys.exit(\"stored/caf\\u00e9.bin\" not in n)",
+                                           Archive()});
+  EXPECT_EQ(Named.ExitCode, 0) << "the UTF-8 name is read as such: " << Describe(Named);
 }
 
 TEST_F(OwnArchive, PassesSevenZip) {
   if (!HasTool("7zz")) GTEST_SKIP() << "7zz is not installed";
-  std::string Output;
-  EXPECT_EQ(RunCommand("7zz t " + Archive(), &Output), 0) << Output;
-  EXPECT_NE(Output.find("Everything is Ok"), std::string::npos) << Output;
-  EXPECT_EQ(RunCommand("7zz l " + Archive(), &Output), 0) << Output;
-  EXPECT_NE(Output.find("stored/caf\u00e9.bin"), std::string::npos) << Output;
+  const TProcessResult Tested = RunProcess({"7zz", "t", Archive()});
+  EXPECT_EQ(Tested.ExitCode, 0) << Describe(Tested);
+  EXPECT_NE(Tested.Out.find("Everything is Ok"), std::string::npos) << Describe(Tested);
+  const TProcessResult Listed = RunProcess({"7zz", "l", Archive()});
+  EXPECT_EQ(Listed.ExitCode, 0) << Describe(Listed);
+  EXPECT_NE(Listed.Out.find("stored/caf\u00e9.bin"), std::string::npos) << Describe(Listed);
 }
 
 }  // namespace

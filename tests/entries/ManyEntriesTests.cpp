@@ -3,8 +3,15 @@
 #include <filesystem>
 #include <utility>
 
-#include "EntryTestSupport.hpp"
+#include <gtest/gtest.h>
+
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -76,15 +83,15 @@ std::vector<TRawEntry> DamagedSet() {
     std::snprintf(Name, sizeof Name, "f%03d", I);
     Entries.push_back(RawEntry(Name, MixedData(100 + I * 7, static_cast<uint32_t>(I)), I % 2 == 0 ? 8 : 0));
   }
-  Entries[50].Crc ^= 1;
-  Entries[200].Crc ^= 1;
+  *Entries[50].Crc ^= 1;
+  *Entries[200].Crc ^= 1;
   Entries[120].Method = 77;
   return Entries;
 }
 
 std::string CrcMismatch(const TRawEntry& Entry) {
   char Text[80];
-  std::snprintf(Text, sizeof Text, "CRC-32 mismatch (archive says %08x, data gives %08x)", Entry.Crc, Entry.Crc ^ 1);
+  std::snprintf(Text, sizeof Text, "CRC-32 mismatch (archive says %08x, data gives %08x)", *Entry.Crc, *Entry.Crc ^ 1);
   return Text;
 }
 

@@ -1,40 +1,26 @@
 // Reading entries: the entry stream with its local header, and whole entries into bytes.
-#include "EntryTestSupport.hpp"
+#include <gtest/gtest.h>
+
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Streams.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
 
-// An archive held in memory and opened on it.
-class TOpenArchive {
-public:
-  explicit TOpenArchive(TBytes Bytes, TZipMode Mode = zmRead) : FStream(std::move(Bytes)) { Zip.Open(FStream, Mode); }
-  TBytes ReadBytes(int Index) {
-    TBytes Data;
-    Zip.Read(Index, Data);
-    return Data;
-  }
-
-private:
-  TMemoryStream FStream;
-
-public:
-  TZipFile Zip;
-};
-
-TBytes ReadToEnd(TStream& Stream) {
-  TBytes Data;
-  uint8_t Buffer[1000];
-  while (const int32_t Got = Stream.Read(Buffer, sizeof Buffer)) Data.insert(Data.end(), Buffer, Buffer + Got);
-  return Data;
-}
 
 TEST(ReadStream, GivesTheLocalHeaderAndADecompressingStream) {
   const TBytes Plain = MixedData(30000);
   TRawEntry Entry = RawEntry("central.txt", Plain, 8);
-  Entry.LocalName = "l\x82.txt";  // code page 437
+  Entry.LocalName = "l\x82.txt";  // code page 437, as MS-DOS gives it
   Entry.LocalExtra = {1, 2, 3, 4, 5};
+  Entry.MadeBy = 0x0014;
   TOpenArchive Archive(BuildArchive({RawEntry("first", BytesOf("1"), 0), Entry}));
 
   std::unique_ptr<TStream> Stream;
@@ -235,9 +221,9 @@ TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
     TRawEntry Entry;
     std::string Message;
   } Cases[] = {
-      {"wrong CRC, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.Crc ^= 1; }),
+      {"wrong CRC, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
-      {"wrong CRC, stored", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.Crc ^= 1; }),
+      {"wrong CRC, stored", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
       {"inflates beyond its size", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
        "Size mismatch in entry bad"},
@@ -248,9 +234,9 @@ TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
        "Error reading zip file"},
       {"stored sizes disagree", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.CompressedSize = 4000; }),
        "Size mismatch in entry bad"},
-      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize += 1; }),
+      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
        "Size mismatch in entry bad"},
-      {"bit 3, longer than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize -= 1; }),
+      {"bit 3, longer than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize -= 1; }),
        "Size mismatch in entry bad"},
   };
   for (const auto& Case : Cases) {

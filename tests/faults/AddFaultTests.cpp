@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "archive/ZipFile.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
 #include "tests/faults/FaultFixtures.hpp"
 #include "tests/faults/FaultSweep.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {

@@ -5,7 +5,8 @@
 #include <algorithm>
 
 #include "archive/ZipFile.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
 
 namespace corvane::test {
 

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive and deflate
-streams, raw and zlib-wrapped, into DIR/inflate."""
+"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive, deflate
+streams, raw and zlib-wrapped, into DIR/inflate, Deflate64 streams into DIR/deflate64, the data
+of the library methods, a byte choosing the method first, into DIR/codecs, and encrypted entries'
+bytes into DIR/decrypt."""
+import bz2
 import io
+import lzma
+import shutil
+import struct
 import os
 import subprocess
 import sys
@@ -45,6 +51,22 @@ def forced_zip64():
         with archive.open("forced.txt", "w", force_zip64=True) as entry:
             entry.write(TEXT)
     return out.getvalue()
+
+
+def zip64_every_field():
+    """Every size, offset and count in ZIP64 records: the end record, its locator, both extra
+    fields, and a stub before the archive whose offsets were not adjusted to it."""
+    saved = zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT
+    zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = 10, 1
+    try:
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w") as archive:
+            archive.writestr("a.txt", TEXT, zipfile.ZIP_DEFLATED)
+            archive.writestr("b.bin", NOISE, zipfile.ZIP_STORED)
+        every_field = out.getvalue()
+    finally:
+        zipfile.ZIP64_LIMIT, zipfile.ZIP_FILECOUNT_LIMIT = saved
+    return {"zip64-every-field": every_field, "zip64-stubbed": b"MZ" * 256 + every_field}
 
 
 class Unseekable(io.RawIOBase):
@@ -99,6 +121,63 @@ def deflate_streams():
     return streams
 
 
+def encrypted_entries():
+    """Stored bytes of encrypted entries for fuzz_decrypt: a kind byte, then salt or header and
+    data; the target writes the password check in itself."""
+    entries = {}
+    for kind in range(7):
+        for label, data in [("empty", b""), ("text", TEXT), ("noise", NOISE)]:
+            entries[f"kind{kind}-{label}"] = bytes([kind]) + bytes(range(28)) + data
+    return entries
+
+
+def entry_data(archive):
+    """The stored bytes of each entry of an archive: name -> bytes."""
+    data = {}
+    with zipfile.ZipFile(io.BytesIO(archive)) as opened:
+        for info in opened.infolist():
+            start = info.header_offset + 26
+            name_length, extra_length = struct.unpack("<HH", archive[start:start + 4])
+            begin = start + 4 + name_length + extra_length
+            data[info.filename] = archive[begin:begin + info.compress_size]
+    return data
+
+
+def deflate64_streams(work):
+    """Deflate64 from 7-Zip where it is installed, and deflate without matches, which reads alike."""
+    streams = {}
+    for label, data in [("empty", b""), ("text", TEXT), ("noise", NOISE)]:
+        for level, strategy, form in [(6, zlib.Z_HUFFMAN_ONLY, "huffman"), (0, zlib.Z_DEFAULT_STRATEGY, "stored")]:
+            packer = zlib.compressobj(level, zlib.DEFLATED, -15, 8, strategy)
+            streams[f"{form}-{label}"] = packer.compress(data) + packer.flush()
+    if shutil.which("7zz"):
+        with open(os.path.join(work, "far.txt"), "wb") as far:
+            far.write(NOISE * 200 + TEXT * 50 + bytes(70000))
+        target = os.path.join(work, "d64.zip")
+        subprocess.run(["7zz", "a", "-bd", "-tzip", "-mm=Deflate64", "-mx=9", target, "far.txt", "file.txt"],
+                       cwd=work, stdout=subprocess.DEVNULL, check=True)
+        with open(target, "rb") as archive:
+            for name, data in entry_data(archive.read()).items():
+                streams["7zz-" + name] = data
+    return streams
+
+
+# The first byte of a codecs input chooses the decoder by its high half: 0 bzip2, 1 LZMA,
+# 2 Zstandard, 3 xz; its bits 1 and 3 are the entry's flag, which LZMA looks at.
+def codec_inputs():
+    inputs = {}
+    for label, data in [("empty", b""), ("text", TEXT), ("noise", NOISE)]:
+        inputs[f"bzip2-{label}"] = b"\x00" + bz2.compress(data)
+        raw = lzma.compress(data, format=lzma.FORMAT_RAW, filters=[{"id": lzma.FILTER_LZMA1}])
+        properties = lzma._encode_filter_properties({"id": lzma.FILTER_LZMA1})
+        inputs[f"lzma-{label}"] = b"\x12" + b"\x09\x14\x05\x00" + properties + raw
+        inputs[f"xz-{label}"] = b"\x30" + lzma.compress(data)
+        if shutil.which("zstd"):
+            inputs[f"zstd-{label}"] = b"\x20" + subprocess.run(["zstd", "-q", "-c"], input=data,
+                                                                stdout=subprocess.PIPE, check=True).stdout
+    return inputs
+
+
 def write_all(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -110,11 +189,15 @@ def main():
     target = sys.argv[1]
     archives = zipfile_archives()
     archives["zip64-forced"] = forced_zip64()
+    archives.update(zip64_every_field())
     archives["descriptor-unseekable"] = unseekable_archive()
     with tempfile.TemporaryDirectory() as work:
         archives.update(zip_tool_archives(work))
+        write_all(os.path.join(target, "deflate64"), deflate64_streams(work))
     write_all(os.path.join(target, "archive"), archives)
     write_all(os.path.join(target, "inflate"), deflate_streams())
+    write_all(os.path.join(target, "decrypt"), encrypted_entries())
+    write_all(os.path.join(target, "codecs"), codec_inputs())
 
 
 if __name__ == "__main__":

@@ -11,9 +11,12 @@
 
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
 #include "tests/hostile/HostileArchives.hpp"
-#include "tests/hostile/ToolRun.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -93,14 +96,15 @@ TEST_P(CutEntries, FailAtTheFirstEntryCutShort) {
   }
 
   WriteFileBytes(Temp.Path("cut.zip"), Bytes);
-  const TToolRun Extract = RunTool(Temp.Path(), "extract cut.zip tool");
+  const TProcessResult Extract = RunTool({"extract", "cut.zip", "tool"}, {Temp.Path(), ""});
   EXPECT_EQ(Extract.ExitCode, 1);
-  EXPECT_EQ(Extract.Output.substr(0, Extract.Output.find('\n') + 1),
-            "corvane-zip: " + Named(Names[Cut.Whole], Message) + "\n")
+  const std::string Output = Extract.Out + Extract.Err;
+  EXPECT_EQ(Output.substr(0, Output.find('\n') + 1), "corvane-zip: " + Named(Names[Cut.Whole], Message) + "\n")
       << "the first entry cut short comes first; the tool goes on with the others";
-  const TToolRun Test = RunTool(Temp.Path(), "test cut.zip");
+  const TProcessResult Test = RunTool({"test", "cut.zip"}, {Temp.Path(), ""});
   EXPECT_EQ(Test.ExitCode, 1);
-  EXPECT_EQ(Test.Output.rfind(std::string("corvane-zip: ") + Names[Cut.Whole] + ": ", 0), 0u) << Test.Output;
+  EXPECT_EQ((Test.Out + Test.Err).rfind(std::string("corvane-zip: ") + Names[Cut.Whole] + ": ", 0), 0u)
+      << Describe(Test);
   for (const std::string& File : FilesBelow(Temp.Path())) {
     EXPECT_TRUE(File == "cut.zip" || File.starts_with("out/") || File.starts_with("tool/")) << File;
   }

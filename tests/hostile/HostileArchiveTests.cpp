@@ -11,8 +11,11 @@
 
 #include "archive/ZipFile.hpp"
 #include "platform/Paths.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
 #include "tests/hostile/HostileArchives.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {

@@ -5,7 +5,11 @@
 #include <stdexcept>
 
 #include "archive/ZipFile.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 
@@ -18,16 +22,6 @@ constexpr size_t LocalNameLength = 26;
 constexpr size_t LocalExtraLength = 28;
 constexpr size_t EndTotalEntries = 10;
 constexpr size_t EndDirectoryOffset = 16;
-
-void Set16(TBytes& Bytes, size_t At, uint16_t Value) {
-  Bytes.at(At) = static_cast<uint8_t>(Value);
-  Bytes.at(At + 1) = static_cast<uint8_t>(Value >> 8);
-}
-
-void Set32(TBytes& Bytes, size_t At, uint32_t Value) {
-  Set16(Bytes, At, static_cast<uint16_t>(Value));
-  Set16(Bytes, At + 2, static_cast<uint16_t>(Value >> 16));
-}
 
 // Where the records of an archive from BuildArchive, without a comment, begin.
 struct TLayout {
@@ -73,6 +67,11 @@ THostileArchive Escaping(const std::string& Name) {
 THostileArchive MsDosEscaping(const std::string& Name) {
   THostileArchive Row = Escaping(Name);
   Row.Name = "MsDos" + Row.Name;
+  Row.Make = [Name] {
+    TRawEntry Entry = Evil(Name);
+    Entry.MadeBy = 0x0014;
+    return BuildArchive({Entry});
+  };
   return Row;
 }
 
@@ -93,10 +92,8 @@ THostileArchive Backslashed(const std::string& Name) {
 std::function<TBytes()> Written(const std::string& Script) {
   return [Script] {
     TTempFolder Scratch;
-    std::string Output;
-    if (RunCommand("cd " + Quoted(Scratch.Path()) + " && " + Script, &Output) != 0) {
-      throw std::runtime_error(Script + ": " + Output);
-    }
+    const TProcessResult Run = RunProcess({"sh", "-c", Script}, {Scratch.Path(), ""});
+    if (Run.ExitCode != 0) throw std::runtime_error(Describe(Run));
     return ReadFileBytes(Scratch.Path("z.zip"));
   };
 }
@@ -107,7 +104,7 @@ const TBytes& TruncationSample() {
   static const TBytes Archive = [] {
     TBytes Bytes = BuildArchive({RawEntry("a.txt", BytesOf("alpha"), 0), RawEntry("b.txt", MixedData(3000, 5), 8)});
     const std::string Comment = "the archive's comment";
-    Set16(Bytes, Bytes.size() - 2, static_cast<uint16_t>(Comment.size()));
+    SetU16(Bytes, Bytes.size() - 2, static_cast<uint16_t>(Comment.size()));
     Bytes.insert(Bytes.end(), Comment.begin(), Comment.end());
     return Bytes;
   }();
@@ -155,7 +152,7 @@ std::vector<THostileArchive> Truncations() {
     if (Cut.At == 0) {
       Rows.push_back(Refused(Name, Make, "Stream read error"));
     } else if (Cut.At < Whole) {
-      Rows.push_back(Refused(Name, Make, "Error reading zip file"));
+      Rows.push_back(Refused(Name, Make, "Not a zip archive: no end of central directory record found"));
     } else {
       Rows.push_back({Name, Make, Fine, Fine, Fine, "", {"a.txt", "b.txt"}});
     }
@@ -172,7 +169,7 @@ TRawEntry BombEntry() {
   Bomb.Data = DeflateBomb(uint64_t{5} << 30);
   Bomb.UncompressedSize = 1 << 20;
   Bomb.CompressedSize = static_cast<uint32_t>(Bomb.Data.size());
-  Bomb.Crc = Crc32Of(TBytes(Bomb.UncompressedSize, 0));
+  Bomb.Crc = Crc32Of(TBytes(*Bomb.UncompressedSize, 0));
   return Bomb;
 }
 
@@ -217,7 +214,7 @@ const std::vector<THostileArchive>& HostileArchives() {
     StoredBeyondItsSize.CompressedSize = 1000;
 
     const auto EntryCount = [](uint16_t Count) {
-      return [Count](TBytes& B, const TLayout& L) { Set16(B, L.End + EndTotalEntries, Count); };
+      return [Count](TBytes& B, const TLayout& L) { SetU16(B, L.End + EndTotalEntries, Count); };
     };
     const std::string Truncated = "Error reading zip file";
     const std::string BadCentral = "Invalid Zip Central Header signature";
@@ -235,26 +232,26 @@ const std::vector<THostileArchive>& HostileArchives() {
         MsDosEscaping("a\\..\\..\\x"),
         MsDosEscaping("a\\..\\..\\x\\"),
         Refused("DirectoryOffsetBeyondTheStream",
-                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
-                Truncated),
+                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { SetU32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
+                BadCentral),
         Refused("DirectoryOffsetInsideAnEntry",
-                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set32(B, L.End + EndDirectoryOffset, 4); }),
+                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { SetU32(B, L.End + EndDirectoryOffset, 4); }),
                 BadCentral),
         Refused("CountBeyondTheRecords", Changed(Evil("a"), EntryCount(2)), BadCentral),
         Refused("CountOf65535", Changed(Evil("a"), EntryCount(0xFFFF)), BadCentral),
         Refused("CentralNameBeyondTheData",
-                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { Set16(B, L.Directory + CentralNameLength, 0xFFFF); }),
+                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { SetU16(B, L.Directory + CentralNameLength, 0xFFFF); }),
                 Truncated),
         {"LocalNameAndExtraBeyondTheData",
          Changed(Evil("a"),
                  [](TBytes& B, const TLayout&) {
-                   Set16(B, LocalNameLength, 0xFFFF);
-                   Set16(B, LocalExtraLength, 0xFFFF);
+                   SetU16(B, LocalNameLength, 0xFFFF);
+                   SetU16(B, LocalExtraLength, 0xFFFF);
                  }),
          Fine, Zip(Truncated), ReadError(), "a: size mismatch (archive says 4 bytes, data gives 0)", {}},
         {"LocalHeaderBeyondTheStream",
          Changed(Evil("a"),
-                 [](TBytes& B, const TLayout& L) { Set32(B, L.Directory + CentralLocalHeaderOffset, 0x7FFFFFF0); }),
+                 [](TBytes& B, const TLayout& L) { SetU32(B, L.Directory + CentralLocalHeaderOffset, 0x7FFFFFF0); }),
          Fine, Zip("Invalid Zip Local Header signature"), Zip("Invalid Zip Local Header signature"),
          "a: Invalid Zip Local Header signature", {}},
         {"StoredSizesBeyondTheData", [LongerThanItsData] { return BuildArchive({LongerThanItsData}); }, Fine,
@@ -272,12 +269,21 @@ const std::vector<THostileArchive>& HostileArchives() {
         Refused("Zip64EscapesInTheEndRecord",
                 Changed(Evil("a"),
                         [](TBytes& B, const TLayout& L) {
-                          Set16(B, L.End + EndTotalEntries, 0xFFFF);
-                          Set32(B, L.End + EndDirectoryOffset, 0xFFFFFFFF);
+                          SetU16(B, L.End + EndTotalEntries, 0xFFFF);
+                          SetU32(B, L.End + EndDirectoryOffset, 0xFFFFFFFF);
                         }),
-                Truncated),
-        // Its end record gives 0xFFFFFFFF for the directory's offset, beyond the stream.
-        Refused("Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Truncated),
+                BadCentral),
+        // Its end record escapes the directory's offset to its ZIP64 end record.
+        {"Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Fine, Fine, Fine, "",
+         {"f.txt"}},
+        // A self-extractor whose offsets were not adjusted to its stub: offsets shift by the stub.
+        {"StubBeforeUnadjustedOffsets",
+         Written("printf 'stubbed\\n' >f.txt && zip -q a.zip f.txt && head -c 4096 /dev/zero | tr '\\0' S >z.zip"
+                 " && cat a.zip >>z.zip"),
+         Fine, Fine, Fine, "", {"f.txt"}},
+        Refused("LastPartOfASplitArchive",
+                Written("head -c 300000 /dev/urandom >r.bin && zip -q -s 64k z.zip r.bin"),
+                "Split or spanned archives are not supported"),
         {"Zip64FromPython",
          Written("python3 -c \"import zipfile\nwith zipfile.ZipFile('z.zip', 'w') as z:\n"
                  "  with z.open('f.txt', 'w', force_zip64=True) as e: e.write(b'hello zip64\\\\n')\""),

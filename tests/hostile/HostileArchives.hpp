@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Stream.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
 
 namespace corvane::test {
 

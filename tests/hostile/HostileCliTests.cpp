@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/entries/EntryTestSupport.hpp"
 #include "tests/hostile/HostileArchives.hpp"
-#include "tests/hostile/ToolRun.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -35,19 +37,19 @@ TEST_P(HostileArchiveTool, ReportsOneLineAndWritesNothingOutside) {
   const THostileArchive& Case = GetParam();
   WriteFileBytes(Temp.Path("hostile.zip"), Case.Make());
 
-  const TToolRun Test = RunTool(Temp.Path(), "test hostile.zip");
-  EXPECT_EQ(Test.ExitCode, Case.TestLine.empty() ? 0 : 1) << Test.Output;
+  const TProcessResult Test = RunTool({"test", "hostile.zip"}, {Temp.Path(), ""});
+  EXPECT_EQ(Test.ExitCode, Case.TestLine.empty() ? 0 : 1) << Describe(Test);
   if (!Case.TestLine.empty()) {
-    EXPECT_EQ(Test.Output, Reported(Case.TestLine));
+    EXPECT_EQ(Test.Out + Test.Err, Reported(Case.TestLine));
   }
 
   // Each table row fails at one entry at most, the one that its test line names.
   const std::string FailingEntry = Case.TestLine.substr(0, Case.TestLine.find(": "));
   const std::string Failure =
       Case.Open.Class != nullptr ? Case.Open.Message : Named(FailingEntry, Case.Extract.Message);
-  const TToolRun Extract = RunTool(Temp.Path(), "extract hostile.zip a/b/target");
-  EXPECT_EQ(Extract.ExitCode, Failure.empty() ? 0 : 1) << Extract.Output;
-  EXPECT_EQ(Extract.Output, Reported(Failure));
+  const TProcessResult Extract = RunTool({"extract", "hostile.zip", "a/b/target"}, {Temp.Path(), ""});
+  EXPECT_EQ(Extract.ExitCode, Failure.empty() ? 0 : 1) << Describe(Extract);
+  EXPECT_EQ(Extract.Out + Extract.Err, Reported(Failure));
 
   std::vector<std::string> Expected = {"hostile.zip"};
   for (const std::string& File : Case.Extracted) Expected.push_back("a/b/target/" + File);

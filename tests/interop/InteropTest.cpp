@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "archive/ZipFile.hpp"
-#include "tests/cli/Harness.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -18,32 +22,22 @@ constexpr size_t BigFileSize = 64 * 1024 * 1024;
 // empty file, mixed data, and the 64 MiB file when asked for.
 void MakeSourceTree(const std::string& Root, bool WithBigFile, bool AsciiOnly = false) {
   WriteFile(Root + "/tree/nested/a/b/c/deep.txt", "deep down\n");
-  WriteFile(Root + "/tree/nested/a/mixed.bin", MixedData(300 * 1024, 7));
+  WriteFileBytes(Root + "/tree/nested/a/mixed.bin", MixedData(300 * 1024, 7));
   WriteFile(Root + "/tree/empty.txt", "");
-  WriteFile(Root + "/tree/text.txt", MixedData(1, 1) + std::string(20000, 'z') + "\nend\n");
+  WriteFile(Root + "/tree/text.txt", TextOf(MixedData(1, 1)) + std::string(20000, 'z') + "\nend\n");
   MakeFolder(Root + "/tree/empty-folder");
   if (!AsciiOnly) {
     WriteFile(Root + "/tree/café/ñandú.txt", "ñandú, café\n");
     WriteFile(Root + "/tree/日本語/文書.txt", "文書\n");
   }
-  if (WithBigFile) WriteFile(Root + "/tree/big.bin", MixedData(BigFileSize, 64));
-}
-
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> Result;
-  for (size_t Start = 0; Start < Text.size();) {
-    const size_t End = Text.find('\n', Start);
-    Result.push_back(Text.substr(Start, End - Start));
-    Start = End == std::string::npos ? Text.size() : End + 1;
-  }
-  return Result;
+  if (WithBigFile) WriteFileBytes(Root + "/tree/big.bin", MixedData(BigFileSize, 64));
 }
 
 void ExpectRuns(const std::vector<std::string>& Argv, const TProcessOptions& Options = {},
                 const std::string& OutContains = "") {
   const TProcessResult Result = RunProcess(Argv, Options);
-  EXPECT_EQ(Result.ExitCode, 0) << Describe(Argv, Result);
-  EXPECT_NE(Result.Out.find(OutContains), std::string::npos) << Describe(Argv, Result);
+  EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
+  EXPECT_NE(Result.Out.find(OutContains), std::string::npos) << Describe(Result);
 }
 
 // ---------------------------------------------------------------- what we write, others read
@@ -58,13 +52,13 @@ struct TOurArchive {
 
 class OurArchiveTest : public ::testing::TestWithParam<TOurArchive> {
 protected:
-  TTempDir Dir;
-  std::string Source = Dir / "src";
-  std::string Archive = Dir / "ours.zip";
+  TTempFolder Dir;
+  std::string Source = Dir.Path("src");
+  std::string Archive = Dir.Path("ours.zip");
 
   void Make(const std::vector<std::string>& Args) {
     const TProcessResult Result = RunTool(Args, {Source, ""});
-    ASSERT_EQ(Result.ExitCode, 0) << Describe(Args, Result);
+    ASSERT_EQ(Result.ExitCode, 0) << Describe(Result);
   }
 
   // The archive holds exactly what is below Source.
@@ -76,7 +70,7 @@ protected:
       Make({"create", Store, Archive, "tree"});
       return;
     }
-    WriteFile(Source + "/añadido ñ.txt", MixedData(50000, 3));
+    WriteFileBytes(Source + "/añadido ñ.txt", MixedData(50000, 3));
     WriteFile(Source + "/more/inner/x.txt", "x\n");
     MakeFolder(Source + "/more/hollow");
     if (Kind.How == TOurArchive::ByCreateThenAdd) {
@@ -98,18 +92,18 @@ TEST_P(OurArchiveTest, PassesEveryPeer) {
   ExpectRuns({"unzip", "-t", "-q", Archive}, {}, "No errors detected");
   // zipfile -t prints a line naming the first bad entry, and still exits 0.
   const TProcessResult Python = RunProcess({"python3", "-m", "zipfile", "-t", Archive});
-  EXPECT_EQ(Python.ExitCode, 0) << Describe({"python3 -m zipfile -t"}, Python);
-  EXPECT_EQ(Python.Out, "Done testing\n") << Describe({"python3 -m zipfile -t"}, Python);
+  EXPECT_EQ(Python.ExitCode, 0) << Describe(Python);
+  EXPECT_EQ(Python.Out, "Done testing\n") << Describe(Python);
   ExpectRuns({"7zz", "t", Archive}, {}, "Everything is Ok");
 
   const TProcessResult Bsdtar = RunProcess({"bsdtar", "-tf", Archive});
-  EXPECT_EQ(Bsdtar.ExitCode, 0) << Describe({"bsdtar -tf"}, Bsdtar);
+  EXPECT_EQ(Bsdtar.ExitCode, 0) << Describe(Bsdtar);
   std::vector<std::string> Names = Lines(Bsdtar.Out);
   std::sort(Names.begin(), Names.end());
   EXPECT_EQ(Names, TreeListing(Source));
 
-  ExpectExtractsToSource({"unzip", "-q", Archive, "-d", "by-unzip"}, Dir / "by-unzip");
-  ExpectExtractsToSource({"7zz", "x", "-bso0", "-bsp0", "-oby-7zz", Archive}, Dir / "by-7zz");
+  ExpectExtractsToSource({"unzip", "-q", Archive, "-d", "by-unzip"}, Dir.Path("by-unzip"));
+  ExpectExtractsToSource({"7zz", "x", "-bso0", "-bsp0", "-oby-7zz", Archive}, Dir.Path("by-7zz"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,17 +139,17 @@ struct TPeerArchive {
 
 class PeerArchiveTest : public ::testing::TestWithParam<TPeerArchive> {
 protected:
-  TTempDir Dir;
-  std::string Source = Dir / "src";
-  std::string Archive = Dir / "peer.zip";
+  TTempFolder Dir;
+  std::string Source = Dir.Path("src");
+  std::string Archive = Dir.Path("peer.zip");
 
   void BuildArchive() {
     MakeSourceTree(Source, false, GetParam().AsciiNamesOnly);
-    WriteFile(Source + "/tree/four-mib.bin", MixedData(4 * 1024 * 1024, 4));
-    WriteFile(Dir / "writer.py", PythonWriter);
+    WriteFileBytes(Source + "/tree/four-mib.bin", MixedData(4 * 1024 * 1024, 4));
+    WriteFile(Dir.Path("writer.py"), PythonWriter);
     const std::vector<std::string> Argv{"sh", "-c", GetParam().Command};
     const TProcessResult Result = RunProcess(Argv, {Source, ""});
-    ASSERT_EQ(Result.ExitCode, 0) << Describe(Argv, Result);
+    ASSERT_EQ(Result.ExitCode, 0) << Describe(Result);
   }
 
   bool EveryFileHasDataDescriptor() {
@@ -175,19 +169,19 @@ TEST_P(PeerArchiveTest, ListsTestsAndExtractsHere) {
   }
 
   const TProcessResult List = RunTool({"list", "--tsv", Archive});
-  ASSERT_EQ(List.ExitCode, 0) << Describe({"list"}, List);
+  ASSERT_EQ(List.ExitCode, 0) << Describe(List);
   std::vector<std::string> Names;
   for (const std::string& Line : Lines(List.Out)) Names.push_back(Line.substr(0, Line.find('\t')));
   std::sort(Names.begin(), Names.end());
   EXPECT_EQ(Names, TreeListing(Source));
 
   const TProcessResult Test = RunTool({"test", Archive});
-  EXPECT_EQ(Test.ExitCode, 0) << Describe({"test"}, Test);
+  EXPECT_EQ(Test.ExitCode, 0) << Describe(Test);
   EXPECT_EQ(Test.Out, "No errors in " + std::to_string(Names.size()) + " entries\n");
 
-  const TProcessResult Extract = RunTool({"extract", Archive, Dir / "out"});
-  EXPECT_EQ(Extract.ExitCode, 0) << Describe({"extract"}, Extract);
-  EXPECT_EQ(TreeDifference(Source, Dir / "out"), "");
+  const TProcessResult Extract = RunTool({"extract", Archive, Dir.Path("out")});
+  EXPECT_EQ(Extract.ExitCode, 0) << Describe(Extract);
+  EXPECT_EQ(TreeDifference(Source, Dir.Path("out")), "");
 }
 
 // zip 3.0 marks no name as UTF-8 (bit 11); it keeps the UTF-8 form in its Unicode path extra
@@ -211,21 +205,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // zip reading standard input streams one entry named "-", with a data descriptor.
 TEST(PeerStdinArchiveTest, ZipFromStandardInput) {
-  TTempDir Dir;
-  const std::string Data = MixedData(3 * 1024 * 1024, 11);
-  WriteFile(Dir / "input.bin", Data);
+  TTempFolder Dir;
+  const std::string Data = TextOf(MixedData(3 * 1024 * 1024, 11));
+  WriteFile(Dir.Path("input.bin"), Data);
   const std::vector<std::string> Argv{"sh", "-c", "zip -q - - < input.bin | cat > peer.zip"};
   const TProcessResult Made = RunProcess(Argv, {Dir.Path(), ""});
-  ASSERT_EQ(Made.ExitCode, 0) << Describe(Argv, Made);
+  ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
 
-  const TProcessResult List = RunTool({"list", "--tsv", Dir / "peer.zip"});
+  const TProcessResult List = RunTool({"list", "--tsv", Dir.Path("peer.zip")});
   ASSERT_EQ(List.ExitCode, 0) << List.Err;
   EXPECT_EQ(List.Out.substr(0, 2), "-\t");
   EXPECT_NE(List.Out.find("\t" + std::to_string(Data.size()) + "\t8\t"), std::string::npos) << List.Out;
-  EXPECT_EQ(RunTool({"test", Dir / "peer.zip"}).Out, "No errors in 1 entry\n");
-  const TProcessResult Extract = RunTool({"extract", Dir / "peer.zip", Dir / "out"});
+  EXPECT_EQ(RunTool({"test", Dir.Path("peer.zip")}).Out, "No errors in 1 entry\n");
+  const TProcessResult Extract = RunTool({"extract", Dir.Path("peer.zip"), Dir.Path("out")});
   ASSERT_EQ(Extract.ExitCode, 0) << Extract.Err;
-  EXPECT_EQ(ReadFile(Dir / "out/-"), Data);
+  EXPECT_EQ(ReadFile(Dir.Path("out/-")), Data);
 }
 
 }  // namespace

@@ -56,13 +56,13 @@ INSTANTIATE_TEST_SUITE_P(Table, ExtractModes,
 TEST(ExtractTimes, FilesAndFoldersGetTheirModificationTime) {
   TTempFolder Temp;
   TRawEntry Folder = UnixEntry("d/", "", 0040700);
-  Folder.CentralExtra = ExtendedTimeExtra(1000000000);
+  Folder.Extra = ExtendedTimeExtra(1000000000);
   TRawEntry Inner = UnixEntry("d/inner/f.txt", "x", 0100644);
-  Inner.CentralExtra = ExtendedTimeExtra(1100000000);
+  Inner.Extra = ExtendedTimeExtra(1100000000);
   TRawEntry InnerFolder = UnixEntry("d/inner/", "", 0040755);
-  InnerFolder.CentralExtra = ExtendedTimeExtra(1200000000);
+  InnerFolder.Extra = ExtendedTimeExtra(1200000000);
   TRawEntry Later = UnixEntry("d/later.txt", "y", 0100600);  // written after its folder's entry
-  Later.CentralExtra = NtfsExtra((uint64_t{1300000000} + 11644473600ull) * 10000000ull);
+  Later.Extra = NtfsExtra((uint64_t{1300000000} + 11644473600ull) * 10000000ull);
   ExtractAll(Temp, {Folder, InnerFolder, Inner, Later});
   EXPECT_EQ(SecondsOf(Temp.Path("out/d")), 1000000000);
   EXPECT_EQ(SecondsOf(Temp.Path("out/d/inner")), 1200000000);
@@ -81,7 +81,7 @@ TEST(ExtractTimes, AnMsDosTimeIsReadAsLocalTime) {
 TEST(ExtractTimes, ASingleEntryExtractedGetsItsTimeToo) {
   TTempFolder Temp;
   TRawEntry Entry = UnixEntry("f", "x", 0100751);
-  Entry.CentralExtra = ExtendedTimeExtra(1234567890);
+  Entry.Extra = ExtendedTimeExtra(1234567890);
   WriteFileBytes(Temp.Path("a.zip"), BuildArchive({Entry}));
   TZipFile Zip;
   Zip.Open(Temp("a.zip"), zmRead);

@@ -7,7 +7,6 @@
 #include "archive/LocalEntry.hpp"
 #include "archive/ZipFormat.hpp"
 #include "platform/Paths.hpp"
-#include "tests/hostile/ToolRun.hpp"
 #include "tests/names/NameFixtures.hpp"
 
 namespace corvane::test {
@@ -118,17 +117,17 @@ TEST(LocalEntries, TheToolStoresLinksWithSymlinksAndNamesThatAreNotUtf8) {
   fs::create_symlink("run.sh", Temp.Path("src/link"));
   fs::create_symlink("nowhere", Temp.Path("src/dangling"));
   fs::create_symlink("sub", Temp.Path("src/folder-link"));
-  ASSERT_EQ(RunTool(Temp.Path(), "create --symlinks links.zip src").ExitCode, 0);
-  const TToolRun Extracted = RunTool(Temp.Path(), "extract links.zip out");
-  ASSERT_EQ(Extracted.ExitCode, 0) << Extracted.Output;
+  ASSERT_EQ(RunToolIn(Temp.Path(), "create --symlinks links.zip src").ExitCode, 0);
+  const TProcessResult Extracted = RunToolIn(Temp.Path(), "extract links.zip out");
+  ASSERT_EQ(Extracted.ExitCode, 0) << (Extracted.Out + Extracted.Err);
   EXPECT_EQ(fs::read_symlink(Temp.Path("out/src/link")).string(), "run.sh");
   EXPECT_EQ(fs::read_symlink(Temp.Path("out/src/dangling")).string(), "nowhere");
   EXPECT_EQ(fs::read_symlink(Temp.Path("out/src/folder-link")).string(), "sub");
   EXPECT_EQ(ReadFileBytes(Temp.Path(std::string("out/src/") + Latin1Name)), BytesOf("latin"));
 
   fs::remove(Temp.Path("src/dangling"));
-  ASSERT_EQ(RunTool(Temp.Path(), "create followed.zip src").ExitCode, 0);
-  ASSERT_EQ(RunTool(Temp.Path(), "extract followed.zip again").ExitCode, 0);
+  ASSERT_EQ(RunToolIn(Temp.Path(), "create followed.zip src").ExitCode, 0);
+  ASSERT_EQ(RunToolIn(Temp.Path(), "extract followed.zip again").ExitCode, 0);
   EXPECT_FALSE(fs::is_symlink(Temp.Path("again/src/link")));
   EXPECT_EQ(ReadFileBytes(Temp.Path("again/src/link")), BytesOf("#!/bin/sh\n"));
 }

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace corvane::test {
 
 namespace {
@@ -15,36 +17,50 @@ struct stat StatOf(const std::filesystem::path& Path) {
 
 }  // namespace
 
+TProcessResult RunToolIn(const std::filesystem::path& Folder, const std::string& Words) {
+  std::vector<std::string> Args;
+  for (size_t Start = 0; Start < Words.size();) {
+    const size_t End = std::min(Words.find(' ', Start), Words.size());
+    if (End > Start) Args.push_back(Words.substr(Start, End - Start));
+    Start = End + 1;
+  }
+  return RunTool(Args, {Folder, {}});
+}
+
+TProcessResult RunShellIn(const std::filesystem::path& Folder, const std::string& Command) {
+  return RunProcess({"sh", "-c", Command}, {Folder, {}});
+}
+
 TBytes ExtendedTimeExtra(uint32_t Seconds) {
   TBytes Out;
-  Put16(Out, 0x5455);
-  Put16(Out, 5);
+  PutU16(Out, 0x5455);
+  PutU16(Out, 5);
   Out.push_back(1);
-  Put32(Out, Seconds);
+  PutU32(Out, Seconds);
   return Out;
 }
 
 TBytes NtfsExtra(uint64_t Ticks) {
   TBytes Out;
-  Put16(Out, 0x000a);
-  Put16(Out, 32);
-  Put32(Out, 0);
-  Put16(Out, 1);
-  Put16(Out, 24);
+  PutU16(Out, 0x000a);
+  PutU16(Out, 32);
+  PutU32(Out, 0);
+  PutU16(Out, 1);
+  PutU16(Out, 24);
   for (int Time = 0; Time < 3; ++Time) {
-    Put32(Out, static_cast<uint32_t>(Ticks));
-    Put32(Out, static_cast<uint32_t>(Ticks >> 32));
+    PutU32(Out, static_cast<uint32_t>(Ticks));
+    PutU32(Out, static_cast<uint32_t>(Ticks >> 32));
   }
   return Out;
 }
 
 TBytes UnicodeExtra(uint16_t Id, const std::string& Stored, const std::string& Utf8, int64_t Crc) {
   TBytes Out;
-  Put16(Out, Id);
-  Put16(Out, static_cast<uint32_t>(5 + Utf8.size()));
+  PutU16(Out, Id);
+  PutU16(Out, static_cast<uint32_t>(5 + Utf8.size()));
   Out.push_back(1);
   const TBytes StoredBytes = BytesOf(Stored);
-  Put32(Out, Crc >= 0 ? static_cast<uint32_t>(Crc) : Crc32Of(StoredBytes));
+  PutU32(Out, Crc >= 0 ? static_cast<uint32_t>(Crc) : Crc32Of(StoredBytes));
   Out.insert(Out.end(), Utf8.begin(), Utf8.end());
   return Out;
 }

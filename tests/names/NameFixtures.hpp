@@ -6,7 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/entries/EntryTestSupport.hpp"
+#include "archive/ZipFile.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/CorvaneZip.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 
@@ -22,6 +29,11 @@ TBytes UnicodeExtra(uint16_t Id, const std::string& Stored, const std::string& U
 TRawEntry UnixEntry(const std::string& Name, const std::string& Data, uint32_t Mode);
 // A link entry made on Unix holding Target.
 TRawEntry LinkEntry(const std::string& Name, const std::string& Target);
+
+// corvane-zip run in Folder with Words, its arguments split at spaces.
+TProcessResult RunToolIn(const std::filesystem::path& Folder, const std::string& Words);
+// Command run by the shell in Folder.
+TProcessResult RunShellIn(const std::filesystem::path& Folder, const std::string& Command);
 
 // The permission bits of a path, not following a link.
 uint32_t PermissionsOf(const std::filesystem::path& Path);

@@ -2,7 +2,6 @@
 // not installed skips its cases.
 #include "archive/EntryInfo.hpp"
 #include "platform/Paths.hpp"
-#include "tests/hostile/ToolRun.hpp"
 #include "tests/names/NameFixtures.hpp"
 
 namespace corvane::test {
@@ -16,23 +15,23 @@ constexpr int64_t Seconds = 1600000000;  // 2020-09-13 12:26:40 UTC
 
 // src/ holds NonAscii, Folder/inner.txt, run.sh (0755) and link -> run.sh, all at Seconds.
 void MakeSources(const TTempFolder& Temp) {
-  const std::string Script = "cd " + Quoted(Temp.Path()) + " && mkdir -p src/" + Folder +
+  const std::string Script = "mkdir -p src/" + std::string(Folder) +
                              " && printf x > src/" + NonAscii + " && printf y > src/" + Folder +
                              "/inner.txt && printf '#!/bin/sh\\n' > src/run.sh && chmod 755 src/run.sh" +
                              " && ln -s run.sh src/link && find src -exec touch -h -d @" + std::to_string(Seconds) +
                              " {} +";
-  std::string Output;
-  ASSERT_EQ(RunCommand(Script, &Output), 0) << Output;
+  const TProcessResult Made = RunShellIn(Temp.Path(), Script);
+  ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
 }
 
 void RunIn(const TTempFolder& Temp, const std::string& Command) {
-  std::string Output;
-  ASSERT_EQ(RunCommand("cd " + Quoted(Temp.Path()) + " && " + Command, &Output), 0) << Command << "\n" << Output;
+  const TProcessResult Run = RunShellIn(Temp.Path(), Command);
+  ASSERT_EQ(Run.ExitCode, 0) << Describe(Run);
 }
 
 void ExtractHere(const TTempFolder& Temp, const std::string& Archive) {
-  const TToolRun Extract = RunTool(Temp.Path(), "extract " + Archive + " out");
-  ASSERT_EQ(Extract.ExitCode, 0) << Extract.Output;
+  const TProcessResult Extract = RunToolIn(Temp.Path(), "extract " + Archive + " out");
+  ASSERT_EQ(Extract.ExitCode, 0) << (Extract.Out + Extract.Err);
 }
 
 // What the sources come back as, below Out.
@@ -105,9 +104,9 @@ TEST_P(OurArchives, ComeOutOfThePeerAsTheyWent) {
   if (!HasTool(Tool)) GTEST_SKIP() << Tool << " is not installed";
   TTempFolder Temp;
   MakeSources(Temp);
-  const TToolRun Create = RunTool(Temp.Path() / "src", "create --symlinks ../ours.zip " + std::string(NonAscii) + " " +
+  const TProcessResult Create = RunToolIn(Temp.Path() / "src", "create --symlinks ../ours.zip " + std::string(NonAscii) + " " +
                                                            Folder + " run.sh link");
-  ASSERT_EQ(Create.ExitCode, 0) << Create.Output;
+  ASSERT_EQ(Create.ExitCode, 0) << (Create.Out + Create.Err);
   RunIn(Temp, std::string("mkdir out && cd out && ") + Command);
   ExpectSources(Temp.Path("out"), std::string(Tool) != "7zz");
 }
@@ -122,16 +121,14 @@ TEST(PeerNames, PythonReadsOurNamesModesAndTimes) {
   if (!HasTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TTempFolder Temp;
   MakeSources(Temp);
-  ASSERT_EQ(RunTool(Temp.Path() / "src", "create --symlinks ../ours.zip run.sh link " + std::string(NonAscii)).ExitCode, 0);
-  std::string Output;
-  ASSERT_EQ(RunCommand("cd " + Quoted(Temp.Path()) +
-                           " && python3 -c \"import zipfile, time\n"
+  ASSERT_EQ(RunToolIn(Temp.Path() / "src", "create --symlinks ../ours.zip run.sh link " + std::string(NonAscii)).ExitCode, 0);
+  const TProcessResult Python = RunShellIn(Temp.Path(),
+                           "python3 -c \"import zipfile, time\n"
                            "for i in zipfile.ZipFile('ours.zip').infolist():\n"
                            "  print(i.filename, oct(i.external_attr >> 16), i.create_system, i.date_time == "
-                           "time.localtime(" + std::to_string(Seconds) + ")[:6])\"",
-                       &Output),
-            0)
-      << Output;
+                           "time.localtime(" + std::to_string(Seconds) + ")[:6])\"");
+  ASSERT_EQ(Python.ExitCode, 0) << Describe(Python);
+  const std::string& Output = Python.Out;
   EXPECT_EQ(Output, "run.sh 0o100755 3 True\nlink 0o120777 3 True\n" + std::string(NonAscii) + " 0o100644 3 True\n");
 }
 

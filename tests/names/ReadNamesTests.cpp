@@ -3,7 +3,6 @@
 
 #include "archive/EntryInfo.hpp"
 #include "platform/Stream.hpp"
-#include "tests/hostile/ToolRun.hpp"
 #include "tests/names/NameFixtures.hpp"
 
 namespace corvane::test {
@@ -33,7 +32,7 @@ TEST_P(ReadNames, AsThePeersReadThem) {
   TRawEntry Entry = RawEntry(Case.Stored, BytesOf("x"), 0);
   Entry.MadeBy = Case.MadeBy;
   Entry.Flag = Case.Flag;
-  Entry.CentralExtra = Case.Extra;
+  Entry.Extra = Case.Extra;
   TMemoryStream Stream;
   TZipFile Zip;
   OpenBytes(Zip, Stream, {Entry});
@@ -76,9 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadComments, TheUnicodeCommentFieldStandsForTheStoredComment) {
   // The builder writes no comment, so the field is checked against an empty one.
   TRawEntry Matching = RawEntry("a", BytesOf("x"), 0);
-  Matching.CentralExtra = UnicodeExtra(0x6375, "", "\xC3\xB1");
+  Matching.Extra = UnicodeExtra(0x6375, "", "\xC3\xB1");
   TRawEntry Stale = RawEntry("b", BytesOf("x"), 0);
-  Stale.CentralExtra = UnicodeExtra(0x6375, "old", "\xC3\xB1");
+  Stale.Extra = UnicodeExtra(0x6375, "old", "\xC3\xB1");
   TMemoryStream Stream;
   TZipFile Zip;
   OpenBytes(Zip, Stream, {Matching, Stale});
@@ -100,7 +99,7 @@ class ReadTimes : public ::testing::TestWithParam<TTimeCase> {};
 
 TEST_P(ReadTimes, ComeFromTheBestSourcePresent) {
   TRawEntry Entry = RawEntry("a", BytesOf("x"), 0);
-  Entry.CentralExtra = GetParam().Extra;
+  Entry.Extra = GetParam().Extra;
   TMemoryStream Stream;
   TZipFile Zip;
   OpenBytes(Zip, Stream, {Entry});
@@ -142,16 +141,16 @@ TEST(ReadTimes, AnMsDosTimeThatNamesNoDateGivesNone) {
 TEST(ListTimes, TheToolShowsTheExtendedTimestampAsLocalTime) {
   TTempFolder Temp;
   TRawEntry Entry = RawEntry("a.txt", BytesOf("x"), 0);
-  Entry.CentralExtra = ExtendedTimeExtra(SomeSeconds);
+  Entry.Extra = ExtendedTimeExtra(SomeSeconds);
   WriteFileBytes(Temp.Path("t.zip"), BuildArchive({Entry}));
-  const TToolRun List = RunTool(Temp.Path(), "list --tsv t.zip");
-  ASSERT_EQ(List.ExitCode, 0) << List.Output;
+  const TProcessResult List = RunToolIn(Temp.Path(), "list --tsv t.zip");
+  ASSERT_EQ(List.ExitCode, 0) << (List.Out + List.Err);
   const std::time_t Seconds = SomeSeconds;
   std::tm Local{};
   ::localtime_r(&Seconds, &Local);
   char Expected[32];
   std::strftime(Expected, sizeof Expected, "%Y-%m-%d %H:%M:%S", &Local);
-  EXPECT_NE(List.Output.find(std::string("\t") + Expected + "\t"), std::string::npos) << List.Output;
+  EXPECT_NE((List.Out + List.Err).find(std::string("\t") + Expected + "\t"), std::string::npos) << (List.Out + List.Err);
 }
 
 }  // namespace
@@ -163,9 +162,9 @@ namespace {
 TEST(ListNames, AStrayByteIsShownAsItsValue) {
   TTempFolder Temp;
   WriteFileBytes(Temp.Path("t.zip"), BuildArchive({UnixEntry("caf\xE9.txt", "x", 0100644)}));
-  const TToolRun List = RunTool(Temp.Path(), "list --tsv t.zip");
-  ASSERT_EQ(List.ExitCode, 0) << List.Output;
-  EXPECT_TRUE(List.Output.starts_with("caf\\xe9.txt\t")) << List.Output;
+  const TProcessResult List = RunToolIn(Temp.Path(), "list --tsv t.zip");
+  ASSERT_EQ(List.ExitCode, 0) << (List.Out + List.Err);
+  EXPECT_TRUE((List.Out + List.Err).starts_with("caf\\xe9.txt\t")) << (List.Out + List.Err);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "platform/BlockPipe.hpp"
 #include "platform/Exceptions.hpp"
-#include "tests/platform/TestSupport.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {

@@ -8,7 +8,8 @@
 #include <memory>
 
 #include "platform/Stream.hpp"
-#include "tests/platform/TestSupport.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -18,13 +19,13 @@ using test::ExpectError;
 class FileStreamTest : public testing::Test {
 protected:
   void WriteFile(const std::string& Name, const std::string& Content) const {
-    std::ofstream(Temp.Native(Name), std::ios::binary) << Content;
+    std::ofstream(Temp.Path(Name), std::ios::binary) << Content;
   }
   std::string ReadFile(const std::string& Name) const {
-    std::ifstream In(Temp.Native(Name), std::ios::binary);
+    std::ifstream In(Temp.Path(Name), std::ios::binary);
     return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
   }
-  std::string Quoted(const std::string& Name) const { return "\"" + Temp.Native(Name) + "\". "; }
+  std::string Quoted(const std::string& Name) const { return "\"" + Temp.Path(Name).string() + "\". "; }
 
   test::TTempFolder Temp;
 };
@@ -109,7 +110,7 @@ TEST_F(FileStreamTest, LastWriteTimeIsTheModificationTimeInLocalTime) {
   WriteFile("dated.bin", "x");
   const std::time_t When = 1315000000;  // 2011-09-02, far from any clock change
   std::filesystem::last_write_time(
-      Temp.Native("dated.bin"),
+      Temp.Path("dated.bin").string(),
       std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(When)));
   TFileStream Stream(Temp("dated.bin"), fmOpenRead);
   EXPECT_EQ(Stream.LastWriteTime(), LocalTimeOf(When));
@@ -123,7 +124,7 @@ struct TOpenFailure {
 };
 
 TEST_F(FileStreamTest, OpenFailuresNameThePathAndTheReason) {
-  std::filesystem::create_directory(Temp.Root() / "folder");
+  std::filesystem::create_directory(Temp.Path() / "folder");
   const TOpenFailure Cases[] = {
       {"missing.bin", fmOpenRead, false, "No such file or directory"},
       {"missing.bin", fmOpenReadWrite, false, "No such file or directory"},
@@ -150,7 +151,7 @@ TEST_F(FileStreamTest, ANameWithANulIsRefusedRatherThanCutShort) {
   Name += u'\0';
   Name += u"b";
   ExpectError<EFCreateError>([&] { TFileStream Stream(Name, fmCreate); },
-                             "Cannot create file \"" + Temp.Native("a") + std::string(1, '\0') +
+                             "Cannot create file \"" + Temp.Path("a").string() + std::string(1, '\0') +
                                  "b\". Illegal characters in path");
   EXPECT_EQ(ReadFile("a"), "keep");
 }
@@ -211,11 +212,11 @@ TEST_F(FileStreamTest, SharedReadersHoldAFileTogetherAndKeepOthersOut) {
   ExpectError<EFOpenError>([&] { TFileStream Reader(Temp("shared.bin"), Shared); }, "Cannot open file " + Reason);
 }
 
-TEST_F(FileStreamTest, AFullDeviceEndsInAWriteError) {
+TEST_F(FileStreamTest, AFullDeviceEndsInAWriteErrorThatSaysSo) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TFileStream Stream(u"/dev/full", fmOpenReadWrite);
-  EXPECT_EQ(Stream.Write("x", 1), 0);
-  ExpectError<EWriteError>([&] { Stream.WriteBuffer("x", 1); }, "Stream write error");
+  ExpectError<EWriteError>([&] { Stream.Write("x", 1); }, "No space left on device");
+  ExpectError<EWriteError>([&] { Stream.WriteBuffer("x", 1); }, "No space left on device");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/Stream.hpp"
-#include "tests/platform/TestSupport.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {

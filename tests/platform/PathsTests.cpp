@@ -7,7 +7,8 @@
 
 #include "platform/Paths.hpp"
 #include "platform/Stream.hpp"
-#include "tests/platform/TestSupport.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -69,9 +70,9 @@ TEST(PathsTest, CurrentDirectoryIsTheProcesssOwn) {
 
 class FolderTest : public testing::Test {
 protected:
-  void MakeFile(const std::string& Name) const { std::ofstream(Temp.Native(Name)) << Name; }
+  void MakeFile(const std::string& Name) const { std::ofstream(Temp.Path(Name)) << Name; }
   std::string CreateError(const std::string& Name, const std::string& Reason) const {
-    return "Cannot create directory \"" + Temp.Native(Name) + "\". " + Reason;
+    return "Cannot create directory \"" + Temp.Path(Name).string() + "\". " + Reason;
   }
 
   test::TTempFolder Temp;
@@ -79,12 +80,12 @@ protected:
 
 TEST_F(FolderTest, ForceDirectoriesCreatesEveryMissingFolder) {
   ForceDirectories(Temp("a/b/c"));
-  EXPECT_TRUE(fs::is_directory(Temp.Native("a/b/c")));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("a/b/c")));
   ForceDirectories(Temp("a/b/c"));  // already there
   ForceDirectories(Temp("x//y/"));
-  EXPECT_TRUE(fs::is_directory(Temp.Native("x/y")));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("x/y")));
   ForceDirectories(Temp("a/../p/./q"));
-  EXPECT_TRUE(fs::is_directory(Temp.Native("p/q")));
+  EXPECT_TRUE(fs::is_directory(Temp.Path("p/q")));
   ForceDirectories(u"");  // the current folder
 }
 
@@ -92,7 +93,7 @@ TEST_F(FolderTest, ForceDirectoriesReportsAFileInTheWay) {
   MakeFile("f");
   ExpectError<EInOutError>([&] { ForceDirectories(Temp("f")); }, CreateError("f", "File exists"));
   ExpectError<EInOutError>([&] { ForceDirectories(Temp("f/g/h")); }, CreateError("f", "File exists"));
-  EXPECT_TRUE(fs::is_regular_file(Temp.Native("f")));
+  EXPECT_TRUE(fs::is_regular_file(Temp.Path("f")));
 }
 
 TEST_F(FolderTest, ForceDirectoriesRefusesANul) {
@@ -101,8 +102,8 @@ TEST_F(FolderTest, ForceDirectoriesRefusesANul) {
 
 TEST_F(FolderTest, ExistenceTellsFilesFromFolders) {
   MakeFile("file");
-  fs::create_directory(Temp.Root() / "dir");
-  fs::create_directory_symlink(Temp.Root() / "dir", Temp.Root() / "dirlink");
+  fs::create_directory(Temp.Path() / "dir");
+  fs::create_directory_symlink(Temp.Path() / "dir", Temp.Path() / "dirlink");
   struct TCase {
     const char* Name;
     bool IsFile, IsFolder;
@@ -120,29 +121,29 @@ TEST_F(FolderTest, ExistenceTellsFilesFromFolders) {
 TEST_F(FolderTest, DeleteFileRemovesAFileAndIgnoresAMissingOne) {
   MakeFile("gone");
   DeleteFile(Temp("gone"));
-  EXPECT_FALSE(fs::exists(Temp.Native("gone")));
+  EXPECT_FALSE(fs::exists(Temp.Path("gone")));
   DeleteFile(Temp("gone"));
 }
 
 TEST_F(FolderTest, DeleteFileLeavesAFolderAndSaysSo) {
-  fs::create_directory(Temp.Root() / "dir");
+  fs::create_directory(Temp.Path() / "dir");
   ExpectError<EInOutError>([&] { DeleteFile(Temp("dir")); },
-                           "Cannot delete file \"" + Temp.Native("dir") + "\". Is a directory");
-  EXPECT_TRUE(fs::is_directory(Temp.Native("dir")));
+                           "Cannot delete file \"" + Temp.Path("dir").string() + "\". Is a directory");
+  EXPECT_TRUE(fs::is_directory(Temp.Path("dir")));
 }
 
 class TreeTest : public FolderTest {
 protected:
   void SetUp() override {
-    for (const char* Dir : {"tree", "tree/a", "tree/a/sub", "tree/empty"}) fs::create_directory(Temp.Native(Dir));
+    for (const char* Dir : {"tree", "tree/a", "tree/a/sub", "tree/empty"}) fs::create_directory(Temp.Path(Dir));
     for (const char* File : {"tree/b.txt", "tree/B.txt", "tree/.hidden", "tree/caf\xC3\xA9.txt",
                              "tree/a/z.txt", "tree/a/sub/deep.txt"}) {
       MakeFile(File);
     }
-    fs::create_directory_symlink(Temp.Root() / "tree/a", Temp.Root() / "tree/linkdir");
-    fs::create_symlink(Temp.Root() / "tree/b.txt", Temp.Root() / "tree/linkfile");
-    fs::create_symlink(Temp.Root() / "nowhere", Temp.Root() / "tree/dangling");
-    ASSERT_EQ(::mkfifo(Temp.Native("tree/pipe").c_str(), 0600), 0);
+    fs::create_directory_symlink(Temp.Path() / "tree/a", Temp.Path() / "tree/linkdir");
+    fs::create_symlink(Temp.Path() / "tree/b.txt", Temp.Path() / "tree/linkfile");
+    fs::create_symlink(Temp.Path() / "nowhere", Temp.Path() / "tree/dangling");
+    ASSERT_EQ(::mkfifo(Temp.Path("tree/pipe").c_str(), 0600), 0);
   }
 
   // Names relative to tree/, a trailing '/' marking a folder.
@@ -174,22 +175,22 @@ TEST_F(TreeTest, ListFilesRecursiveKeepsOnlyTheFiles) {
 }
 
 TEST_F(TreeTest, DescendsBelowANameThatIsNotUtf8) {
-  fs::create_directory(Temp.Native("odd"));
-  fs::create_directory(Temp.Native("odd/\xFF"));
+  fs::create_directory(Temp.Path("odd"));
+  fs::create_directory(Temp.Path("odd/\xFF"));
   MakeFile("odd/\xFF/inner.txt");
   const std::vector<TDirEntry> Entries = ListDirectoryTree(Temp("odd"));
   ASSERT_EQ(Entries.size(), 2u);
   // The stray byte travels as a lone surrogate, which gives the same bytes back to the system.
   EXPECT_EQ(Entries[1].Path, Temp("odd") + u"/\xDCFF/inner.txt");
-  EXPECT_EQ(ToNativePath(Entries[1].Path), Temp.Native("odd/\xFF/inner.txt"));
+  EXPECT_EQ(ToNativePath(Entries[1].Path), Temp.Path("odd/\xFF/inner.txt").string());
   TFileStream Inner(Entries[1].Path, fmOpenRead);
 }
 
 TEST_F(TreeTest, AFolderThatCannotBeListedIsAnError) {
   ExpectError<EInOutError>([&] { ListDirectoryTree(Temp("missing")); },
-                           "Cannot list directory \"" + Temp.Native("missing") + "\". No such file or directory");
+                           "Cannot list directory \"" + Temp.Path("missing").string() + "\". No such file or directory");
   ExpectError<EInOutError>([&] { ListFilesRecursive(Temp("tree/b.txt")); },
-                           "Cannot list directory \"" + Temp.Native("tree/b.txt") + "\". Not a directory");
+                           "Cannot list directory \"" + Temp.Path("tree/b.txt").string() + "\". Not a directory");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/Stream.hpp"
-#include "tests/platform/TestSupport.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -20,7 +20,7 @@ std::string ReadAll(TStream& Stream) {
 
 TEST(Reader, AFileReaderReadsBesideTheStreamAtPositionsOfItsOwn) {
   test::TTempFolder Temp;
-  std::ofstream(Temp.Native("f.bin"), std::ios::binary) << "0123456789";
+  std::ofstream(Temp.Path("f.bin"), std::ios::binary) << "0123456789";
   TFileStream File(Temp("f.bin"), fmOpenRead);
   File.SetPosition(7);
   const std::unique_ptr<TStream> Reader = File.OpenReader();
@@ -42,7 +42,7 @@ TEST(Reader, ThreadsReadOneFileAtOnce) {
   test::TTempFolder Temp;
   std::string Content;
   for (int I = 0; I < 100000; ++I) Content += static_cast<char>('a' + I % 26);
-  std::ofstream(Temp.Native("f.bin"), std::ios::binary) << Content;
+  std::ofstream(Temp.Path("f.bin"), std::ios::binary) << Content;
   TFileStream File(Temp("f.bin"), fmOpenRead);
   std::vector<std::string> Read(8);
   {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/Stream.hpp"
-#include "tests/platform/TestSupport.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {

@@ -11,8 +11,11 @@
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "platform/Text.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
 #include "tests/progress/ProgressRecorder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {

@@ -11,8 +11,12 @@
 
 #include "archive/ZipFile.hpp"
 #include "platform/Paths.hpp"
-#include "tests/entries/EntryTestSupport.hpp"
-#include "tests/zstream/MixedData.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -44,7 +48,7 @@ void WriteFiles(const TTempFolder& Temp, const std::vector<TFileSpec>& Files) {
   uint32_t Seed = 1;
   for (const TFileSpec& File : Files) {
     std::filesystem::create_directories(Temp.Path(File.Name).parent_path());
-    test::WriteFileBytes(Temp.Path(File.Name), testing::MixedData(File.Size, Seed++));
+    test::WriteFileBytes(Temp.Path(File.Name), test::MixedData(File.Size, Seed++));
   }
 }
 
@@ -163,7 +167,7 @@ TEST(BatchAdd, WritesTheBytesOfTheFileOverloadWithAnyNumberOfThreads) {
     EXPECT_EQ(Outcome.Error, "");
     EXPECT_TRUE(Outcome.Archive == InTurn);
   }
-  EXPECT_EQ(test::ReadEntry(InTurn, u"sub/mixed.bin"), testing::MixedData(200000, 7));
+  EXPECT_EQ(test::ReadEntry(InTurn, u"sub/mixed.bin"), test::MixedData(200000, 7));
 }
 
 TEST(BatchAdd, CutsLargeFilesIntoPiecesThatDependOnThePieceSizeOnly) {
@@ -183,7 +187,7 @@ TEST(BatchAdd, CutsLargeFilesIntoPiecesThatDependOnThePieceSizeOnly) {
   uint32_t Seed = 1;
   for (const TFileSpec& File : Files) {
     SCOPED_TRACE(File.Name);
-    const TBytes Data = testing::MixedData(File.Size, Seed++);
+    const TBytes Data = test::MixedData(File.Size, Seed++);
     EXPECT_TRUE(test::ReadEntry(Two.Archive, Utf8ToUtf16(File.Name)) == Data);
     EXPECT_TRUE(test::ReadEntry(One.Archive, Utf8ToUtf16(File.Name)) == Data);
   }
@@ -214,22 +218,22 @@ TEST(BatchAdd, PiecedEntriesPassEveryPeer) {
   const TOutcome Outcome = AddBatch(FilesOf(Temp, Files), Threads(4, SmallPieces));
   ASSERT_EQ(Outcome.Error, "");
   test::WriteFileBytes(Temp.Path("pieces.zip"), Outcome.Archive);
-  const std::string Archive = test::Quoted(Temp.Path("pieces.zip"));
-  const std::pair<std::string, std::string> Peers[] = {
-      {"unzip", "unzip -tq " + Archive},
-      {"python3", "python3 -m zipfile -t " + Archive},
-      {"7zz", "7zz t " + Archive},
-      {"bsdtar", "bsdtar -xOf " + Archive + " >/dev/null"},
+  const std::string Archive = Temp.Path("pieces.zip").string();
+  const std::vector<std::string> Peers[] = {
+      {"unzip", "-tq", Archive},
+      {"python3", "-m", "zipfile", "-t", Archive},
+      {"7zz", "t", Archive},
+      {"bsdtar", "-xOf", Archive},
   };
-  for (const auto& [Tool, Command] : Peers) {
-    if (!test::HasTool(Tool)) continue;
-    std::string Output;
-    EXPECT_EQ(test::RunCommand(Command, &Output), 0) << Command << "\n" << Output;
+  for (const std::vector<std::string>& Argv : Peers) {
+    if (!test::HasTool(Argv[0])) continue;
+    const test::TProcessResult Result = test::RunProcess(Argv);
+    EXPECT_EQ(Result.ExitCode, 0) << test::Describe(Result);
   }
   if (test::HasTool("unzip")) {
-    std::string Output;
-    ASSERT_EQ(test::RunCommand("unzip -q " + Archive + " -d " + test::Quoted(Temp.Path("out")), &Output), 0) << Output;
-    EXPECT_TRUE(test::ReadFileBytes(Temp.Path("out/large.bin")) == testing::MixedData(3 << 20, 1));
+    const test::TProcessResult Result = test::RunProcess({"unzip", "-q", Archive, "-d", Temp.Path("out")});
+    ASSERT_EQ(Result.ExitCode, 0) << test::Describe(Result);
+    EXPECT_TRUE(test::ReadFileBytes(Temp.Path("out/large.bin")) == test::MixedData(3 << 20, 1));
   }
 }
 
@@ -335,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"HeldByAWriter", Unspoilt,
                      "Cannot open file \"{}/c.txt\". The file is in use by another process", rfNone, u"", true},
         TFailureCase{"UnregisteredMethod",
-                     [](TTempFolder&, std::vector<TAddItem>& Items) { Items[3].Header.CompressionMethod = 12; },
-                     "Support for compression method not registered: BZIP2", rfNone, u""},
+                     [](TTempFolder&, std::vector<TAddItem>& Items) { Items[3].Header.CompressionMethod = 98; },
+                     "Support for compression method not registered: PPMd version I, Rev 1", rfNone, u""},
         TFailureCase{"LargeEntryWithTooLongAName",
                      [](TTempFolder&, std::vector<TAddItem>& Items) {
                        Items[2].Header.FileName = MakeRawByteString(std::u16string(70000, u'n'), CP_UTF8);
@@ -370,7 +374,7 @@ TEST(BatchAdd, WritesMoreThanItHoldsAtOnce) {
   std::vector<TFileSpec> Files;
   for (int I = 0; I < 72; ++I) Files.push_back({"noise" + std::to_string(I) + ".bin", 600000, Deflate});
   uint32_t Seed = 1;
-  for (const TFileSpec& File : Files) test::WriteFileBytes(Temp.Path(File.Name), testing::RandomBytes(File.Size, Seed++));
+  for (const TFileSpec& File : Files) test::WriteFileBytes(Temp.Path(File.Name), test::RandomBytes(File.Size, Seed++));
   const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4, WholeFiles));
   EXPECT_EQ(AtOnce.Error, "");
   EXPECT_TRUE(AtOnce.Archive == AddBatch(FilesOf(Temp, Files), Threads(1)).Archive);

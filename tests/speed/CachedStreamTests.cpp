@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <numeric>
-
 #include "archive/CachedStream.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "platform/Exceptions.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Streams.hpp"
 
 namespace corvane {
 namespace {
 
-TBytes Sequence(size_t Count) {
-  TBytes Bytes(Count);
-  std::iota(Bytes.begin(), Bytes.end(), uint8_t{0});
-  return Bytes;
-}
+using test::Sequence;
 
 TEST(CachedStream, ReadsTheSourceOncePerBlockInTheSourcesPositions) {
   const TBytes Bytes = Sequence(1000);

@@ -71,12 +71,12 @@ struct TAddFault {
   // Makes the fault for the source "faulty" or the archive "one.zip" in Folder, and gives what
   // the default error report shows.
   std::function<QString(const QDir& Folder, std::vector<std::unique_ptr<TFileStream>>& Holds)> Make;
-  bool Added;  // whether "a.txt", chosen before the faulty source, is in the archive
 };
 
 class AddFault : public ActionFault, public ::testing::WithParamInterface<TAddFault> {};
 
-TEST_P(AddFault, LeavesACompleteArchiveAndClosesIt) {
+// The archive stays as it was, without "a.txt" chosen before the faulty source.
+TEST_P(AddFault, LeavesTheArchiveAsItWasAndClosesIt) {
   OpenArchive({{"old.txt", "from before"}});
   WriteFile(PathOf("a.txt"), "alpha");
   WriteFile(PathOf("c.txt"), "gamma");
@@ -88,9 +88,7 @@ TEST_P(AddFault, LeavesACompleteArchiveAndClosesIt) {
   EXPECT_EQ(xf()->Mode(), zmClosed);
   Holds.clear();
   EXPECT_EQ(HandlesInside(), std::vector<std::string>{});
-  std::vector<TNamedData> Expected = {{"old.txt", "from before"}};
-  if (GetParam().Added) Expected.push_back({"a.txt", "alpha"});
-  EXPECT_EQ(ArchiveEntries(PathOf("one.zip")), Expected);
+  EXPECT_EQ(ArchiveEntries(PathOf("one.zip")), (std::vector<TNamedData>{{"old.txt", "from before"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,66 +100,63 @@ INSTANTIATE_TEST_SUITE_P(
                     Holds.push_back(Hold(Folder.filePath("faulty")));
                     return "Cannot open file \"" + Folder.filePath("faulty") +
                            "\". The file is in use by another process.";
-                  },
-                  true},
+                  }},
         TAddFault{"SourceIsAFolder",
                   [](const QDir& Folder, auto&) {
                     Folder.mkdir("faulty");
                     return "Cannot open file \"" + Folder.filePath("faulty") + "\". Is a directory.";
-                  },
-                  true},
+                  }},
         TAddFault{"ArchiveHeldByAnotherOpener",
                   [](const QDir& Folder, auto& Holds) {
                     Holds.push_back(Hold(Folder.filePath("one.zip")));
                     return "Cannot open file \"" + Folder.filePath("one.zip") +
                            "\". The file is in use by another process.";
-                  },
-                  false}),
+                  }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TExtractFault {
   const char* Name;
   std::vector<TEntry> Entries;
   std::function<void(const QDir& Folder)> Make;  // with the target folder "out" in Folder
-  QStringList Extracted;                   // below "out", before the fault
+  QString Failing;                               // the entry that fails
+  QStringList Extracted;                         // below "out": the entries around the failing one
 };
 
 class ExtractFault : public ActionFault, public ::testing::WithParamInterface<TExtractFault> {};
 
-TEST_P(ExtractFault, ShowsTheErrorAndClosesTheArchive) {
+TEST_P(ExtractFault, NamesTheEntryAndClosesTheArchive) {
   OpenArchive(GetParam().Entries);
   QDir().mkdir(PathOf("out"));
   GetParam().Make(QDir(Temp.path()));
   const QByteArray Archive = ReadFile(PathOf("one.zip"));
   Dialogs.FolderAnswers = {PathOf("out")};
   Trigger("ActionExtract");
-  EXPECT_EQ(Dialogs.Shown, (QStringList{FolderDialog, Failed}));
+  ASSERT_EQ(Dialogs.Shown.size(), 2);
+  EXPECT_EQ(Dialogs.Shown[0], FolderDialog);
+  EXPECT_TRUE(Dialogs.Shown[1].startsWith(Failed + "\n\nEntradas no extraídas: 1\n" + GetParam().Failing + ": "))
+      << Dialogs.Shown[1].toStdString();
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_EQ(HandlesInside(), std::vector<std::string>{});
   for (const QString& File : GetParam().Extracted) EXPECT_TRUE(QFileInfo(PathOf("out/" + File)).isFile()) << File.toStdString();
+  EXPECT_FALSE(QFileInfo(PathOf("out/" + GetParam().Failing)).isFile());  // nothing of it left
   EXPECT_EQ(ReadFile(PathOf("one.zip")), Archive);
   EXPECT_EQ(QDir(Temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList{"one.zip", "out"}));
 }
 
-// The archive with the data of its entry "b.txt" changed, so that its CRC-32 no longer holds.
-void DamageEntryB(const QDir& Folder) {
-  QByteArray Archive = ReadFile(Folder.filePath("one.zip"));
-  const qsizetype Name = Archive.indexOf("b.txt");
-  Archive[Name + 5] = static_cast<char>(Archive[Name + 5] ^ 0x55);
-  WriteFile(Folder.filePath("one.zip"), Archive);
-}
+void DamageEntryB(const QDir& Folder) { DamageEntry(Folder.filePath("one.zip"), "b.txt"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, ExtractFault,
     ::testing::Values(
-        TExtractFault{"SubfolderBlockedByAFile", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}},
+        TExtractFault{"SubfolderBlockedByAFile", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"c.txt", "gamma"}},
                       [](const QDir& Folder) { WriteFile(Folder.filePath("out/sub"), "a file, not a folder"); },
-                      {"a.txt"}},
-        TExtractFault{"TargetIsAFolder", {{"a.txt", "alpha"}, {"b.txt", "beta"}},
-                      [](const QDir& Folder) { Folder.mkpath("out/b.txt"); }, {"a.txt"}},
-        TExtractFault{"NameLeavingTheFolder", {{"a.txt", "alpha"}, {"../escaped.txt", "beta"}}, [](const QDir&) {},
-                      {"a.txt"}},
-        TExtractFault{"DamagedData", {{"a.txt", "alpha"}, {"b.txt", "beta, to be damaged"}}, DamageEntryB, {"a.txt"}}),
+                      "sub/b.txt", {"a.txt", "c.txt"}},
+        TExtractFault{"TargetIsAFolder", {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}},
+                      [](const QDir& Folder) { Folder.mkpath("out/b.txt"); }, "b.txt", {"a.txt", "c.txt"}},
+        TExtractFault{"NameLeavingTheFolder", {{"a.txt", "alpha"}, {"../escaped.txt", "beta"}, {"c.txt", "gamma"}},
+                      [](const QDir&) {}, "../escaped.txt", {"a.txt", "c.txt"}},
+        TExtractFault{"DamagedData", {{"a.txt", "alpha"}, {"b.txt", "beta, to be damaged"}, {"c.txt", "gamma"}},
+                      DamageEntryB, "b.txt", {"a.txt", "c.txt"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace {
 
 using AddFilesAction = TWindowTest;
 
-const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
+const QString NewDialog = QStringLiteral("save: Nombre del fichero ZIP");
 const QString FilesDialog = QStringLiteral("dialog: Añadir ficheros");
 
 TEST_F(AddFilesAction, WithoutAnArchiveCreatesOneFirst) {
@@ -15,7 +15,7 @@ TEST_F(AddFilesAction, WithoutAnArchiveCreatesOneFirst) {
   WriteFile(PathOf("b.txt"), "beta beta beta");
   Dialogs.FileAnswers = {{PathOf("new")}, {PathOf("a.txt"), PathOf("b.txt")}};
   Trigger("ActionAddFiles");
-  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, FilesDialog}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, FilesDialog}));
   EXPECT_EQ(ArchiveNames(PathOf("new.zip")), (QStringList{"a.txt", "b.txt"}));
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_FALSE(HintVisible());
@@ -27,7 +27,7 @@ TEST_F(AddFilesAction, WithoutAnArchiveCreatesOneFirst) {
 
 TEST_F(AddFilesAction, EndsQuietlyWhenTheNewArchiveIsCancelled) {
   Trigger("ActionAddFiles");
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
   EXPECT_EQ(GridRow(0), QStringList(6));
@@ -38,9 +38,9 @@ TEST_F(AddFilesAction, EndsWhenTheNewArchiveCannotBeCreated) {
   Dialogs.FileAnswers = {{Missing}, {PathOf("a.txt")}};
   Trigger("ActionAddFiles");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, "report: Cannot create file \"" + Missing +
+            (QStringList{NewDialog, "report: Cannot create file \"" + Missing +
                                         "\". No such file or directory."}));
-  ASSERT_NE(xf(), nullptr);
+  EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
 }
 
@@ -50,7 +50,7 @@ TEST_F(AddFilesAction, CancelledFileDialogStillListsTheArchive) {
   Trigger("ActionOpen");
   WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});  // changed meanwhile
   Trigger("ActionAddFiles");
-  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, FilesDialog}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{"dialog: Nombre del fichero ZIP", FilesDialog}));
   ASSERT_EQ(BodyRows().size(), 2u);
   EXPECT_EQ(BodyRows()[1][0], "b.txt");
 }
@@ -93,18 +93,18 @@ TEST_F(AddFilesAction, AddsASecondEntryOfTheSameName) {
   EXPECT_EQ(BodyRows()[1][0], "a.txt");
 }
 
-TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveComplete) {
+TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveAsItWas) {
   WriteFile(PathOf("a.txt"), "alpha");
   WriteFile(PathOf("c.txt"), "gamma");
   const QString Missing = PathOf("b.txt");
   Dialogs.FileAnswers = {{PathOf("new.zip")}, {PathOf("a.txt"), Missing, PathOf("c.txt")}};
   Trigger("ActionAddFiles");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, FilesDialog, "report: Cannot open file \"" + Missing +
+            (QStringList{NewDialog, FilesDialog, "report: Cannot open file \"" + Missing +
                                                      "\". No such file or directory."}));
-  EXPECT_EQ(ArchiveNames(PathOf("new.zip")), QStringList{"a.txt"});
+  EXPECT_EQ(ArchiveNames(PathOf("new.zip")), QStringList{});
   EXPECT_EQ(xf()->Mode(), zmClosed);
-  EXPECT_EQ(GridRow(0), QStringList(6));  // not listed
+  EXPECT_EQ(BodyRows().size(), 0u);  // listed empty by the new action, and not again
 }
 
 TEST_F(AddFilesAction, ReportsACurrentArchiveThatCannotBeOpened) {
@@ -114,7 +114,7 @@ TEST_F(AddFilesAction, ReportsACurrentArchiveThatCannotBeOpened) {
   WriteFile(PathOf("new.zip"), "no longer an archive");  // replaced behind the window's back
   Trigger("ActionAddFiles");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, FilesDialog, "report: Error reading zip file."}));
+            (QStringList{NewDialog, FilesDialog, "report: Not a zip archive: no end of central directory record found."}));
   EXPECT_EQ(ReadFile(PathOf("new.zip")), "no longer an archive");
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }

@@ -8,7 +8,7 @@ namespace {
 
 using DropTarget = TWindowTest;
 
-const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
+const QString NewDialog = QStringLiteral("save: Nombre del fichero ZIP");
 
 QStringList Names(const std::vector<QStringList>& Rows) {
   QStringList Result;
@@ -24,7 +24,7 @@ TEST_F(DropTarget, ThreeFilesInTheFirstStateMakeANewArchive) {
   WriteFile(PathOf("c.txt"), "gamma gamma gamma");
   Dialogs.FileAnswers = {{PathOf("dropped")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("b.txt"), PathOf("c.txt")}));
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(ZipFileName(), PathOf("dropped.zip"));
   EXPECT_EQ(ArchiveNames(PathOf("dropped.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "c.txt"}));
@@ -36,7 +36,7 @@ TEST_F(DropTarget, ThreeFilesInTheFirstStateMakeANewArchive) {
 TEST_F(DropTarget, CancelledDialogChangesNothingAndTheNextDropStillWorks) {
   WriteFile(PathOf("a.txt"), "alpha");
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(xf(), nullptr);
   EXPECT_EQ(ZipFileName(), "");
   EXPECT_TRUE(HintVisible());
@@ -58,7 +58,7 @@ TEST_F(DropTarget, SkipsFoldersAndLockedFilesWithoutAWord) {
   Dialogs.FileAnswers = {{PathOf("mixed.zip")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("folder"), PathOf("locked.txt"),
                               PathOf("b.txt")}));
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(ArchiveNames(PathOf("mixed.zip")), (QStringList{"a.txt", "b.txt"}));
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt"}));
 }
@@ -77,21 +77,21 @@ TEST_F(DropTarget, TakesAPathLongerThanTheShellsLimitWhole) {
   EXPECT_EQ(ArchiveNames(PathOf("deep.zip")), QStringList{"long-named-file.txt"});
 }
 
-// The new action leaves its fresh archive object behind when it cannot create the file, and the
-// hint panel visible; a later drop then cannot open that name.
-TEST_F(DropTarget, ReportsAnArchiveThatCannotBeCreatedOrOpened) {
+// The new action leaves no archive behind when it cannot create the file, so the next drop
+// starts a new archive again.
+TEST_F(DropTarget, ReportsAnArchiveThatCannotBeCreatedAndStartsAgain) {
   WriteFile(PathOf("a.txt"), "alpha");
   const QString Missing = PathOf("missing/new.zip");
-  Dialogs.FileAnswers = {{Missing}};
+  Dialogs.FileAnswers = {{Missing}, {PathOf("second")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
-  ASSERT_NE(xf(), nullptr);
+  EXPECT_EQ(xf(), nullptr);
   ASSERT_TRUE(HintVisible());
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog,
+            (QStringList{NewDialog,
                          "report: Cannot create file \"" + Missing + "\". No such file or directory.",
-                         "report: Cannot open file \"" + Missing + "\". No such file or directory."}));
-  EXPECT_EQ(xf()->Mode(), zmClosed);
+                         NewDialog}));
+  EXPECT_EQ(ArchiveNames(PathOf("second.zip")), QStringList{"a.txt"});
 }
 
 TEST_F(DropTarget, RefusesDropsThatAreNotLocalFilesToCopy) {
@@ -112,6 +112,7 @@ class RefusedDrop : public TWindowTest, public ::testing::WithParamInterface<con
 TEST_P(RefusedDrop, OnceTheWindowHasAnArchive) {
   WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
   Dialogs.FileAnswers = {{PathOf("one.zip")}};
+  Dialogs.Answers = {anYes};  // the new action's question about replacing one.zip
   Trigger(GetParam());
   ASSERT_NE(xf(), nullptr);
   EXPECT_FALSE(HintVisible());
@@ -132,7 +133,7 @@ TEST_F(DropTarget, ShowingTheWindowAgainKeepsOneDropTarget) {
   WriteFile(PathOf("a.txt"), "alpha");
   Dialogs.FileAnswers = {{PathOf("again.zip")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(ArchiveNames(PathOf("again.zip")), QStringList{"a.txt"});
 }
 

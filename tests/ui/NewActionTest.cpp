@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFileInfo>
 
 #include "tests/ui/WindowTestSupport.hpp"
@@ -7,12 +8,12 @@ namespace {
 
 using NewAction = TWindowTest;
 
-const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
+const QString NewDialog = QStringLiteral("save: Nombre del fichero ZIP");
 
 TEST_F(NewAction, CreatesAnEmptyArchiveUnderTheZipName) {
   Dialogs.FileAnswers = {{PathOf("report.txt")}};
   Trigger("ActionNuevoZIP");
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(ZipFileName(), PathOf("report.zip"));
   EXPECT_EQ(NameText(), PathOf("report.zip"));
   EXPECT_EQ(QFileInfo(PathOf("report.zip")).size(), 22);
@@ -24,28 +25,50 @@ TEST_F(NewAction, CreatesAnEmptyArchiveUnderTheZipName) {
 
 TEST_F(NewAction, CancelChangesNothing) {
   Trigger("ActionNuevoZIP");
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
+  EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(xf(), nullptr);
   EXPECT_EQ(ZipFileName(), "");
   EXPECT_EQ(NameText(), "...");
   EXPECT_TRUE(HintVisible());
 }
 
-TEST_F(NewAction, EmptiesAnExistingArchiveWithoutAsking) {
-  WriteArchive(PathOf("old.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
-  Dialogs.FileAnswers = {{PathOf("old.zip")}};
-  Trigger("ActionNuevoZIP");
-  EXPECT_EQ(Dialogs.Shown, QStringList{ZipDialog});
-  EXPECT_EQ(QFileInfo(PathOf("old.zip")).size(), 22);
-  EXPECT_EQ(ArchiveNames(PathOf("old.zip")), QStringList());
+QString ReplaceQuestion(const QString& Path) {
+  return "question: El fichero «" + Path +
+         "» ya existe.\n¿Desea reemplazarlo por un archivo comprimido vacío? [Sí|No]";
 }
 
-TEST_F(NewAction, KeepsThePreviousListingUntilTheNextOne) {
+TEST_F(NewAction, EmptiesAnExistingArchiveOnlyWhenTheUserSaysSo) {
+  WriteArchive(PathOf("old.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  Dialogs.FileAnswers = {{PathOf("old")}};  // the question is about the name with ".zip"
+  Dialogs.Answers = {anYes};
+  Trigger("ActionNuevoZIP");
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, ReplaceQuestion(PathOf("old.zip"))}));
+  EXPECT_EQ(QFileInfo(PathOf("old.zip")).size(), 22);
+  EXPECT_EQ(ArchiveNames(PathOf("old.zip")), QStringList());
+  EXPECT_EQ(NameText(), PathOf("old.zip"));
+}
+
+TEST_F(NewAction, NoToReplacingLeavesTheFileAndAsksForAnotherName) {
+  WriteArchive(PathOf("old.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  const QByteArray Before = ReadFile(PathOf("old.zip"));
+  Dialogs.FileAnswers = {{PathOf("old.zip")}, {PathOf("other.zip")}};
+  Dialogs.Answers = {anNo};
+  Trigger("ActionNuevoZIP");
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, ReplaceQuestion(PathOf("old.zip")), NewDialog}));
+  EXPECT_EQ(ReadFile(PathOf("old.zip")), Before);
+  EXPECT_EQ(ZipFileName(), PathOf("other.zip"));
+  EXPECT_EQ(QFileInfo(PathOf("other.zip")).size(), 22);
+}
+
+TEST_F(NewAction, NoToReplacingThenCancelChangesNothing) {
   WriteArchive(PathOf("listed.zip"), {{"a.txt", "alpha"}});
-  Dialogs.FileAnswers = {{PathOf("listed.zip")}, {PathOf("fresh")}};
+  const QByteArray Before = ReadFile(PathOf("listed.zip"));
+  Dialogs.FileAnswers = {{PathOf("listed.zip")}, {PathOf("listed.zip")}};
+  Dialogs.Answers = {anNo};
   Trigger("ActionOpen");
   Trigger("ActionNuevoZIP");
-  EXPECT_EQ(NameText(), PathOf("fresh.zip"));
+  EXPECT_EQ(ReadFile(PathOf("listed.zip")), Before);
+  EXPECT_EQ(NameText(), PathOf("listed.zip"));
   ASSERT_EQ(BodyRows().size(), 1u);
   EXPECT_EQ(BodyRows()[0][0], "a.txt");
 }
@@ -65,11 +88,29 @@ TEST_F(NewAction, ReportsAFileThatCannotBeCreated) {
   Dialogs.FileAnswers = {{Missing}};
   Trigger("ActionNuevoZIP");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, "report: Cannot create file \"" + Missing +
+            (QStringList{NewDialog, "report: Cannot create file \"" + Missing +
                                         "\". No such file or directory."}));
-  EXPECT_EQ(NameText(), Missing);
-  ASSERT_NE(xf(), nullptr);
-  EXPECT_EQ(xf()->Mode(), zmClosed);
+  EXPECT_EQ(NameText(), "...");
+  EXPECT_EQ(ZipFileName(), "");
+  EXPECT_EQ(xf(), nullptr);
+  EXPECT_TRUE(HintVisible());
+}
+
+// The failed name never stands over the entries of the archive listed before.
+TEST_F(NewAction, FailureClearsTheNameAndTheListTogether) {
+  WriteArchive(PathOf("listed.zip"), {{"a.txt", "alpha"}});
+  QDir().mkdir(PathOf("taken.zip"));
+  Dialogs.FileAnswers = {{PathOf("listed.zip")}, {PathOf("taken.zip")}};
+  Dialogs.Answers = {anYes};
+  Trigger("ActionOpen");
+  Dialogs.Shown.clear();
+  Trigger("ActionNuevoZIP");
+  ASSERT_EQ(Dialogs.Shown.size(), 3);  // the dialog, the question and one report
+  EXPECT_TRUE(Dialogs.Shown[2].startsWith("report: ")) << Dialogs.Shown[2].toStdString();
+  EXPECT_EQ(NameText(), "...");
+  EXPECT_EQ(GridRow(0)[0], "Nombre");
+  EXPECT_EQ(BodyRows(), std::vector<QStringList>{QStringList(6)});
+  EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
 }
 
@@ -78,7 +119,8 @@ TEST_F(NewAction, RefusesAMissingFolderOnceOpenHasRun) {
   const QString Missing = PathOf("missing/new.zip");
   Dialogs.FileAnswers = {{Missing}, {PathOf("new.zip")}};
   Trigger("ActionNuevoZIP");
-  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, ZipDialog, "refused: " + Missing}));
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{"dialog: Nombre del fichero ZIP", NewDialog, "refused: " + Missing}));
   EXPECT_EQ(ZipFileName(), PathOf("new.zip"));
 }
 

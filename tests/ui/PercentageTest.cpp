@@ -11,8 +11,8 @@ namespace corvane {
 namespace {
 
 struct TPercentageCase {
-  uint32_t Compressed;
-  uint32_t Uncompressed;
+  uint64_t Compressed;
+  uint64_t Uncompressed;
   int64_t Expected;
 };
 
@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TPercentageCase{1, 3, 33},
                       TPercentageCase{2, 3, 67},
                       TPercentageCase{1, 4294967295u, 0},
+                      TPercentageCase{uint64_t{5} << 31, uint64_t{5} << 32, 50},  // past 4 GiB
+                      TPercentageCase{uint64_t{1} << 40, 3, 36650387592533},
                       TPercentageCase{4294967295u, 1, 429496729500},
                       TPercentageCase{4294967295u, 4294967295u, 100}));
 

@@ -6,7 +6,7 @@
 namespace corvane {
 namespace {
 
-const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
+const QString NewDialog = QStringLiteral("save: Nombre del fichero ZIP");
 const QString FilesDialog = QStringLiteral("dialog: Añadir ficheros");
 const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
 const QString Adding = QStringLiteral("progress: Añadiendo ficheros...");
@@ -63,7 +63,7 @@ TEST_F(ProgressAction, AddReportsAFailureAfterItsDialogAsBefore) {
   EXPECT_EQ(Dialogs.Shown,
             (QStringList{FilesDialog, Adding,
                          "report: Cannot open file \"" + Missing + "\". No such file or directory."}));
-  EXPECT_EQ(ArchiveNames(PathOf("two.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(ArchiveNames(PathOf("two.zip")), (QStringList{"a.txt", "b.txt"})) << "as it was";
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ProgressDrop, CancelledDropListsTheNewArchive) {
   Dialogs.CancelProgress = true;
   Dialogs.FileAnswers = {{PathOf("dropped")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
-  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, Adding}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, Adding}));
   EXPECT_EQ(ArchiveNames(PathOf("dropped.zip")), QStringList());
   EXPECT_EQ(GridRow(0)[0], "Nombre");  // listed
   EXPECT_EQ(BodyRows().size(), 0u);
@@ -115,7 +115,7 @@ TEST_F(ProgressDrop, DropShowsTheFilesAsTheyGo) {
   Dialogs.ProgressAfter = std::chrono::milliseconds(0);
   Dialogs.FileAnswers = {{PathOf("dropped")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("missing.txt"), PathOf("b.txt")}));
-  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, Adding}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, Adding}));
   EXPECT_EQ(Dialogs.ProgressShown.back(), "b.txt 100%");
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt"}));
 }

@@ -1,21 +1,29 @@
 // Renders the main window in the Light Green style to a PNG: its first state, or, given an
 // archive name and files, after the add action has created that archive from them and listed
-// it. With --dialogs, renders the archive dialog, open on the current folder, a message box and
-// the progress dialog into FOLDER instead.
+// it. With --dialogs, renders into FOLDER instead the archive dialog, open on the current folder,
+// a message box and the progress dialog, and the dialogs of the window's own actions as it shows
+// them: new over an existing archive, test of a damaged one, extract over files already there.
 // Usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTimer>
 
 #include "tests/ui/ScriptedDialogs.hpp"
 #include "ui/QtDialogs.hpp"
+#include "ui/QtTranslations.hpp"
 #include "ui/Styles.hpp"
 #include "ui/UMain.hpp"
 
@@ -44,7 +52,111 @@ bool ShootProgress(const QString& Output) {
   return Dialog != nullptr && Dialog->grab().save(Output);
 }
 
+// One modal dialog that an action shows: saved as Shot, then answered by Answer.
+struct TModal {
+  QString Shot;
+  std::function<void(QWidget& Dialog)> Answer;
+};
+
+// Runs Action, saving and answering the modal dialogs it shows in turn; whether every one came.
+bool ShootAction(const std::function<void()>& Action, const std::vector<TModal>& Modals) {
+  size_t Next = 0;
+  bool Saved = true;
+  // Cleared when the dialog goes: the next may be made at its address.
+  QPointer<QWidget> Last;
+  QTimer Poll;
+  // Each dialog is given time to lay itself out and list its folder.
+  Poll.setInterval(500);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    QWidget* Dialog = QApplication::activeModalWidget();
+    if (Dialog == nullptr || Dialog == Last || Next == Modals.size()) return;
+    Saved = Dialog->grab().save(Modals[Next].Shot) && Saved;
+    Last = Dialog;
+    Modals[Next++].Answer(*Dialog);
+  });
+  Poll.start();
+  Action();
+  return Saved && Next == Modals.size();
+}
+
+void Press(QWidget& Dialog, const QString& Caption) {
+  for (auto* Button : Dialog.findChildren<QPushButton*>()) {
+    if (Button->text() == Caption) Button->click();
+  }
+}
+
+// As a user types the path into the dialog's name box and presses its button.
+void Choose(QWidget& Dialog, const QString& Path) {
+  Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path);
+  for (QAbstractButton* Button : Dialog.findChild<QDialogButtonBox*>()->buttons()) {
+    if (Dialog.findChild<QDialogButtonBox*>()->buttonRole(Button) == QDialogButtonBox::AcceptRole) {
+      Button->click();
+      return;
+    }
+  }
+}
+
+void Close(QWidget& Dialog) { Dialog.close(); }
+
+void Trigger(corvane::TForm3& Form, const char* Action) {
+  Form.findChild<QAction*>(QString::fromLatin1(Action))->trigger();
+}
+
+// Archives and files in Folder for the actions to work on: sobrescribir.zip to create again,
+// dañado.zip with a changed byte in its entry b.txt, and a folder "destino" that already holds
+// a file of the same name.
+void MakeSamples(const QDir& Folder) {
+  const auto Write = [&](const QString& Name, const QStringList& Entries) {
+    corvane::TZipFile Archive;
+    Archive.Open(Folder.filePath(Name).toStdU16String(), corvane::zmWrite);
+    for (const QString& Entry : Entries) {
+      const QByteArray Data = (Entry + QStringLiteral(" de muestra\n")).toUtf8().repeated(50);
+      Archive.Add(corvane::TBytes(Data.begin(), Data.end()), Entry.toStdU16String(), 0);
+    }
+    Archive.Close();
+  };
+  Write(QStringLiteral("sobrescribir.zip"), {QStringLiteral("a.txt")});
+  Write(QStringLiteral("dañado.zip"), {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+  QFile Damaged(Folder.filePath(QStringLiteral("dañado.zip")));
+  Damaged.open(QIODevice::ReadWrite);
+  QByteArray Bytes = Damaged.readAll();
+  const qsizetype At = Bytes.indexOf("b.txt") + 5;
+  Bytes[At] = static_cast<char>(Bytes[At] ^ 0x55);
+  Damaged.seek(0);
+  Damaged.write(Bytes);
+  Damaged.close();
+  Folder.mkdir(QStringLiteral("destino"));
+  QFile Present(Folder.filePath(QStringLiteral("destino/a.txt")));
+  Present.open(QIODevice::WriteOnly);
+  Present.write("ya estaba aquí\n");
+}
+
+bool ShootActions(const QString& Folder) {
+  const QDir Work = QDir::current();
+  MakeSamples(Work);
+  corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
+  Form3.show();
+  const auto Shot = [&](const char* Name) { return QDir(Folder).filePath(QString::fromLatin1(Name)); };
+  const bool New = ShootAction([&] { Trigger(Form3, "ActionNuevoZIP"); },
+                               {{Shot("new-dialog.png"),
+                                 [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("sobrescribir")); }},
+                                {Shot("new-replace.png"), [](QWidget& Box) { Press(Box, "No"); }},
+                                {Shot("new-again.png"), Close}});
+  const bool Test = ShootAction([&] { Trigger(Form3, "ActionTest"); },
+                                {{Shot("test-open.png"),
+                                  [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("dañado.zip")); }},
+                                 {Shot("test-damaged.png"), Close}});
+  const bool Extract = ShootAction(
+      [&] { Trigger(Form3, "ActionExtract"); },
+      {{Shot("extract-folder.png"),
+        [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("destino")); }},
+       {Shot("extract-replace.png"), [](QWidget& Box) { Press(Box, "No"); }},
+       {Shot("extract-failed.png"), Close}});
+  return New && Test && Extract;
+}
+
 bool ShootDialogs(const QString& Folder) {
+  if (!ShootActions(Folder)) return false;
   corvane::TQtDialogs Dialogs;
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
   const auto& OpenDialogZIP = *Form3.findChild<corvane::TOpenDialog*>("OpenDialogZIP");
@@ -81,6 +193,7 @@ bool ShootWindow(const QString& Output, const QStringList& Archive) {
 
 int main(int argc, char* argv[]) {
   QApplication Application(argc, argv);
+  corvane::InstallQtTranslations(Application);
   const QStringList Arguments = QApplication::arguments().mid(1);
   const bool Dialogs = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--dialogs");
   if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs)) {

@@ -42,9 +42,19 @@ QString KindName(TMsgDlgType Kind) {
 
 }  // namespace
 
-// Like the real dialog, a refused path keeps the dialog open for the next answer.
 QStringList TScriptedDialogs::ExecuteOpenDialog(const TOpenDialog& Dialog) {
   Shown << QStringLiteral("dialog: ") + Dialog.Title();
+  return Accepted(Dialog);
+}
+
+QString TScriptedDialogs::ExecuteSaveDialog(const TOpenDialog& Dialog) {
+  Shown << QStringLiteral("save: ") + Dialog.Title();
+  const QStringList Chosen = Accepted(Dialog);
+  return Chosen.isEmpty() ? QString() : Chosen.front();
+}
+
+// Like the real dialog, a refused path keeps the dialog open for the next answer.
+QStringList TScriptedDialogs::Accepted(const TOpenDialog& Dialog) {
   for (;;) {
     const QStringList Chosen = Next(FileAnswers);
     const auto Refused = std::find_if(Chosen.begin(), Chosen.end(), [&](const QString& Path) {
@@ -62,8 +72,27 @@ QString TScriptedDialogs::SelectDirectory(const QString& Caption) {
   return Next(FolderAnswers);
 }
 
+TAnswer TScriptedDialogs::Question(const QString& Text, TAnswers Offered) {
+  QStringList Captions;
+  for (const TAnswer Answer : AnswerList(Offered)) {
+    Captions << AnswerCaption(Answer);
+  }
+  Shown << QStringLiteral("question: ") + Text + QStringLiteral(" [") + Captions.join(u'|') + u']';
+  return Answers.empty() ? EscapeAnswer(Offered) : Next(Answers);
+}
+
 void TScriptedDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
   Shown << KindName(Kind) + QStringLiteral(": ") + Text;
+}
+
+std::optional<QString> TScriptedDialogs::AskPassword(const QString& FileName, bool WrongBefore) {
+  Shown << (WrongBefore ? QStringLiteral("password again: ") : QStringLiteral("password: ")) + FileName;
+  if (PasswordAnswers.empty()) return std::nullopt;
+  const bool Cancelled = !PasswordAnswers.front().has_value();
+  const QString Answer = PasswordAnswers.front().value_or(QString());
+  PasswordAnswers.pop_front();
+  if (Cancelled) return std::nullopt;
+  return Answer;
 }
 
 void TScriptedDialogs::ShowException(const QString& Text) {

@@ -10,28 +10,41 @@ namespace corvane {
 
 class TScriptedDialogs : public TDialogs {
 public:
-  // Taken in order; an empty answer, or none left, cancels.
+  // Taken in order, by the open and the save dialog alike (the save dialog takes an answer's
+  // first path); an empty answer, or none left, cancels.
   std::deque<QStringList> FileAnswers;
   std::deque<QString> FolderAnswers;
+  // Questions answered in order; none left: the answer of a closed box.
+  std::deque<TAnswer> Answers;
   // How long work runs before its progress dialog shows: by default longer than any test's work.
   std::chrono::milliseconds ProgressAfter = std::chrono::hours(1);
+  // Taken in order by the password dialog; nothing, or none left, cancels.
+  std::deque<std::optional<QString>> PasswordAnswers;
   // Whether "Cancelar" is pressed as soon as the progress dialog shows.
   bool CancelProgress = false;
   // What the progress dialog showed, "NAME PERCENT%" each, in order.
   QStringList ProgressShown;
 
-  // In order: "dialog: TITLE", "refused: PATH", "folder: CAPTION", "error: TEXT",
-  // "warning: TEXT", "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION".
+  // In order: "dialog: TITLE", "save: TITLE", "refused: PATH", "folder: CAPTION",
+  // "question: TEXT [Sí|No|...]" (the buttons in their order), "error: TEXT", "warning: TEXT",
+  // "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION",
+  // "password: NAME", "password again: NAME" (after a wrong one).
   QStringList Shown;
 
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
+  QString ExecuteSaveDialog(const TOpenDialog& Dialog) override;
   QString SelectDirectory(const QString& Caption) override;
+  TAnswer Question(const QString& Text, TAnswers Offered) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
   void ShellOpen(const QUrl& Address) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
                                                 std::function<void()> OnCancel) override;
+  std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   std::chrono::milliseconds ProgressDelay() const override { return ProgressAfter; }
+
+private:
+  QStringList Accepted(const TOpenDialog& Dialog);
 };
 
 }  // namespace corvane

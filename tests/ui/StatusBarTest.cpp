@@ -56,7 +56,7 @@ TEST_F(StatusBar, PanelZeroShowsTheHintOfWhatThePointerRestsOn) {
   const std::pair<const char*, const char*> Hints[] = {
       {"ToolButton1", "Crear un nuevo fichero ZIP"},
       {"ToolButton3", "Abrir un fichero comprimido"},
-      {"ToolButton2", "Añadir ficheros a u archivo comprimido"},
+      {"ToolButton2", "Añadir ficheros a un archivo comprimido"},
       {"ToolButton7", "Extraer ficheros de un archivo comprimido"},
       {"ToolButton5", "Testear un fichero existente"},
       {"pnlName", "Nombre del fichero"},

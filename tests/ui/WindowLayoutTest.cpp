@@ -52,7 +52,7 @@ TEST_F(WindowLayout, FormHasItsCaptionSizeAndFont) {
 TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
   const TActionRow Rows[] = {
       {"ActionNuevoZIP", "&Nuevo", "Crear un nuevo fichero ZIP", ":/ImageList1/0.png"},
-      {"ActionAddFiles", "&Añadir ficheros", "Añadir ficheros a u archivo comprimido",
+      {"ActionAddFiles", "&Añadir ficheros", "Añadir ficheros a un archivo comprimido",
        ":/ImageList1/1.png"},
       {"ActionOpen", "A&brir fichero", "Abrir un fichero comprimido", ":/ImageList1/2.png"},
       {"ActionTest", "&Testear", "Testear un fichero existente", ":/ImageList1/3.png"},
@@ -138,7 +138,7 @@ TEST_F(WindowLayout, DialogsHaveTheirTitlesOptionsAndFilter) {
   EXPECT_EQ(OpenDialogZIP->Title(), "Nombre del fichero ZIP");
   EXPECT_EQ(OpenDialogZIP->Options(), ofHideReadOnly | ofEnableSizing);
   ASSERT_TRUE(OpenDialogZIP->Filter().has_value());
-  EXPECT_EQ(OpenDialogZIP->Filter()->Description, "Fichero comprimidos (*.ZIP)");
+  EXPECT_EQ(OpenDialogZIP->Filter()->Description, "Ficheros comprimidos (*.zip)");
   EXPECT_EQ(OpenDialogZIP->Filter()->Pattern, "*.zip");
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
+#include <zlib.h>
 
 namespace corvane {
 
@@ -27,9 +28,28 @@ void WriteArchive(const QString& Path, const std::vector<TEntry>& Entries, bool 
   Archive.Open(Path.toStdU16String(), zmWrite);
   Archive.SetUTF8Support(Utf8Names);
   for (const TEntry& Entry : Entries) {
-    Archive.Add(TBytes(Entry.Data.begin(), Entry.Data.end()), Entry.Name.toStdU16String());
+    Archive.Add(TBytes(Entry.Data.begin(), Entry.Data.end()), Entry.Name.toStdU16String(),
+                Entry.Method);
   }
   Archive.Close();
+}
+
+// WriteArchive writes no extra field: the data follows the local header's name.
+void DamageEntry(const QString& Path, const QString& Name) {
+  QByteArray Archive = ReadFile(Path);
+  const qsizetype Data = Archive.indexOf(Name.toUtf8()) + Name.toUtf8().size();
+  Archive[Data] = static_cast<char>(Archive[Data] ^ 0x55);
+  WriteFile(Path, Archive);
+}
+
+QString CrcMismatch(const QByteArray& Data) {
+  QByteArray Damaged = Data;
+  Damaged[0] = static_cast<char>(Damaged[0] ^ 0x55);
+  const auto Crc = [](const QByteArray& Bytes) {
+    return QString::asprintf("%08lx", crc32(0, reinterpret_cast<const Bytef*>(Bytes.constData()),
+                                              static_cast<uInt>(Bytes.size())));
+  };
+  return "CRC-32 mismatch (archive says " + Crc(Data) + ", data gives " + Crc(Damaged) + ")";
 }
 
 QStringList ArchiveNames(const QString& Path) {

@@ -30,12 +30,18 @@ struct TForm3TestAccess {
 struct TEntry {
   QString Name;
   QByteArray Data;
+  TZipCompression Method = 8;
 };
 
 void WriteFile(const QString& Path, const QByteArray& Data);
 QByteArray ReadFile(const QString& Path);
 // A complete archive of the entries, names stored as UTF-8 (flag bit 11) or code page 437.
 void WriteArchive(const QString& Path, const std::vector<TEntry>& Entries, bool Utf8Names = true);
+// The archive at Path with the first byte of the data of its entry Name changed, so that its
+// CRC-32 no longer holds (a stored entry) or its data no longer inflates alike (a deflated one).
+void DamageEntry(const QString& Path, const QString& Name);
+// The engine's reason for a stored entry of Data whose first byte DamageEntry changed.
+QString CrcMismatch(const QByteArray& Data);
 // The entry names of a complete archive, read by a separate archive object.
 QStringList ArchiveNames(const QString& Path);
 

@@ -1,6 +1,8 @@
 # Shared by the scripts that drive the real window under Xvfb; sourced after they set `script`
 # (their name, for messages) and with their own arguments. Re-runs the script under xvfb-run,
 # makes a work folder, and ends every started process (in `pids`) when the script ends.
+# The window runs on Xvfb's display, also when CTest asks the other tests for offscreen.
+unset QT_QPA_PLATFORM
 if [ -z "${CORVANE_IN_XVFB:-}" ]; then
   CORVANE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi

@@ -5,39 +5,38 @@
 #include <functional>
 
 #include "archive/ZipFile.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Streams.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
 
 using test::BuildArchive;
+using test::BytesOf;
 using test::EndRecordBytes;
 using test::ExpectError;
-using test::TTestArchive;
+using test::LayOutArchive;
+using test::SetU16;
+using test::SetU32;
+using test::TRawArchive;
 
-constexpr const char* NoEndRecord = "Error reading zip file";
+constexpr const char* NoEndRecord = "Not a zip archive: no end of central directory record found";
 constexpr const char* Truncated = "Error reading zip file";
 constexpr const char* BadCentral = "Invalid Zip Central Header signature";
 
-TTestArchive Sample() {
-  return BuildArchive({{.Name = "first.txt", .Data = "one", .Extra = "ex", .Comment = "c1"},
-                       {.Name = "second.txt", .Data = "two", .Comment = "c2"}},
+TRawArchive Sample() {
+  return LayOutArchive({{.Name = "first.txt", .Data = BytesOf("one"), .Extra = BytesOf("ex"), .Comment = "c1"},
+                       {.Name = "second.txt", .Data = BytesOf("two"), .Comment = "c2"}},
                       "archive comment");
 }
 
-void Set16(TBytes& Bytes, size_t At, uint16_t Value) {
-  Bytes[At] = static_cast<uint8_t>(Value);
-  Bytes[At + 1] = static_cast<uint8_t>(Value >> 8);
-}
-
-void Set32(TBytes& Bytes, size_t At, uint32_t Value) {
-  Set16(Bytes, At, static_cast<uint16_t>(Value));
-  Set16(Bytes, At + 2, static_cast<uint16_t>(Value >> 16));
-}
-
 // The sample with one change; Change gets the bytes and where the directory and end record are.
-TBytes Damaged(const std::function<void(TBytes&, const TTestArchive&)>& Change) {
-  TTestArchive Archive = Sample();
+TBytes Damaged(const std::function<void(TBytes&, const TRawArchive&)>& Change) {
+  TRawArchive Archive = Sample();
   Change(Archive.Bytes, Archive);
   return Archive.Bytes;
 }
@@ -49,7 +48,7 @@ struct TCase {
 };
 
 std::vector<TCase> Cases() {
-  const TTestArchive S = Sample();
+  const TRawArchive S = Sample();
   const size_t End = S.EndOffset;
   const size_t Second = S.DirOffset + 46 + 9 + 2 + 2;  // the second central record
   return {
@@ -57,32 +56,32 @@ std::vector<TCase> Cases() {
       {"four bytes", {'P', 'K', 5, 6}, NoEndRecord},
       {"no signature anywhere", TBytes(70000, 'z'), NoEndRecord},
       {"end record cut to 21 bytes", TBytes(S.Bytes.begin(), S.Bytes.begin() + End + 21), NoEndRecord},
-      {"directory offset beyond the stream", Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, 0x7FFFFFFF); }),
-       NoEndRecord},
-      {"ZIP64 escapes", Damaged([&](TBytes& B, auto&) {
-         Set16(B, End + 10, 0xFFFF);
-         Set32(B, End + 16, 0xFFFFFFFF);
-       }),
-       NoEndRecord},
-      {"directory offset behind the end record",
-       Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, static_cast<uint32_t>(End + 1)); }), NoEndRecord},
-      {"directory offset inside an entry", Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, 5); }), BadCentral},
-      {"directory offset at the end record", Damaged([&](TBytes& B, auto&) { Set32(B, End + 16, static_cast<uint32_t>(End)); }),
+      {"directory offset beyond the stream", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, 0x7FFFFFFF); }),
        BadCentral},
-      {"more entries than records", Damaged([&](TBytes& B, auto&) { Set16(B, End + 10, 3); }), BadCentral},
-      {"65535 entries claimed", Damaged([&](TBytes& B, auto&) { Set16(B, End + 10, 0xFFFF); }), BadCentral},
+      {"ZIP64 escapes without ZIP64 records", Damaged([&](TBytes& B, auto&) {
+         SetU16(B, End + 10, 0xFFFF);
+         SetU32(B, End + 16, 0xFFFFFFFF);
+       }),
+       BadCentral},
+      {"directory offset behind the end record",
+       Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, static_cast<uint32_t>(End + 1)); }), BadCentral},
+      {"directory offset inside an entry", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, 5); }), BadCentral},
+      {"directory offset at the end record", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, static_cast<uint32_t>(End)); }),
+       BadCentral},
+      {"more entries than records", Damaged([&](TBytes& B, auto&) { SetU16(B, End + 10, 3); }), BadCentral},
+      {"65535 entries claimed", Damaged([&](TBytes& B, auto&) { SetU16(B, End + 10, 0xFFFF); }), BadCentral},
       {"bad central signature", Damaged([&](TBytes& B, auto&) { B[Second + 2] = 9; }), BadCentral},
       {"local signature in the directory", Damaged([&](TBytes& B, auto&) { B[Second + 2] = 3; B[Second + 3] = 4; }),
        BadCentral},
-      {"name length beyond the data", Damaged([&](TBytes& B, auto&) { Set16(B, Second + 28, 0xFFFF); }), Truncated},
-      {"extra length beyond the data", Damaged([&](TBytes& B, auto&) { Set16(B, Second + 30, 0xFFFF); }), Truncated},
-      {"comment length beyond the data", Damaged([&](TBytes& B, auto&) { Set16(B, Second + 32, 0xFFFF); }), Truncated},
+      {"name length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 28, 0xFFFF); }), Truncated},
+      {"extra length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 30, 0xFFFF); }), Truncated},
+      {"comment length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 32, 0xFFFF); }), Truncated},
       {"record overlapping the end record", [] {
-         TBytes B = BuildArchive({}).Bytes;  // 22 bytes
+         TBytes B = BuildArchive({});  // 22 bytes
          TBytes Directory = {'P', 'K', 1, 2};
          Directory.resize(20, 0);
          B.insert(B.begin(), Directory.begin(), Directory.end());
-         Set16(B, 20 + 10, 1);
+         SetU16(B, 20 + 10, 1);
          return B;
        }(),
        Truncated},
@@ -106,7 +105,7 @@ TEST(ZipFileBadInput, EveryDamageRaisesItsMessageAndLeavesTheStreamAlone) {
 
 TEST(ZipFileBadInput, ADirectoryCutAnywhereIsRefused) {
   // The end record moves up behind a directory cut short, keeping its count and offset.
-  const TTestArchive S = Sample();
+  const TRawArchive S = Sample();
   const TBytes EndRecord(S.Bytes.begin() + S.EndOffset, S.Bytes.end());
   for (size_t Keep = 0; Keep < S.EndOffset - S.DirOffset; ++Keep) {
     SCOPED_TRACE(Keep);
@@ -127,26 +126,39 @@ TEST(ZipFileBadInput, AStreamThatReadsShortFailsTheCheckedReads) {
 
 TEST(ZipFileBadInput, AFailedOpenByNameReleasesTheFile) {
   test::TTempFolder Temp;
-  test::WriteFileBytes(Temp.Native("bad.zip"), TBytes(100, 'z'));
+  test::WriteFileBytes(Temp.Path("bad.zip"), TBytes(100, 'z'));
   TZipFile Zip;
   ExpectError<EZipException>([&] { Zip.Open(Temp("bad.zip"), zmReadWrite); }, NoEndRecord);
   EXPECT_EQ(Zip.Mode(), zmClosed);
-  EXPECT_EQ(test::ReadFileBytes(Temp.Native("bad.zip")), TBytes(100, 'z'));
+  EXPECT_EQ(test::ReadFileBytes(Temp.Path("bad.zip")), TBytes(100, 'z'));
   TZipFile Other;
   EXPECT_NO_THROW(Other.Open(Temp("bad.zip"), zmWrite));
 }
 
-TEST(ZipFileBadInput, AnArchiveThatSaysNothingOfItsDirectorySizeIsStillRead) {
-  // Size and disk fields are not compared with anything.
-  TMemoryStream Stream(Damaged([](TBytes& B, const TTestArchive& A) {
-    Set16(B, A.EndOffset + 4, 7);
-    Set16(B, A.EndOffset + 6, 7);
-    Set16(B, A.EndOffset + 8, 9);
-    Set32(B, A.EndOffset + 12, 0xFFFFFFFF);
-  }));
-  TZipFile Zip;
-  Zip.Open(Stream, zmRead);
-  EXPECT_EQ(Zip.FileCount(), 2);
+TEST(ZipFileBadInput, ADirectorySizeThatDisagreesIsReadButFailsTheTest) {
+  for (const uint32_t Size : {0u, 0x7FFFFFF0u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(Size);
+    TMemoryStream Stream(Damaged([&](TBytes& B, const TRawArchive& A) { SetU32(B, A.EndOffset + 12, Size); }));
+    TZipFile Zip;
+    Zip.Open(Stream, zmRead);
+    EXPECT_EQ(Zip.FileCount(), 2);
+    TBytes Data;
+    Zip.Read(1, Data);
+    EXPECT_EQ(test::TextOf(Data), "two");
+    const std::string Held = std::to_string(Sample().EndOffset - Sample().DirOffset);
+    ExpectError<EZipException>([&] { Zip.TestAll(); },
+                               "Damaged end of central directory: it gives the directory as " + std::to_string(Size) +
+                                   " bytes, the directory holds " + Held);
+  }
+}
+
+TEST(ZipFileBadInput, APartOfASplitArchiveIsRefusedAsSuch) {
+  for (const size_t Field : {4u, 6u}) {  // this disk's number, the directory's disk
+    SCOPED_TRACE(Field);
+    TMemoryStream Stream(Damaged([&](TBytes& B, const TRawArchive& A) { SetU16(B, A.EndOffset + Field, 2); }));
+    TZipFile Zip;
+    ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead); }, "Split or spanned archives are not supported");
+  }
 }
 
 }  // namespace

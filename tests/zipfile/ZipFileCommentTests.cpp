@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZipFile.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
 
 using test::BuildArchive;
 using test::ExpectError;
-using test::ToBytes;
+using test::BytesOf;
 
 // The stored comment of an archive written here: the bytes behind the end record.
 TBytes StoredComment(const TBytes& Archive) {
@@ -34,13 +38,13 @@ std::u16string ReadComment(const TBytes& Archive) {
 
 TEST(ZipFileComment, ACommentSetBeforeOpeningIsWrittenAndReadBack) {
   const TBytes Archive = WriteEmptyArchive(u"Version 2 – ñandú");
-  EXPECT_EQ(StoredComment(Archive), ToBytes("Version 2 \xE2\x80\x93 \xC3\xB1" "and\xC3\xBA"));
+  EXPECT_EQ(StoredComment(Archive), BytesOf("Version 2 \xE2\x80\x93 \xC3\xB1" "and\xC3\xBA"));
   EXPECT_EQ(ReadComment(Archive), u"Version 2 – ñandú");
 }
 
 TEST(ZipFileComment, WithoutUtf8SupportTheCommentIsCodePage437) {
   const TBytes Archive = WriteEmptyArchive(u"ñandú", false);
-  EXPECT_EQ(StoredComment(Archive), ToBytes("\xA4" "and\xA3"));
+  EXPECT_EQ(StoredComment(Archive), BytesOf("\xA4" "and\xA3"));
   EXPECT_EQ(ReadComment(Archive), u"ñandú");
 }
 
@@ -57,14 +61,14 @@ TEST(ZipFileComment, ReadBytesDecodeAsUtf8OnlyWhenTheyAreValidUtf8) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Stored);
-    EXPECT_EQ(ReadComment(BuildArchive({}, Case.Stored).Bytes), Case.Text);
+    EXPECT_EQ(ReadComment(BuildArchive({}, Case.Stored)), Case.Text);
   }
 }
 
 TEST(ZipFileComment, AnUnchangedCommentIsWrittenBackAsItsOwnBytes) {
   // Not valid UTF-8, and holding bytes no encoding of its text would give back.
   const std::string Stored = "\xFF\xFE odd \x80";
-  const TBytes Original = BuildArchive({{.Name = "a", .Data = "1"}}, Stored).Bytes;
+  const TBytes Original = BuildArchive({{.Name = "a", .Data = BytesOf("1")}}, Stored);
   TMemoryStream Stream(Original);
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
@@ -74,7 +78,7 @@ TEST(ZipFileComment, AnUnchangedCommentIsWrittenBackAsItsOwnBytes) {
 }
 
 TEST(ZipFileComment, AShorterCommentCutsTheStreamAfterTheNewEndRecord) {
-  const TBytes Original = BuildArchive({{.Name = "a", .Data = "1"}}, std::string(500, 'c')).Bytes;
+  const TBytes Original = BuildArchive({{.Name = "a", .Data = BytesOf("1")}}, std::string(500, 'c'));
   TMemoryStream Stream(Original);
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
@@ -88,14 +92,14 @@ TEST(ZipFileComment, AShrunkenArchiveFileIsCutToo) {
   // With a shorter directory the old end record would survive whole behind the new one, and the
   // backward search would find it first.
   test::TTempFolder Temp;
-  const TBytes Original = BuildArchive({{.Name = "a", .Data = "1", .Comment = std::string(100, 'c')}}, "old").Bytes;
-  test::WriteFileBytes(Temp.Native("a.zip"), Original);
+  const TBytes Original = BuildArchive({{.Name = "a", .Data = BytesOf("1"), .Comment = std::string(100, 'c')}}, "old");
+  test::WriteFileBytes(Temp.Path("a.zip"), Original);
   TZipFile Zip;
   Zip.Open(Temp("a.zip"), zmReadWrite);
   Zip.SetFileComment(0, u"");
   Zip.SetComment(u"new");
   Zip.Close();
-  EXPECT_EQ(test::ReadFileBytes(Temp.Native("a.zip")).size(), Original.size() - 100);
+  EXPECT_EQ(test::ReadFileBytes(Temp.Path("a.zip")).size(), Original.size() - 100);
   Zip.Open(Temp("a.zip"), zmRead);
   EXPECT_EQ(Zip.GetFileComment(0), u"");
   EXPECT_EQ(Zip.Comment(), u"new");
@@ -133,27 +137,29 @@ TEST(ZipFileComment, AWrittenCommentStopsAt65513BytesSoTheArchiveOpensAgain) {
 }
 
 TEST(ZipFileComment, An65513ByteCommentOpensAnd65514DoesNot) {
-  EXPECT_EQ(ReadComment(BuildArchive({}, std::string(65513, 'x')).Bytes).size(), 65513u);
-  TMemoryStream Stream(BuildArchive({}, std::string(65514, 'x')).Bytes);
+  EXPECT_EQ(ReadComment(BuildArchive({}, std::string(65513, 'x'))).size(), 65513u);
+  TMemoryStream Stream(BuildArchive({}, std::string(65514, 'x')));
   TZipFile Zip;
-  ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead); }, "Error reading zip file");
+  ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead); },
+                             "Not a zip archive: no end of central directory record found");
 }
 
-TEST(ZipFileComment, ASignatureInsideTheCommentIsTakenAsTheEndRecord) {
-  // The comment holds an end record that claims an empty directory at offset 0.
-  const std::string Fake = test::ToString(test::EndRecordBytes(0, 0, 0, 3)) + "xyz";
-  TMemoryStream Stream(BuildArchive({{.Name = "a", .Data = "1"}}, Fake).Bytes);
+TEST(ZipFileComment, AnEndRecordInsideTheCommentIsPassedOverForTheRealOne) {
+  // The comment holds a whole end record, reaching the end of the stream, that claims an empty
+  // directory at offset 0, which does not end where that record begins.
+  const std::string Fake = test::TextOf(test::EndRecordBytes(0, 0, 0, 3)) + "xyz";
+  TMemoryStream Stream(BuildArchive({{.Name = "a", .Data = BytesOf("1")}}, Fake));
   TZipFile Zip;
   Zip.Open(Stream, zmRead);
-  EXPECT_EQ(Zip.FileCount(), 0);
-  EXPECT_EQ(Zip.Comment(), u"xyz");
+  EXPECT_EQ(Zip.FileNames(), std::vector<std::u16string>{u"a"});
+  EXPECT_EQ(Zip.Comment(), Utf8ToUtf16(Fake));
 }
 
 TEST(ZipFileComment, ASignatureWithoutEighteenBytesAfterItIsSkipped) {
   for (size_t After = 0; After < 18; ++After) {
     SCOPED_TRACE(After);
     const std::string Comment = "note PK\x05\x06" + std::string(After, 'z');
-    TMemoryStream Stream(BuildArchive({{.Name = "a", .Data = "1"}}, Comment).Bytes);
+    TMemoryStream Stream(BuildArchive({{.Name = "a", .Data = BytesOf("1")}}, Comment));
     TZipFile Zip;
     Zip.Open(Stream, zmRead);
     EXPECT_EQ(Zip.FileCount(), 1);
@@ -168,7 +174,7 @@ TEST(ZipFileComment, ACommentCutShortByTheStreamKeepsTheBytesThatAreThere) {
 }
 
 TEST(ZipFileComment, TheCommentBelongsToTheObjectNotToOneArchive) {
-  TMemoryStream Read(BuildArchive({}, "from before").Bytes);
+  TMemoryStream Read(BuildArchive({}, "from before"));
   TMemoryStream Written;
   TZipFile Zip;
   Zip.Open(Read, zmRead);

@@ -4,17 +4,21 @@
 #include <sstream>
 
 #include "archive/ZipFile.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
 
-using test::HaveTool;
-using test::Quoted;
-using test::RunCommand;
+using test::Describe;
+using test::HasTool;
+using test::RunProcess;
+using test::TProcessResult;
 
 #define REQUIRE_TOOL(Name) \
-  if (!HaveTool(Name)) GTEST_SKIP() << Name " is not installed"
+  if (!HasTool(Name)) GTEST_SKIP() << Name " is not installed"
 
 // One line per entry: name, compressed size, uncompressed size; then the archive comment.
 constexpr const char* ListWithPython = R"(
@@ -48,36 +52,36 @@ std::string ListHere(const std::u16string& Archive) {
 }
 
 std::string ListByPython(const std::string& Archive) {
-  const test::TCommandResult Result = RunCommand("python3 -c " + Quoted(ListWithPython) + " " + Quoted(Archive));
-  EXPECT_EQ(Result.ExitCode, 0) << Result.Output;
-  return Result.Output;
+  const TProcessResult Result = RunProcess({"python3", "-c", ListWithPython, Archive});
+  EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
+  return Result.Out;
 }
 
 void ExpectPeersAccept(const std::string& Archive, bool Empty) {
-  const test::TCommandResult Unzip = RunCommand("unzip -t " + Quoted(Archive));
+  const TProcessResult Unzip = RunProcess({"unzip", "-t", Archive});
   if (Empty) {
-    EXPECT_EQ(Unzip.ExitCode, 1) << Unzip.Output;  // unzip's warning for an archive without entries
-    EXPECT_NE(Unzip.Output.find("zipfile is empty"), std::string::npos) << Unzip.Output;
+    EXPECT_EQ(Unzip.ExitCode, 1) << Describe(Unzip);  // unzip's warning for an archive without entries
+    EXPECT_NE(Unzip.Out.find("zipfile is empty"), std::string::npos) << Describe(Unzip);
   } else {
-    EXPECT_EQ(Unzip.ExitCode, 0) << Unzip.Output;
+    EXPECT_EQ(Unzip.ExitCode, 0) << Describe(Unzip);
   }
-  const test::TCommandResult UnzipList = RunCommand("unzip -l " + Quoted(Archive));
-  EXPECT_EQ(UnzipList.ExitCode, Empty ? 1 : 0) << UnzipList.Output;
-  const test::TCommandResult Python = RunCommand("python3 -m zipfile -t " + Quoted(Archive));
-  EXPECT_EQ(Python.ExitCode, 0) << Python.Output;
-  const test::TCommandResult PythonList = RunCommand("python3 -m zipfile -l " + Quoted(Archive));
-  EXPECT_EQ(PythonList.ExitCode, 0) << PythonList.Output;
-  if (HaveTool("7zz")) {
-    const test::TCommandResult SevenZip = RunCommand("7zz t " + Quoted(Archive));
-    EXPECT_EQ(SevenZip.ExitCode, 0) << SevenZip.Output;
+  const TProcessResult UnzipList = RunProcess({"unzip", "-l", Archive});
+  EXPECT_EQ(UnzipList.ExitCode, Empty ? 1 : 0) << Describe(UnzipList);
+  const TProcessResult Python = RunProcess({"python3", "-m", "zipfile", "-t", Archive});
+  EXPECT_EQ(Python.ExitCode, 0) << Describe(Python);
+  const TProcessResult PythonList = RunProcess({"python3", "-m", "zipfile", "-l", Archive});
+  EXPECT_EQ(PythonList.ExitCode, 0) << Describe(PythonList);
+  if (HasTool("7zz")) {
+    const TProcessResult SevenZip = RunProcess({"7zz", "t", Archive});
+    EXPECT_EQ(SevenZip.ExitCode, 0) << Describe(SevenZip);
   }
 }
 
 TEST(ZipFileInterop, AnArchiveWrittenByPythonListsTheSameHere) {
   REQUIRE_TOOL("python3");
   test::TTempFolder Temp;
-  const std::string Archive = Temp.Native("py.zip");
-  ASSERT_EQ(RunCommand("python3 -c " + Quoted(WriteWithPython) + " " + Quoted(Archive)).ExitCode, 0);
+  const std::string Archive = Temp.Path("py.zip").string();
+  ASSERT_EQ(RunProcess({"python3", "-c", WriteWithPython, Archive}).ExitCode, 0);
   const std::string Expected = ListByPython(Archive);
   ASSERT_NE(Expected.find("ñandú.txt"), std::string::npos);
   EXPECT_EQ(ListHere(Temp("py.zip")), Expected);
@@ -87,14 +91,15 @@ TEST(ZipFileInterop, AnArchiveWrittenByZipListsTheSameHereAndSurvivesAnUnchanged
   REQUIRE_TOOL("zip");
   REQUIRE_TOOL("python3");
   test::TTempFolder Temp;
-  test::WriteFileBytes(Temp.Native("a.txt"), test::ToBytes(std::string(5000, 'a')));
-  std::filesystem::create_directories(Temp.Root() / "sub" / "deeper");
-  test::WriteFileBytes(Temp.Native("sub/deeper/b.bin"), TBytes(777, 0x5A));
-  test::WriteFileBytes(Temp.Native("sub/empty.txt"), {});
-  const std::string Archive = Temp.Native("z.zip");
-  const test::TCommandResult Zip = RunCommand("cd " + Quoted(Temp.Root().string()) +
-                                              " && echo 'made by zip' | zip -q -r -z z.zip a.txt sub");
-  ASSERT_EQ(Zip.ExitCode, 0) << Zip.Output;
+  test::WriteFileBytes(Temp.Path("a.txt"), test::BytesOf(std::string(5000, 'a')));
+  std::filesystem::create_directories(Temp.Path() / "sub" / "deeper");
+  test::WriteFileBytes(Temp.Path("sub/deeper/b.bin"), TBytes(777, 0x5A));
+  test::WriteFileBytes(Temp.Path("sub/empty.txt"), {});
+  const std::string Archive = Temp.Path("z.zip").string();
+  test::WriteFile(Temp.Path("comment.txt"), "made by zip\n");
+  const TProcessResult Zip =
+      RunProcess({"zip", "-q", "-r", "-z", "z.zip", "a.txt", "sub"}, {Temp.Path(), Temp.Path("comment.txt")});
+  ASSERT_EQ(Zip.ExitCode, 0) << Describe(Zip);
 
   const std::string Expected = ListByPython(Archive);
   EXPECT_EQ(ListHere(Temp("z.zip")), Expected);
@@ -115,8 +120,8 @@ TEST(ZipFileInterop, EmptyArchivesWrittenHerePassThePeers) {
     Zip.SetComment(Comment);
     Zip.Open(Temp("empty.zip"), zmWrite);
     Zip.Close();
-    ExpectPeersAccept(Temp.Native("empty.zip"), true);
-    EXPECT_EQ(ListByPython(Temp.Native("empty.zip")), Utf16ToUtf8(Comment) + "\n");
+    ExpectPeersAccept(Temp.Path("empty.zip").string(), true);
+    EXPECT_EQ(ListByPython(Temp.Path("empty.zip").string()), Utf16ToUtf8(Comment) + "\n");
   }
 }
 
@@ -124,8 +129,8 @@ TEST(ZipFileInterop, ADirectoryRewrittenHereWithNewCommentsPassesThePeers) {
   REQUIRE_TOOL("unzip");
   REQUIRE_TOOL("python3");
   test::TTempFolder Temp;
-  const std::string Archive = Temp.Native("py.zip");
-  ASSERT_EQ(RunCommand("python3 -c " + Quoted(WriteWithPython) + " " + Quoted(Archive)).ExitCode, 0);
+  const std::string Archive = Temp.Path("py.zip").string();
+  ASSERT_EQ(RunProcess({"python3", "-c", WriteWithPython, Archive}).ExitCode, 0);
   TZipFile Zip;
   Zip.Open(Temp("py.zip"), zmReadWrite);
   Zip.SetComment(u"rewritten");
@@ -133,11 +138,11 @@ TEST(ZipFileInterop, ADirectoryRewrittenHereWithNewCommentsPassesThePeers) {
   Zip.Close();
 
   ExpectPeersAccept(Archive, false);
-  const test::TCommandResult Comment = RunCommand(
-      "python3 -c " + Quoted("import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
-                             "print(z.comment.decode(), z.infolist()[0].comment.decode())") +
-      " " + Quoted(Archive));
-  EXPECT_EQ(Comment.Output, "rewritten entry note\n");
+  const TProcessResult Comment = RunProcess({"python3", "-c",
+                                             "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                                             "print(z.comment.decode(), z.infolist()[0].comment.decode())",
+                                             Archive});
+  EXPECT_EQ(Comment.Out + Comment.Err, "rewritten entry note\n");
 }
 
 }  // namespace

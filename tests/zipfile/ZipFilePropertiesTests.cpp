@@ -4,14 +4,16 @@
 
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {
 
 using test::BuildArchive;
 using test::ExpectError;
-using test::ToBytes;
+using test::BytesOf;
 
 struct TNamedCall {
   const char* What;
@@ -36,7 +38,7 @@ TEST(ZipFileProperties, EntryPropertiesNeedAnOpenArchive) {
 }
 
 TEST(ZipFileProperties, AnIndexOutsideTheListIsOutOfRange) {
-  TMemoryStream Stream(BuildArchive({{.Name = "a"}}).Bytes);
+  TMemoryStream Stream(BuildArchive({{.Name = "a"}}));
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
   for (const int Index : {-1, 1}) {
@@ -49,7 +51,7 @@ TEST(ZipFileProperties, AnIndexOutsideTheListIsOutOfRange) {
 }
 
 TEST(ZipFileProperties, SetFileCommentNeedsAWritableArchive) {
-  TMemoryStream Stream(BuildArchive({{.Name = "a"}}).Bytes);
+  TMemoryStream Stream(BuildArchive({{.Name = "a"}}));
   TZipFile Zip;
   ExpectError<EZipException>([&] { Zip.SetFileComment(0, u"x"); }, "File must be open for writing");
   Zip.Open(Stream, zmRead);
@@ -77,12 +79,12 @@ TEST(ZipFileProperties, NamesDecodeByTheirOwnFlag) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Stored);
     TMemoryStream Stream(
-        BuildArchive({{.Name = Case.Stored, .Flag = Case.Flag, .Comment = Case.Stored, .MadeBy = Case.MadeBy}}).Bytes);
+        BuildArchive({{.Name = Case.Stored, .Flag = Case.Flag, .Comment = Case.Stored, .MadeBy = Case.MadeBy}}));
     TZipFile Zip;
     Zip.Open(Stream, zmRead);
     EXPECT_EQ(Zip.GetFileName(0), Case.Name);
     EXPECT_EQ(Zip.GetFileComment(0), Case.Name);  // the comment shares the name's code page
-    EXPECT_EQ(Zip.GetFileInfo(0).FileName.Bytes, ToBytes(Case.Stored));
+    EXPECT_EQ(Zip.GetFileInfo(0).FileName.Bytes, BytesOf(Case.Stored));
   }
 }
 
@@ -90,8 +92,7 @@ TEST(ZipFileProperties, IndexOfComparesDecodedNamesExactly) {
   TMemoryStream Stream(BuildArchive({{.Name = "dir/file.txt"},
                                      {.Name = "caf\x82", .MadeBy = 0x0014},
                                      {.Name = "caf\xC3\xA9", .Flag = FlagUTF8},
-                                     {.Name = "dir/file.txt"}})
-                           .Bytes);
+                                     {.Name = "dir/file.txt"}}));
   TZipFile Zip;
   EXPECT_EQ(Zip.IndexOf(u"dir/file.txt"), -1);  // closed
   Zip.Open(Stream, zmRead);
@@ -103,14 +104,14 @@ TEST(ZipFileProperties, IndexOfComparesDecodedNamesExactly) {
 }
 
 TEST(ZipFileProperties, AnEntryCommentIsStoredByTheEntrysOwnFlag) {
-  TMemoryStream Stream(BuildArchive({{.Name = "utf8", .Flag = FlagUTF8}, {.Name = "oem", .MadeBy = 0x0014}}).Bytes);
+  TMemoryStream Stream(BuildArchive({{.Name = "utf8", .Flag = FlagUTF8}, {.Name = "oem", .MadeBy = 0x0014}}));
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
   ASSERT_FALSE(Zip.UTF8Support());
   Zip.SetFileComment(0, u"ñ");
   Zip.SetFileComment(1, u"ñ");
-  EXPECT_EQ(Zip.GetFileInfo(0).FileComment.Bytes, ToBytes("\xC3\xB1"));
-  EXPECT_EQ(Zip.GetFileInfo(1).FileComment.Bytes, ToBytes("\xA4"));
+  EXPECT_EQ(Zip.GetFileInfo(0).FileComment.Bytes, BytesOf("\xC3\xB1"));
+  EXPECT_EQ(Zip.GetFileInfo(1).FileComment.Bytes, BytesOf("\xA4"));
   EXPECT_EQ(Zip.GetFileInfo(0).FileCommentLength, 2);
   EXPECT_EQ(Zip.GetFileInfo(0).Flag, FlagUTF8);
   Zip.Close();
@@ -121,7 +122,7 @@ TEST(ZipFileProperties, AnEntryCommentIsStoredByTheEntrysOwnFlag) {
 }
 
 TEST(ZipFileProperties, AnEntryCommentIsCutToWhatItsLengthFieldHolds) {
-  TMemoryStream Stream(BuildArchive({{.Name = "oem"}, {.Name = "utf8", .Flag = FlagUTF8}}).Bytes);
+  TMemoryStream Stream(BuildArchive({{.Name = "oem"}, {.Name = "utf8", .Flag = FlagUTF8}}));
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
   Zip.SetFileComment(0, std::u16string(70000, u'a'));
@@ -136,8 +137,8 @@ TEST(ZipFileProperties, AnEntryCommentIsCutToWhatItsLengthFieldHolds) {
 }
 
 TEST(ZipFileProperties, Utf8SupportChangesOnlyOnAnEmptyWritableArchive) {
-  TMemoryStream ReadOnly(BuildArchive({{.Name = "a", .Flag = FlagUTF8}}).Bytes);
-  TMemoryStream WithEntries(BuildArchive({{.Name = "a", .Flag = FlagUTF8}}).Bytes);
+  TMemoryStream ReadOnly(BuildArchive({{.Name = "a", .Flag = FlagUTF8}}));
+  TMemoryStream WithEntries(BuildArchive({{.Name = "a", .Flag = FlagUTF8}}));
   TMemoryStream Fresh;
   TZipFile Zip;
   Zip.SetUTF8Support(true);  // the same value: no check at all
@@ -153,13 +154,13 @@ TEST(ZipFileProperties, Utf8SupportChangesOnlyOnAnEmptyWritableArchive) {
   Zip.Open(Fresh, zmWrite);
   Zip.SetUTF8Support(false);
   EXPECT_FALSE(Zip.UTF8Support());
-  Zip.Add(ToBytes("x"), u"a", 0);
+  Zip.Add(BytesOf("x"), u"a", 0);
   ExpectError<EZipException>([&] { Zip.SetUTF8Support(true); }, "Zip file must be empty");
 }
 
 TEST(ZipFileProperties, OneEntryWithoutBit11TurnsUtf8SupportOffForGood) {
-  TMemoryStream Mixed(BuildArchive({{.Name = "a", .Flag = FlagUTF8}, {.Name = "b"}}).Bytes);
-  TMemoryStream AllUtf8(BuildArchive({{.Name = "a", .Flag = FlagUTF8}}).Bytes);
+  TMemoryStream Mixed(BuildArchive({{.Name = "a", .Flag = FlagUTF8}, {.Name = "b"}}));
+  TMemoryStream AllUtf8(BuildArchive({{.Name = "a", .Flag = FlagUTF8}}));
   TMemoryStream Fresh;
   TZipFile Zip;
   Zip.Open(AllUtf8, zmRead);
@@ -170,14 +171,14 @@ TEST(ZipFileProperties, OneEntryWithoutBit11TurnsUtf8SupportOffForGood) {
   EXPECT_FALSE(Zip.UTF8Support());  // nothing sets it back but the setter
 
   Zip.Open(Fresh, zmWrite);
-  Zip.Add(ToBytes("x"), u"ñ", 0);
-  EXPECT_EQ(Zip.GetFileInfo(0).FileName.Bytes, ToBytes("\xA4"));
+  Zip.Add(BytesOf("x"), u"ñ", 0);
+  EXPECT_EQ(Zip.GetFileInfo(0).FileName.Bytes, BytesOf("\xA4"));
   EXPECT_EQ(Zip.GetFileInfo(0).Flag & FlagUTF8, 0);
   Zip.Close();
   Zip.Open(Fresh, zmWrite);
   Zip.SetUTF8Support(true);
-  Zip.Add(ToBytes("x"), u"ñ", 0);
-  EXPECT_EQ(Zip.GetFileInfo(0).FileName.Bytes, ToBytes("\xC3\xB1"));
+  Zip.Add(BytesOf("x"), u"ñ", 0);
+  EXPECT_EQ(Zip.GetFileInfo(0).FileName.Bytes, BytesOf("\xC3\xB1"));
 }
 
 TEST(ZipFileProperties, CommentAndUtf8SupportReadInAnyMode) {
@@ -189,11 +190,11 @@ TEST(ZipFileProperties, CommentAndUtf8SupportReadInAnyMode) {
 }
 
 TEST(ZipFileProperties, ReadingPropertiesLeavesTheListAlone) {
-  TMemoryStream Stream(BuildArchive({{.Name = "a"}, {.Name = "b"}}).Bytes);
+  TMemoryStream Stream(BuildArchive({{.Name = "a"}, {.Name = "b"}}));
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
   std::vector<TZipHeader> Infos = Zip.FileInfos();
-  Infos[0].FileName.Bytes = ToBytes("changed");
+  Infos[0].FileName.Bytes = BytesOf("changed");
   TZipHeader Info = Zip.GetFileInfo(1);
   Info.CRC32 = 1;
   EXPECT_EQ(Zip.FileNames(), (std::vector<std::u16string>{u"a", u"b"}));

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZipRecords.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Streams.hpp"
 
 namespace corvane {
 namespace {
 
 using test::ExpectError;
-using test::ToBytes;
+using test::BytesOf;
 
 // Every field distinct, so a swapped or misplaced field shows.
 TZipHeader SampleHeader() {
@@ -126,9 +129,9 @@ TEST(ZipRecords, WriteCheckedFailsOnARefusedWrite) {
 }
 
 TEST(ZipRecords, CentralRecordReadAndAppendedAgainIsTheSameBytes) {
-  const test::TTestArchive Archive = test::BuildArchive(
-      {{.Name = "a.txt", .Data = "abc", .Extra = std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9), .Comment = "hi"},
-       {.Name = "", .Data = ""}});
+  const test::TRawArchive Archive = test::LayOutArchive(
+      {{.Name = "a.txt", .Data = BytesOf("abc"), .Extra = BytesOf(std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9)), .Comment = "hi"},
+       {.Name = "", .Data = {}}});
   const TBytes Directory(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   TMemoryStream Stream(Directory);
   TBytes Written;
@@ -147,8 +150,8 @@ TEST(ZipRecords, NameAndCommentAreTaggedByBit11AndTheHost) {
                             TCase{0, 0x031E, CP_UNIX_BYTES}, TCase{FlagUTF8, 0x031E, CP_UTF8},
                             TCase{0, 0x0A14, CP_OEM437}}) {
     SCOPED_TRACE(Case.MadeBy);
-    const test::TTestArchive Archive =
-        test::BuildArchive({{.Name = "n", .Flag = Case.Flag, .Comment = "c", .MadeBy = Case.MadeBy}});
+    const test::TRawArchive Archive =
+        test::LayOutArchive({{.Name = "n", .Flag = Case.Flag, .Comment = "c", .MadeBy = Case.MadeBy}});
     TMemoryStream Stream(TBytes(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.end()));
     const TZipHeader Header = ReadCentralHeader(Stream);
     EXPECT_EQ(Header.FileName.CodePage, Case.Expected);
@@ -157,7 +160,7 @@ TEST(ZipRecords, NameAndCommentAreTaggedByBit11AndTheHost) {
 }
 
 TEST(ZipRecords, ReadingACentralRecordRaisesTheRightMessage) {
-  const test::TTestArchive Archive = test::BuildArchive({{.Name = "name.txt", .Extra = "xy", .Comment = "note"}});
+  const test::TRawArchive Archive = test::LayOutArchive({{.Name = "name.txt", .Extra = BytesOf("xy"), .Comment = "note"}});
   const TBytes Record(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   struct TCase {
     const char* What;
@@ -177,14 +180,14 @@ TEST(ZipRecords, ReadingACentralRecordRaisesTheRightMessage) {
     TMemoryStream Stream(TBytes(Record.begin(), Record.begin() + static_cast<ptrdiff_t>(Case.Keep)));
     ExpectError<EZipException>([&] { ReadCentralHeader(Stream); }, Case.Message);
   }
-  TMemoryStream Local(ToBytes("PK\3\4"));
+  TMemoryStream Local(BytesOf("PK\3\4"));
   ExpectError<EZipException>([&] { ReadCentralHeader(Local); }, "Invalid Zip Central Header signature");
 }
 
 TEST(ZipRecords, AppendingRefusesALengthBeyondItsMember) {
   TZipHeader Header;
   Header.FileNameLength = 3;
-  Header.FileName.Bytes = ToBytes("ab");
+  Header.FileName.Bytes = BytesOf("ab");
   TBytes Block;
   ExpectError<EArgumentOutOfRange>([&] { AppendCentralHeader(Block, Header); }, "Argument out of range");
 }
@@ -192,7 +195,7 @@ TEST(ZipRecords, AppendingRefusesALengthBeyondItsMember) {
 TEST(ZipRecords, AppendingWritesNoMoreThanTheLengthFieldsSay) {
   TZipHeader Header;
   Header.FileNameLength = 1;
-  Header.FileName.Bytes = ToBytes("abc");
+  Header.FileName.Bytes = BytesOf("abc");
   TBytes Block;
   AppendCentralHeader(Block, Header);
   EXPECT_EQ(Block.size(), 46u + 1u);

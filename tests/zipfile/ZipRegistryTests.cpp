@@ -4,13 +4,16 @@
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
-#include "tests/zipfile/ZipTestSupport.hpp"
+#include "tests/support/ArchiveBuilder.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Streams.hpp"
 
 namespace corvane {
 namespace {
 
 using test::ExpectError;
-using test::ToBytes;
+using test::BytesOf;
 
 // Puts the built-in pair for 8 back, whatever a test registered.
 class ZipRegistry : public ::testing::Test {
@@ -21,16 +24,17 @@ protected:
   const TCompressionHandler FDeflate = TZipFile::CompressionHandler(8);
 };
 
-TEST_F(ZipRegistry, HoldsStoredAndDeflateOnly) {
+TEST_F(ZipRegistry, HoldsTheBuiltInMethodsOnly) {
   for (int Method = 0; Method < 256; ++Method) {
     SCOPED_TRACE(Method);
-    const bool Known = Method == 0 || Method == 8;
+    const bool Known = Method == 0 || Method == 8 || Method == 9 || Method == 12 || Method == 14 || Method == 93 ||
+                       Method == 95;
     EXPECT_EQ(TZipFile::IsCompressionRegistered(static_cast<TZipCompression>(Method)), Known);
   }
 }
 
 TEST_F(ZipRegistry, AMissingMethodIsAListError) {
-  ExpectError<EListError>([] { TZipFile::CompressionHandler(12); }, "Item not found");
+  ExpectError<EListError>([] { TZipFile::CompressionHandler(98); }, "Item not found");
 }
 
 TEST_F(ZipRegistry, RegisteringAgainReplacesBothHalves) {
@@ -50,13 +54,13 @@ TEST_F(ZipRegistry, RegisteringAgainReplacesBothHalves) {
   TMemoryStream Stream;
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
-  Zip.Add(ToBytes("plain"), u"a.txt", 8);
+  Zip.Add(BytesOf("plain"), u"a.txt", 8);
   Zip.Close();
   Stream.SetPosition(0);
   Zip.Open(Stream, zmRead);
   TBytes Data;
   Zip.Read(0, Data);
-  EXPECT_EQ(Data, ToBytes("plain"));
+  EXPECT_EQ(Data, BytesOf("plain"));
   EXPECT_EQ(Compressions, 1);
   EXPECT_EQ(Decompressions, 1);
 }
@@ -87,7 +91,7 @@ TEST_F(ZipRegistry, AnEntryIsReadByTheLowByteOfItsMethod) {
                                          Used = true;
                                          return std::make_unique<TStoredStream>(S);
                                        });
-  TMemoryStream Stream(test::BuildArchive({{.Name = "odd", .Data = "data", .Method = 264}}).Bytes);
+  TMemoryStream Stream(test::BuildArchive({{.Name = "odd", .Data = BytesOf("data"), .Method = 264}}));
   TZipFile Zip;
   Zip.Open(Stream, zmRead);
   std::unique_ptr<TStream> Entry;
@@ -97,7 +101,7 @@ TEST_F(ZipRegistry, AnEntryIsReadByTheLowByteOfItsMethod) {
 }
 
 TEST_F(ZipRegistry, DeflateIsRawDeflate) {
-  const TBytes Data = ToBytes(std::string(10000, 'a') + "tail");
+  const TBytes Data = BytesOf(std::string(10000, 'a') + "tail");
   TMemoryStream Archive;
   TZipFile Zip;
   TZipHeader Header;
@@ -134,7 +138,7 @@ TEST_F(ZipRegistry, StoredWritesAndReadsTheArchiveStreamItself) {
   TZipHeader Header;
   const TCompressionHandler Stored = TZipFile::CompressionHandler(0);
   Stored.first(Archive, Zip, Header)->WriteBuffer("abc", 3);
-  EXPECT_EQ(Archive.Bytes(), ToBytes("abc"));
+  EXPECT_EQ(Archive.Bytes(), BytesOf("abc"));
   Archive.SetPosition(1);
   uint8_t Two[2];
   Stored.second(Archive, Zip, Header)->ReadBuffer(Two, 2);
@@ -148,8 +152,9 @@ TEST(CompressionMethodName, NamesByTheNumberModulo128) {
       {4, u"Reduced3"},        {5, u"Reduced4"},         {6, u"Imploded"},     {7, u"Tokenized"},
       {8, u"Deflated"},        {9, u"Deflated64"},       {10, u"Imploded(TERSE)"}, {11, u"Unknown"},
       {12, u"BZIP2"},          {13, u"Unknown"},         {14, u"LZMA"},        {18, u"TERSE"},
-      {19, u"LZ77"},           {20, u"Unknown"},         {96, u"Unknown"},     {97, u"WavPack"},
-      {98, u"PPMd version I, Rev 1"}, {99, u"Unknown"},  {127, u"Unknown"},    {128, u"Stored"},
+      {19, u"LZ77"},           {20, u"Unknown"},         {92, u"Unknown"},     {93, u"Zstandard"},
+      {94, u"Unknown"},        {95, u"XZ"},              {96, u"Unknown"},     {97, u"WavPack"},
+      {98, u"PPMd version I, Rev 1"}, {99, u"AES"},      {127, u"Unknown"},    {128, u"Stored"},
       {136, u"Deflated"},      {140, u"BZIP2"},          {226, u"PPMd version I, Rev 1"}, {255, u"Unknown"},
   };
   for (const auto& [Method, Name] : Cases) {

@@ -11,17 +11,18 @@
 
 #include "archive/ZStream.hpp"
 #include "platform/Stream.hpp"
-#include "tests/zstream/MixedData.hpp"
-#include "tests/zstream/ZStreamTestSupport.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Deflate.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {
 
-using testing::ExpectThrowsExactly;
-using testing::MixedData;
-using testing::RandomBytes;
-using testing::RawWindowBits;
-using testing::ZLibDeflate;
+using test::ExpectError;
+using test::MixedData;
+using test::RandomBytes;
+using test::RawWindowBits;
+using test::ZLibDeflate;
 
 const TBytes& Original() {
   static const TBytes Data = MixedData(50000);
@@ -85,7 +86,7 @@ TEST_P(DamagedStream, EndsSafely) {
       EXPECT_TRUE(std::equal(Output.begin(), Output.end(), Original().begin()));
       EXPECT_EQ(Decompressor.Read(Output.data(), 1), 0);
       break;
-    case dmDataError: ExpectThrowsExactly<EZDecompressionError>(ReadAll, "data error"); break;
+    case dmDataError: ExpectError<EZDecompressionError>(ReadAll, "data error"); break;
     case dmSafeEnd:
       try {
         ReadAll();

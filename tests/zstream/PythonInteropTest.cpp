@@ -1,64 +1,32 @@
 // Raw deflate is exchanged with Python's zlib in both directions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 
 #include "archive/ZStream.hpp"
 #include "platform/Stream.hpp"
-#include "tests/zstream/MixedData.hpp"
-#include "tests/zstream/ZStreamTestSupport.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Deflate.hpp"
+#include "tests/support/Files.hpp"
+#include "tests/support/Process.hpp"
+#include "tests/support/Streams.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
 
-using testing::CompressThroughAdapter;
-using testing::MixedData;
-using testing::RawWindowBits;
-using testing::ReadToEnd;
-
-namespace fs = std::filesystem;
-
-// A folder of its own for one exchange, removed afterwards.
-class TScratchFolder {
-public:
-  TScratchFolder()
-      : FPath(fs::temp_directory_path() / ("corvane-zstream-" + std::to_string(std::random_device{}()))) {
-    fs::create_directories(FPath);
-  }
-  ~TScratchFolder() {
-    std::error_code Ignored;
-    fs::remove_all(FPath, Ignored);
-  }
-  fs::path operator/(const char* Name) const { return FPath / Name; }
-
-private:
-  fs::path FPath;
-};
-
-void WriteFile(const fs::path& Path, const TBytes& Bytes) {
-  std::ofstream(Path, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()),
-                                              static_cast<std::streamsize>(Bytes.size()));
-}
-
-TBytes ReadFile(const fs::path& Path) {
-  std::ifstream In(Path, std::ios::binary);
-  return TBytes(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
-}
+using test::CompressThroughAdapter;
+using test::MixedData;
+using test::RawWindowBits;
+using test::ReadToEnd;
 
 // Runs a Python program with Input on its standard input and returns its standard output.
 TBytes RunPython(const std::string& Program, const TBytes& Input) {
-  const TScratchFolder Folder;
-  WriteFile(Folder / "in", Input);
-  const std::string Command = "python3 -c \"" + Program + "\" < '" + (Folder / "in").string() + "' > '" +
-                              (Folder / "out").string() + "'";
-  const int Status = std::system(Command.c_str());
-  EXPECT_EQ(Status, 0) << Command;
-  return ReadFile(Folder / "out");
+  const test::TTempFolder Folder;
+  test::WriteFileBytes(Folder.Path("in"), Input);
+  const test::TProcessResult Result = test::RunProcess({"python3", "-c", Program}, {"", Folder.Path("in")});
+  EXPECT_EQ(Result.ExitCode, 0) << test::Describe(Result);
+  return test::BytesOf(Result.Out);
 }
 
 class PythonInflates : public ::testing::TestWithParam<TZCompressionLevel> {};

@@ -10,17 +10,18 @@
 #include "archive/ZStream.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
-#include "tests/zstream/MixedData.hpp"
-#include "tests/zstream/ZStreamTestSupport.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Deflate.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {
 
-using testing::ExpectThrowsExactly;
-using testing::MixedData;
-using testing::RandomBytes;
-using testing::RawWindowBits;
-using testing::ZLibInflate;
+using test::ExpectError;
+using test::MixedData;
+using test::RandomBytes;
+using test::RawWindowBits;
+using test::ZLibInflate;
 
 constexpr const char* InvalidOperation = "Invalid ZStream operation!";
 
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZCompressionStream, WindowBitsZLibRefusesFailTheConstructor) {
   TMemoryStream Dest;
-  ExpectThrowsExactly<EZCompressionError>([&] { TZCompressionStream Compressor(Dest, zcDefault, 99); }, "stream error");
+  ExpectError<EZCompressionError>([&] { TZCompressionStream Compressor(Dest, zcDefault, 99); }, "stream error");
   EXPECT_EQ(Dest.Size(), 0);
 }
 
@@ -174,7 +175,7 @@ TEST(ZCompressionStream, PositionIsTheCountWrittenAndEveryOtherSeekFails) {
   };
   for (size_t Row = 0; Row < Refused.size(); ++Row) {
     SCOPED_TRACE(Row);
-    ExpectThrowsExactly<EZCompressionError>(Refused[Row], InvalidOperation);
+    ExpectError<EZCompressionError>(Refused[Row], InvalidOperation);
   }
   EXPECT_EQ(Compressor.Position(), 1000);
 }
@@ -184,7 +185,7 @@ TEST(ZCompressionStream, OffsetsBeyondThirtyTwoBitsAreARangeError) {
   TZCompressionStream Compressor(Dest);
   for (int64_t Offset : {int64_t{std::numeric_limits<int32_t>::max()} + 1,
                          int64_t{std::numeric_limits<int32_t>::min()} - 1}) {
-    ExpectThrowsExactly<ERangeError>([&] { Compressor.Seek(Offset, soCurrent); }, "Range check error");
+    ExpectError<ERangeError>([&] { Compressor.Seek(Offset, soCurrent); }, "Range check error");
   }
 }
 
@@ -256,7 +257,7 @@ TEST(ZCompressionStream, RefusingDestinationFailsFinishWithWriteError) {
   TReadOnlyBytesStream Dest(Nothing);
   TZCompressionStream Compressor(Dest, zcDefault, RawWindowBits);
   Compressor.Write("0123456789", 10);
-  ExpectThrowsExactly<EWriteError>([&] { Compressor.Finish(); }, "Stream write error");
+  ExpectError<EWriteError>([&] { Compressor.Finish(); }, "Stream write error");
   EXPECT_NO_THROW(Compressor.Finish());  // it has run; zlib's state is gone exactly once
 }
 
@@ -265,7 +266,7 @@ TEST(ZCompressionStream, RefusingDestinationFailsTheWriteThatFillsABlock) {
   TReadOnlyBytesStream Dest(Nothing);
   const TBytes Data = RandomBytes(100000);
   auto Compressor = std::make_unique<TZCompressionStream>(Dest, zcNone, RawWindowBits);
-  ExpectThrowsExactly<EWriteError>([&] { Compressor->WriteBuffer(Data.data(), 100000); }, "Stream write error");
+  ExpectError<EWriteError>([&] { Compressor->WriteBuffer(Data.data(), 100000); }, "Stream write error");
   EXPECT_NO_THROW(Compressor.reset());
 }
 
@@ -282,7 +283,7 @@ TEST(ZCompressionStream, WritingAfterFinishIsAZLibStreamError) {
   TZCompressionStream Compressor(Dest, zcDefault, RawWindowBits);
   Compressor.Finish();
   const TBytes Done = Dest.Bytes();
-  ExpectThrowsExactly<EZCompressionError>([&] { Compressor.Write("x", 1); }, "stream error");
+  ExpectError<EZCompressionError>([&] { Compressor.Write("x", 1); }, "stream error");
   EXPECT_EQ(Dest.Bytes(), Done);
 }
 

@@ -11,18 +11,20 @@
 #include "archive/ZStream.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
-#include "tests/zstream/MixedData.hpp"
-#include "tests/zstream/ZStreamTestSupport.hpp"
+#include "tests/support/Data.hpp"
+#include "tests/support/Deflate.hpp"
+#include "tests/support/ExpectError.hpp"
+#include "tests/support/Streams.hpp"
 
 namespace corvane {
 namespace {
 
-using testing::ExpectThrowsExactly;
-using testing::MixedData;
-using testing::RandomBytes;
-using testing::RawWindowBits;
-using testing::ReadToEnd;
-using testing::ZLibDeflate;
+using test::ExpectError;
+using test::MixedData;
+using test::RandomBytes;
+using test::RawWindowBits;
+using test::ReadToEnd;
+using test::ZLibDeflate;
 
 constexpr const char* InvalidOperation = "Invalid ZStream operation!";
 
@@ -76,14 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZDecompressionStream, WindowBitsZLibRefusesFailTheConstructor) {
   TMemoryStream Source;
-  ExpectThrowsExactly<EZDecompressionError>([&] { TZDecompressionStream Decompressor(Source, 99); },
-                                            "stream error");
+  ExpectError<EZDecompressionError>([&] { TZDecompressionStream Decompressor(Source, 99); }, "stream error");
 }
 
 TEST(ZDecompressionStream, WritingFails) {
   TMemoryStream Source(ZLibDeflate(MixedData(10), 6, RawWindowBits));
   TZDecompressionStream Decompressor(Source, RawWindowBits);
-  ExpectThrowsExactly<EZDecompressionError>([&] { Decompressor.Write("x", 1); }, InvalidOperation);
+  ExpectError<EZDecompressionError>([&] { Decompressor.Write("x", 1); }, InvalidOperation);
 }
 
 TEST(ZDecompressionStream, OffsetsBeyondThirtyTwoBitsAreARangeError) {
@@ -91,7 +92,7 @@ TEST(ZDecompressionStream, OffsetsBeyondThirtyTwoBitsAreARangeError) {
   TZDecompressionStream Decompressor(Source, RawWindowBits);
   for (int64_t Offset : {int64_t{std::numeric_limits<int32_t>::max()} + 1,
                          int64_t{std::numeric_limits<int32_t>::min()} - 1}) {
-    ExpectThrowsExactly<ERangeError>([&] { Decompressor.Seek(Offset, soBeginning); }, "Range check error");
+    ExpectError<ERangeError>([&] { Decompressor.Seek(Offset, soBeginning); }, "Range check error");
   }
 }
 
@@ -128,8 +129,8 @@ TEST_P(DecompressorSeek, FollowsTheSeekTable) {
   const TSeekCase& Case = GetParam();
   const auto Seek = [&] { Decompressor->Seek(Case.Offset, Case.Origin); };
   switch (Case.Outcome) {
-    case skInvalid: ExpectThrowsExactly<EZDecompressionError>(Seek, InvalidOperation); return;
-    case skReadError: ExpectThrowsExactly<EReadError>(Seek, "Stream read error"); return;
+    case skInvalid: ExpectError<EZDecompressionError>(Seek, InvalidOperation); return;
+    case skReadError: ExpectError<EReadError>(Seek, "Stream read error"); return;
     case skMoves: break;
   }
   EXPECT_EQ(Decompressor->Seek(Case.Offset, Case.Origin), Case.Result);
@@ -179,7 +180,7 @@ TEST_P(DecompressorSize, IsFoundBySeekingAndMovesTheStreamAsTheSeeksDo) {
   ASSERT_EQ(ReadSome(Decompressor, GetParam().ReadBefore).size(), static_cast<size_t>(GetParam().ReadBefore));
 
   if (GetParam().Fails) {
-    ExpectThrowsExactly<EZDecompressionError>([&] { Decompressor.Size(); }, InvalidOperation);
+    ExpectError<EZDecompressionError>([&] { Decompressor.Size(); }, InvalidOperation);
     return;
   }
   EXPECT_EQ(Decompressor.Size(), 1000);
@@ -274,7 +275,7 @@ TEST(ZDecompressionStream, PresetDictionaryEndsTheReadInsteadOfLooping) {
   TMemoryStream Source(Compressed);
   TZDecompressionStream Decompressor(Source);
   uint8_t Out[64];
-  ExpectThrowsExactly<EZDecompressionError>([&] { Decompressor.Read(Out, sizeof Out); }, "need dictionary");
+  ExpectError<EZDecompressionError>([&] { Decompressor.Read(Out, sizeof Out); }, "need dictionary");
 }
 
 TEST(ZDecompressionStream, NegativeCountReadsNothing) {

@@ -5,12 +5,12 @@
 #include <ostream>
 
 #include "archive/ZStream.hpp"
-#include "tests/zstream/ZStreamTestSupport.hpp"
+#include "tests/support/ExpectError.hpp"
 
 namespace corvane {
 namespace {
 
-using testing::ExpectThrowsExactly;
+using test::ExpectError;
 
 TEST(ZLibResult, NonNegativeCodesPassThroughBothHelpers) {
   for (int Code : {Z_OK, Z_STREAM_END, Z_NEED_DICT, 7}) {
@@ -28,11 +28,11 @@ struct TErrorCase {
 class ZLibErrorText : public ::testing::TestWithParam<TErrorCase> {};
 
 TEST_P(ZLibErrorText, DeflateRaisesCompressionErrorWithZLibText) {
-  ExpectThrowsExactly<EZCompressionError>([this] { CheckDeflateResult(GetParam().Code); }, GetParam().Message);
+  ExpectError<EZCompressionError>([this] { CheckDeflateResult(GetParam().Code); }, GetParam().Message);
 }
 
 TEST_P(ZLibErrorText, InflateRaisesDecompressionErrorWithZLibText) {
-  ExpectThrowsExactly<EZDecompressionError>([this] { CheckInflateResult(GetParam().Code); }, GetParam().Message);
+  ExpectError<EZDecompressionError>([this] { CheckInflateResult(GetParam().Code); }, GetParam().Message);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryNegativeCode, ZLibErrorText,

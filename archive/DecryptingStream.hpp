@@ -1,0 +1,46 @@
+// The decryption layer of an entry's stream stack, between its stored bytes and its decompressor.
+// Internal to the engine.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Stream.hpp"
+
+namespace corvane {
+
+// Length bytes of ciphertext from Source's position, read plain. A read fills its buffer unless
+// the data ends, as the stored method's readers expect; a reader may hand back what it read last
+// (a decompressor does at its stream's end). Seeks go forwards by reading.
+class TDecryptingStream : public TStream {
+public:
+  TDecryptingStream(TStream& Source, int64_t Length) : FSource(Source), FLength(Length) {}
+
+  int32_t Read(void* Buffer, int32_t Count) override;
+  int32_t Write(const void* Buffer, int32_t Count) override;  // refused: 0
+  int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
+  int64_t Size() override { return FLength; }
+
+  // Whether what follows the data vouches for all of it, which is first read to its end; true
+  // where nothing follows.
+  virtual bool Authentic() { return true; }
+  // Whether the entry's CRC-32 is to be checked: AE-2 stores none.
+  virtual bool KeepsCrc() const { return true; }
+
+protected:
+  // The next Count bytes of ciphertext, made plain in place.
+  virtual void Decrypt(uint8_t* Data, size_t Count) = 0;
+  // Decrypts what the reader left of the data; Source then stands right after it.
+  void ReadToEnd();
+  TStream& Source() { return FSource; }
+
+private:
+  int32_t ReadNew(uint8_t* Buffer, int32_t Count);
+
+  TStream& FSource;
+  const int64_t FLength;
+  int64_t FTaken = 0;  // ciphertext read and decrypted
+  TBytes FLast;        // the last read's plain bytes, for a reader that hands some back
+  size_t FReplay = 0;  // bytes at FLast's end handed back, to be read again
+};
+
+}  // namespace corvane
