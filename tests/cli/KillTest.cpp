@@ -1,5 +1,6 @@
-// corvane-zip killed (SIGKILL) at seeded moments while it creates or adds to an archive: after
-// every kill the archive is the old one or the whole new one, for unzip and Python alike.
+// corvane-zip killed (SIGKILL) at seeded moments while it creates, adds to or extracts an archive:
+// after every kill the archive is the old one or the whole new one, for unzip and Python alike,
+// and no extracted file holds half an entry.
 // CORVANE_KILL_POINTS sets how many moments each case tries (a longer sweep).
 #include <gtest/gtest.h>
 
@@ -81,12 +82,59 @@ TEST_P(KillTest, LeavesTheOldArchiveOrTheWholeNewOne) {
   }
 }
 
+// Extraction killed anywhere: every file in the folder is whole, the entry it holds or what stood
+// there before; what a kill leaves of one being written is a temporary file, named as such.
+// Threads for the extraction; null: one per core.
+class KillExtract : public ::testing::TestWithParam<const char*> {
+protected:
+  TTempFolder Dir;
+};
+
+TEST_P(KillExtract, LeavesNoHalfFile) {
+  const TBytes Big = MixedData(48 << 20, 12);
+  WriteFileBytes(Dir.Path("big.bin"), Big);
+  WriteFile(Dir.Path("small.txt"), "small");
+  ASSERT_EQ(RunTool({"create", Dir.Path("a.zip").string(), "small.txt", "big.bin"}, {Dir.Path(), {}}).ExitCode, 0);
+  std::vector<std::string> Args = {ToolPath(), "extract"};
+  if (GetParam() != nullptr) Args.insert(Args.end(), {"--threads", GetParam()});
+  Args.insert(Args.end(), {Dir.Path("a.zip").string(), Dir.Path("out").string()});
+  const auto Start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunProcess(Args).ExitCode, 0);
+  const double Whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+
+  std::mt19937 Seeds(20261222);
+  std::uniform_real_distribution<double> Moment(0.0, Whole * 1.1);
+  for (int Point = 0; Point < KillPoints(); ++Point) {
+    const double At = Moment(Seeds);
+    SCOPED_TRACE("killed at " + std::to_string(At) + " s");
+    std::filesystem::remove_all(Dir.Path("out"));
+    MakeFolder(Dir.Path("out"));
+    WriteFile(Dir.Path("out/big.bin"), "what stood there before");
+    std::vector<std::string> Killed = {"timeout", "-s", "KILL", std::to_string(At)};
+    Killed.insert(Killed.end(), Args.begin(), Args.end());
+    RunProcess(Killed);
+    for (const auto& Item : std::filesystem::directory_iterator(Dir.Path("out"))) {
+      const std::string Name = Item.path().filename().string();
+      if (Name.starts_with(".corvane-")) continue;  // what the kill left of a file being written
+      if (Name == "small.txt") {
+        EXPECT_EQ(ReadFile(Item.path()), "small");
+      } else {
+        ASSERT_EQ(Name, "big.bin");
+        const TBytes Now = ReadFileBytes(Item.path());
+        EXPECT_TRUE(Now == Big || Now == BytesOf("what stood there before")) << "big.bin of " << Now.size() << " bytes";
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Commands, KillTest,
                          ::testing::Values(TKillCase{"AddOnOneThread", "add", "1"},
                                            TKillCase{"AddOnEveryCore", "add", nullptr},
                                            TKillCase{"CreateOnOneThread", "create", "1"},
                                            TKillCase{"CreateOnEveryCore", "create", nullptr}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Threads, KillExtract, ::testing::Values("1", nullptr),
+                         [](const auto& Info) { return std::string(Info.param ? "OneThread" : "EveryCore"); });
 
 }  // namespace
 }  // namespace corvane::test
