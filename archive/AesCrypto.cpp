@@ -110,7 +110,9 @@ TAesCodeMaker::TAesCodeMaker(const TAesKeys& Keys) {
   Check(EVP_MAC_init(FContext.get(), Keys.MacKey(), static_cast<size_t>(AesKeySize(Keys.Strength())), Params));
 }
 
-void TAesCodeMaker::Update(const uint8_t* Data, size_t Count) { Check(EVP_MAC_update(FContext.get(), Data, Count)); }
+void TAesCodeMaker::Update(const uint8_t* Data, size_t Count) {
+  Check(EVP_MAC_update(FContext.get(), Data, Count));
+}
 
 TAesCode TAesCodeMaker::Final() {
   std::array<uint8_t, EVP_MAX_MD_SIZE> Full{};

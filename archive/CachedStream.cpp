@@ -8,7 +8,9 @@
 namespace corvane {
 
 TCachedStream::TCachedStream(TStream& Source, int32_t BlockSize)
-    : FSource(Source), FPosition(Source.Position()), FSourcePosition(FPosition),
+    : FSource(Source),
+      FPosition(Source.Position()),
+      FSourcePosition(FPosition),
       FBlock(static_cast<size_t>(BlockSize)) {}
 
 // A source that answers short ends the read there, as a direct read of it would end.

@@ -15,10 +15,12 @@ constexpr size_t FlushMargin = 16;
 
 }  // namespace
 
-TBytes DeflateChunk(const uint8_t* Dictionary, size_t DictionarySize, const uint8_t* Data, size_t Size, bool Last) {
+TBytes DeflateChunk(const uint8_t* Dictionary, size_t DictionarySize, const uint8_t* Data, size_t Size,
+                    bool Last) {
   TZState State = TZState::Deflater(Z_DEFAULT_COMPRESSION, RawDeflate);
   z_stream& Z = State.Stream();
-  if (DictionarySize > 0) CheckDeflateResult(deflateSetDictionary(&Z, Dictionary, static_cast<uInt>(DictionarySize)));
+  if (DictionarySize > 0)
+    CheckDeflateResult(deflateSetDictionary(&Z, Dictionary, static_cast<uInt>(DictionarySize)));
   TBytes Out(deflateBound(&Z, static_cast<uLong>(Size)) + FlushMargin);
   Z.next_in = const_cast<Bytef*>(Data);  // zlib only reads through next_in
   Z.avail_in = static_cast<uInt>(Size);

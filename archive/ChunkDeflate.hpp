@@ -16,6 +16,7 @@ inline constexpr size_t DeflateWindowSize = 32 * 1024;
 
 // Data compressed at zlib's default level; Dictionary (up to DeflateWindowSize bytes) is the data
 // just before it. EZCompressionError when zlib fails.
-TBytes DeflateChunk(const uint8_t* Dictionary, size_t DictionarySize, const uint8_t* Data, size_t Size, bool Last);
+TBytes DeflateChunk(const uint8_t* Dictionary, size_t DictionarySize, const uint8_t* Data, size_t Size,
+                    bool Last);
 
 }  // namespace corvane

@@ -45,7 +45,9 @@ int32_t TDecryptingStream::Write(const void*, int32_t) { return 0; }
 
 int64_t TDecryptingStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   const auto Position = static_cast<int64_t>(FTaken - static_cast<int64_t>(FReplay));
-  const int64_t Target = Origin == soBeginning ? Offset : Origin == soCurrent ? Position + Offset : FLength + Offset;
+  const int64_t Target = Origin == soBeginning ? Offset
+                         : Origin == soCurrent ? Position + Offset
+                                               : FLength + Offset;
   if (Target < Position) {
     const auto Back = static_cast<size_t>(Position - Target);
     if (FReplay + Back > FLast.size()) throw EStreamError("Invalid stream position");

@@ -15,7 +15,8 @@ constexpr unsigned MaxLiteralCount = 286;
 constexpr unsigned LongestStep = 31;  // a length code and its 16 extra bits
 
 // The order in which the code lengths of the code-length alphabet are sent.
-constexpr std::array<uint8_t, 19> CodeLengthOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+constexpr std::array<uint8_t, 19> CodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // Lengths of symbols 257 to 285; 285 is Deflate64's own, base 3 with 16 extra bits.
 constexpr std::array<uint16_t, 29> LengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
@@ -24,7 +25,7 @@ constexpr std::array<uint8_t, 29> LengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1
                                                  2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16};
 // Distances of codes 0 to 31; 30 and 31 are Deflate64's own.
 constexpr std::array<uint16_t, 32> DistanceBase = {
-    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,   193,
+    1,   2,   3,   4,   5,    7,    9,    13,   17,   25,   33,   49,    65,    97,    129,   193,
     257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
 constexpr std::array<uint8_t, 32> DistanceExtra = {0, 0, 0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,  5,  6,  6,
                                                    7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
@@ -54,14 +55,16 @@ void TDeflate64Stream::Build(THuffman& Code, const uint8_t* Lengths, unsigned Co
     if (Counts[Length] > 0) Longest = Length;
   }
   std::array<unsigned, MaxCodeLength + 2> Next{};
-  for (unsigned Length = 1; Length <= MaxCodeLength; ++Length) Next[Length + 1] = (Next[Length] + Counts[Length]) << 1;
+  for (unsigned Length = 1; Length <= MaxCodeLength; ++Length)
+    Next[Length + 1] = (Next[Length] + Counts[Length]) << 1;
   Code.Bits = Longest;
   Code.Table.assign(size_t{1} << Longest, {});
   for (unsigned Symbol = 0; Symbol < Count; ++Symbol) {
     const unsigned Length = Lengths[Symbol];
     if (Length == 0) continue;
     const THuffman::TEntry Entry{static_cast<uint16_t>(Symbol), static_cast<uint8_t>(Length)};
-    for (size_t I = Reversed(Next[Length]++, Length); I < Code.Table.size(); I += size_t{1} << Length) Code.Table[I] = Entry;
+    for (size_t I = Reversed(Next[Length]++, Length); I < Code.Table.size(); I += size_t{1} << Length)
+      Code.Table[I] = Entry;
   }
 }
 

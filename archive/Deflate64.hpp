@@ -34,8 +34,18 @@ private:
   static const THuffman& FixedLiteralCode();
   static const THuffman& FixedDistanceCode();
 
-  enum TState { stHeader, stStoredLengths, stStored, stTableSizes, stCodeLengthCodes, stCodeLengths, stSymbols,
-                stDistance, stMatch, stDone };
+  enum TState {
+    stHeader,
+    stStoredLengths,
+    stStored,
+    stTableSizes,
+    stCodeLengthCodes,
+    stCodeLengths,
+    stSymbols,
+    stDistance,
+    stMatch,
+    stDone
+  };
   enum TPeek { pkSymbol, pkMore };
 
   // Takes input bytes into the bit buffer until it holds Count bits (at most 57) or the input

@@ -11,9 +11,7 @@ namespace corvane {
 
 namespace {
 
-uint16_t U16At(const TBytes& Bytes, size_t At) {
-  return static_cast<uint16_t>(Bytes[At] | Bytes[At + 1] << 8);
-}
+uint16_t U16At(const TBytes& Bytes, size_t At) { return static_cast<uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
 
 void AppendU16(TBytes& Bytes, uint16_t Value) {
   Bytes.push_back(static_cast<uint8_t>(Value));
@@ -49,7 +47,7 @@ std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHe
   }
   // With a data descriptor the CRC-32 was not known when the header was made.
   const auto Check = static_cast<uint8_t>((Local.Flag & FlagDataDescriptor) != 0 ? Local.ModifiedDateTime >> 8
-                                                                                  : Central.CRC32 >> 24);
+                                                                                 : Central.CRC32 >> 24);
   std::optional<TTraditionalKeys> Opened;
   const TPasswordOutcome Outcome = Passwords.Find(Central.FileName.Text(), [&](const TPassword& Password) {
     TTraditionalKeys Keys(Password);
@@ -58,12 +56,13 @@ std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHe
     return true;
   });
   if (Outcome != poFound) RaiseNoPassword(Outcome, Style, Name);
-  return std::make_unique<TTraditionalDecryptor>(Stored, AsPosition(Central.CompressedSize) - TraditionalHeaderSize,
-                                                 *Opened);
+  return std::make_unique<TTraditionalDecryptor>(
+      Stored, AsPosition(Central.CompressedSize) - TraditionalHeaderSize, *Opened);
 }
 
 std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
-                                           TPasswordKeeper& Passwords, TFaultStyle Style, const std::string& Name) {
+                                           TPasswordKeeper& Passwords, TFaultStyle Style,
+                                           const std::string& Name) {
   const std::optional<TAesField> Field = AesFieldOf(Central, Local);
   if (!Field || (Field->Vendor != AesVendorAE1 && Field->Vendor != AesVendorAE2) ||
       Field->Strength < AesStrength128 || Field->Strength > AesStrength256) {
@@ -125,9 +124,9 @@ TZipCompression DataMethodOf(const TZipHeader& Central, const TZipHeader& Local)
   return CompressionOf(Central);
 }
 
-std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
-                                                  TPasswordKeeper& Passwords, TFaultStyle Style,
-                                                  const std::string& Name) {
+std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central,
+                                                  const TZipHeader& Local, TPasswordKeeper& Passwords,
+                                                  TFaultStyle Style, const std::string& Name) {
   if ((Central.Flag & FlagEncrypted) == 0) return nullptr;
   if ((Central.Flag & FlagStrongEncryption) != 0) {
     throw EZipException(EntryFault(Style, "Unsupported encryption", Name));

@@ -31,8 +31,8 @@ TZipCompression DataMethodOf(const TZipHeader& Central, const TZipHeader& Local)
 // The decryption layer over the entry's stored bytes, its password found through Passwords; null
 // for an entry that is not encrypted. Raises EZipPasswordError when no password opens the entry,
 // EZipException for an encryption the engine does not read.
-std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
-                                                  TPasswordKeeper& Passwords, TFaultStyle Style,
-                                                  const std::string& Name);
+std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central,
+                                                  const TZipHeader& Local, TPasswordKeeper& Passwords,
+                                                  TFaultStyle Style, const std::string& Name);
 
 }  // namespace corvane

@@ -17,7 +17,8 @@ void TagEntryText(TZipHeader& Central) {
   Central.FileName.CodePage = CodePage;
   Central.FileComment.CodePage = CodePage;
   Central.FileName.Given = UnicodeBlockText(Central.ExtraField, ExtraUnicodePath, Central.FileName.Bytes);
-  Central.FileComment.Given = UnicodeBlockText(Central.ExtraField, ExtraUnicodeComment, Central.FileComment.Bytes);
+  Central.FileComment.Given =
+      UnicodeBlockText(Central.ExtraField, ExtraUnicodeComment, Central.FileComment.Bytes);
 }
 
 std::u16string PathNameOf(const TZipHeader& Central) {

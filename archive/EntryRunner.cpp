@@ -29,8 +29,16 @@ class TRun {
 public:
   TRun(TZipFile& Main, TStream& Archive, const std::vector<TZipHeader>& Entries, const std::vector<int>& Chosen,
        TProgressTally* Progress, const TExtractOptions& Options, const TEntryWork& Work)
-      : FMain(Main), FArchive(Archive), FEntries(Entries), FChosen(Chosen), FProgress(Progress), FOptions(Options),
-        FWork(Work), FStates(Chosen.size()), FFailures(Chosen.size()), FFirstFailure(Chosen.size()) {}
+      : FMain(Main),
+        FArchive(Archive),
+        FEntries(Entries),
+        FChosen(Chosen),
+        FProgress(Progress),
+        FOptions(Options),
+        FWork(Work),
+        FStates(Chosen.size()),
+        FFailures(Chosen.size()),
+        FFirstFailure(Chosen.size()) {}
 
   // On each thread of the pool: runs of entries, taken in order, until none is left.
   void TakeRuns() {

@@ -19,7 +19,8 @@ std::string NameOf(const TZipHeader& Header) { return Utf16ToUtf8(Header.FileNam
 
 // Exactly the length fields' bytes are written, so a field must not promise more than is there.
 void CheckLengths(const TZipHeader& Header) {
-  if (Header.FileNameLength > Header.FileName.Bytes.size() || Header.ExtraFieldLength > Header.ExtraField.size() ||
+  if (Header.FileNameLength > Header.FileName.Bytes.size() ||
+      Header.ExtraFieldLength > Header.ExtraField.size() ||
       Header.FileCommentLength > Header.FileComment.Bytes.size()) {
     throw EArgumentOutOfRange();
   }
@@ -56,7 +57,8 @@ TBytes LocalHeaderRecord(const TZipHeader& Header, bool Zip64) {
   const TLocalParts Parts = LocalPartsOf(Header, Zip64);
   TBytes Record(Signature.begin(), Signature.end());
   Record.insert(Record.end(), Parts.Fixed.begin(), Parts.Fixed.end());
-  Record.insert(Record.end(), Header.FileName.Bytes.begin(), Header.FileName.Bytes.begin() + Header.FileNameLength);
+  Record.insert(Record.end(), Header.FileName.Bytes.begin(),
+                Header.FileName.Bytes.begin() + Header.FileNameLength);
   Record.insert(Record.end(), Parts.Extra.begin(), Parts.Extra.end());
   return Record;
 }
@@ -70,8 +72,9 @@ void TEntrySteps::Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHea
   FZip64Local = static_cast<uint64_t>(DataSize) >= SmallestZip64Entry;
   LocalHeader.LocalHeaderOffset = static_cast<uint64_t>(FEndFileData);
   LocalHeader.MadeByVersion = std::max(LocalHeader.MadeByVersion, VersionDefault);
-  LocalHeader.RequiredVersion = std::max({LocalHeader.RequiredVersion, FZip64Local ? VersionZip64 : VersionDefault,
-                                          VersionNeededToExtract(CompressionOf(LocalHeader))});
+  LocalHeader.RequiredVersion =
+      std::max({LocalHeader.RequiredVersion, FZip64Local ? VersionZip64 : VersionDefault,
+                VersionNeededToExtract(CompressionOf(LocalHeader))});
 }
 
 int64_t TEntrySteps::WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data) {
@@ -92,9 +95,10 @@ int64_t TEntrySteps::WriteLocalHeader(const TZipHeader& LocalHeader, const TByte
 }
 
 void TEntrySteps::End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart,
-                        int64_t EntryDataEnd, bool RewriteLocalHeader) {
+                      int64_t EntryDataEnd, bool RewriteLocalHeader) {
   LocalHeader.CompressedSize = static_cast<uint64_t>(EntryDataEnd - EntryDataStart);
-  if (!FZip64Local && (LocalHeader.CompressedSize >= Zip64Escape32 || LocalHeader.UncompressedSize >= Zip64Escape32))
+  if (!FZip64Local &&
+      (LocalHeader.CompressedSize >= Zip64Escape32 || LocalHeader.UncompressedSize >= Zip64Escape32))
     throw EZipException("Entry data grew to 4 GiB or more, beyond room for its sizes: " + NameOf(LocalHeader));
   if (RewriteLocalHeader) {
     const TLocalParts Parts = LocalPartsOf(LocalHeader, FZip64Local);

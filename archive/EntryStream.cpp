@@ -41,9 +41,9 @@ std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Cent
   const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
   if (!Handler) {
     throw EZipException(EntryFault(Style,
-                              "Unsupported compression method " + std::to_string(Central.CompressionMethod) + " (" +
-                                  Utf16ToUtf8(CompressionMethodName(Method)) + ")",
-                              Name));
+                                   "Unsupported compression method " + std::to_string(Central.CompressionMethod) +
+                                       " (" + Utf16ToUtf8(CompressionMethodName(Method)) + ")",
+                                   Name));
   }
   return Handler->second(Plain, Zip, Local);
 }
@@ -59,8 +59,8 @@ std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::
   return Lower;
 }
 
-TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
-                           TZipFile& Zip, TFaultStyle Style)
+TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central,
+                           const TZipHeader& Local, TZipFile& Zip, TFaultStyle Style)
     : FName(Utf16ToUtf8(Central.FileName.Text())),
       FStyle(Style),
       FDeclaredSize(AsPosition(Central.UncompressedSize)),
@@ -85,7 +85,9 @@ int32_t TEntryStream::Read(void* Buffer, int32_t Count) {
 int32_t TEntryStream::Write(const void*, int32_t) { return 0; }
 
 int64_t TEntryStream::Seek(int64_t Offset, TSeekOrigin Origin) {
-  const int64_t Target = Origin == soBeginning ? Offset : Origin == soCurrent ? FSize + Offset : FDeclaredSize + Offset;
+  const int64_t Target = Origin == soBeginning ? Offset
+                         : Origin == soCurrent ? FSize + Offset
+                                               : FDeclaredSize + Offset;
   if (Target < FSize) throw EStreamError("Invalid stream position");
   uint8_t Skipped[MinimumAsk];
   while (FSize < Target) {
@@ -133,15 +135,16 @@ void TEntryStream::Verify() {
   }
   if (FCrc != FDeclaredCrc && (!FDecryption || FDecryption->KeepsCrc())) {
     if (FStyle != fsTest) throw EZipException("CRC error in entry " + FName);
-    throw EZipException("CRC-32 mismatch (archive says " + Hex32(FDeclaredCrc) + ", data gives " + Hex32(FCrc) + ")");
+    throw EZipException("CRC-32 mismatch (archive says " + Hex32(FDeclaredCrc) + ", data gives " + Hex32(FCrc) +
+                        ")");
   }
 }
 
 void TEntryStream::RaiseSizeMismatch() const {
   if (FStyle != fsTest) throw EZipException("Size mismatch in entry " + FName);
   const std::string Found = FSize > FDeclaredSize ? "more" : std::to_string(FSize);
-  throw EZipException("size mismatch (archive says " + std::to_string(FDeclaredSize) + " bytes, data gives " + Found +
-                      ")");
+  throw EZipException("size mismatch (archive says " + std::to_string(FDeclaredSize) + " bytes, data gives " +
+                      Found + ")");
 }
 
 void DrainEntry(TEntryStream& Entry, const TBlockSink& Sink, TProgressTally* Progress) {

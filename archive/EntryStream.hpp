@@ -31,8 +31,8 @@ public:
   // The entry's stored bytes begin at DataStart in Archive. An entry the engine cannot read (a
   // method without a handler, an encryption it does not know, no password that opens it) is
   // refused here, before anything of its data is handed out.
-  TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local, TZipFile& Zip,
-               TFaultStyle Style);
+  TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
+               TZipFile& Zip, TFaultStyle Style);
   ~TEntryStream() override;
 
   // Checked: the read that finds the end raises the entry's fault, if it has one.

@@ -21,8 +21,9 @@ public:
   // The name leads to the target folder itself: nothing to write.
   bool Empty() const { return FSteps.empty(); }
   // Makes the folders, then the file, folder or link, with its time and mode. Nothing is left of
-  // a file or link that fails, and what stood at its target stays. A link whose target, read from the link's own folder, may lead out of the
-  // target folder is refused with EZipException "Link leads out of the target folder: NAME".
+  // a file or link that fails, and what stood at its target stays. A link whose target, read from the link's own
+  // folder, may lead out of the target folder is refused with EZipException "Link leads out of the target folder:
+  // NAME".
   void Write(TEntryStream& Entry, TProgressTally* Progress) const;
   // A folder's time and mode once its contents are written; nothing for other entries.
   void SetFolderAttributes() const;

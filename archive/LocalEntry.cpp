@@ -30,8 +30,8 @@ void SetName(TZipHeader& Header, const std::u16string& EntryName) {
 
 }  // namespace
 
-TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& EntryName, TZipCompression Compression,
-                       TLinkPolicy Links) {
+TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& EntryName,
+                       TZipCompression Compression, TLinkPolicy Links) {
   const bool Folder = EntryName.ends_with(u'/');
   TFileStatus Status = FileStatusOf(FileName, Links == lpFollow);
   TAddItem Item;
@@ -46,16 +46,18 @@ TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& Ent
     Item.FileName.clear();
   }
   if (Status.Kind == fkMissing) {
-    if (Folder) Status.Modified = FileTimeOfLocal(Now());
-    else return Item;  // its opening says why; its date comes from the file then
+    if (Folder)
+      Status.Modified = FileTimeOfLocal(Now());
+    else
+      return Item;  // its opening says why; its date comes from the file then
   }
   Item.DateFromFile = false;
   Header.ModifiedDateTime = DateTimeToFileDate(LocalTimeOf(Status.Modified));
   Header.ExtraField = ExtendedTimeBlock(Status.Modified);
   Header.ExtraFieldLength = static_cast<uint16_t>(Header.ExtraField.size());
   const uint32_t Permissions = Status.Kind == fkMissing ? 0755 : Status.Mode & UnixPermissions;
-  Header.ExternalAttributes =
-      (UnixTypeOf(Status.Kind, Folder) | Permissions) << UnixModeShift | (Folder ? DosDirectory : 0);
+  Header.ExternalAttributes = (UnixTypeOf(Status.Kind, Folder) | Permissions) << UnixModeShift |
+                              (Folder ? DosDirectory : 0);
   return Item;
 }
 

@@ -16,7 +16,7 @@ enum TLinkPolicy { lpFollow, lpStore };
 // EntryName ending in "/" makes a folder entry, stored without data. A symbolic link is followed
 // unless Links is lpStore, which stores it as a link entry holding its target. What cannot be
 // looked at now gets no mode or time here, and its opening reports it when it is added.
-TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& EntryName, TZipCompression Compression,
-                       TLinkPolicy Links = lpFollow);
+TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& EntryName,
+                       TZipCompression Compression, TLinkPolicy Links = lpFollow);
 
 }  // namespace corvane

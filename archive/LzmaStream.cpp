@@ -60,8 +60,9 @@ TCodecStep TXzDecompressionStream::Decode(const uint8_t* In, size_t InSize, uint
 
 TLzmaDecompressionStream::TLzmaDecompressionStream(TStream& Source, const TZipHeader& LocalHeader)
     : TDecodingStream(Source),
-      FSize((LocalHeader.Flag & (FlagLzmaEndMarker | FlagDataDescriptor)) == 0 ? LocalHeader.UncompressedSize
-                                                                                : LZMA_VLI_UNKNOWN) {}
+      FSize((LocalHeader.Flag & (FlagLzmaEndMarker | FlagDataDescriptor)) == 0
+                ? LocalHeader.UncompressedSize
+                : LZMA_VLI_UNKNOWN) {}
 
 TCodecStep TLzmaDecompressionStream::Decode(const uint8_t* In, size_t InSize, uint8_t* Out, size_t OutSize) {
   if (FHeaderFilled < HeaderSize) {
@@ -73,8 +74,8 @@ TCodecStep TLzmaDecompressionStream::Decode(const uint8_t* In, size_t InSize, ui
   }
   if (FAloneFed < FAlone.size()) {
     // liblzma takes its header only with room for output.
-    TCodecStep Step =
-        FState.Code<EZDecompressionError>(FAlone.data() + FAloneFed, FAlone.size() - FAloneFed, Out, OutSize, LZMA_RUN);
+    TCodecStep Step = FState.Code<EZDecompressionError>(FAlone.data() + FAloneFed, FAlone.size() - FAloneFed, Out,
+                                                        OutSize, LZMA_RUN);
     FAloneFed += Step.Consumed;
     Step.Consumed = 0;
     return Step;
@@ -96,10 +97,11 @@ void TLzmaDecompressionStream::Start() {
 
 TXzCompressionStream::TXzCompressionStream(TStream& Dest, int Level, uint64_t SizeHint) : TEncodingStream(Dest) {
   lzma_options_lzma Options;
-  if (lzma_lzma_preset(&Options, static_cast<uint32_t>(Level))) throw EZCompressionError(LzmaMessage(LZMA_OPTIONS_ERROR));
+  if (lzma_lzma_preset(&Options, static_cast<uint32_t>(Level)))
+    throw EZCompressionError(LzmaMessage(LZMA_OPTIONS_ERROR));
   if (SizeHint > 0) {
-    Options.dict_size = static_cast<uint32_t>(
-        std::clamp<uint64_t>(SizeHint, LZMA_DICT_SIZE_MIN, Options.dict_size));
+    Options.dict_size =
+        static_cast<uint32_t>(std::clamp<uint64_t>(SizeHint, LZMA_DICT_SIZE_MIN, Options.dict_size));
   }
   const lzma_filter Filters[] = {{LZMA_FILTER_LZMA2, &Options}, {LZMA_VLI_UNKNOWN, nullptr}};
   Check<EZCompressionError>(lzma_stream_encoder(&FState.Stream(), Filters, LZMA_CHECK_CRC64));

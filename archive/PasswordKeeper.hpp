@@ -41,7 +41,7 @@ private:
   mutable std::mutex FLock;  // guards the two below
   std::optional<TPassword> FKnown;
   uint64_t FGeneration = 0;
-  std::mutex FAsking;     // one question at a time; guards the one below
+  std::mutex FAsking;      // one question at a time; guards the one below
   bool FDeclined = false;  // the user gave none: not asked again
 };
 

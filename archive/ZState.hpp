@@ -32,7 +32,6 @@ private:
   bool FDeflate;
   int FLevel;
   int FWindowBits;
-
 };
 
 }  // namespace corvane

@@ -76,7 +76,10 @@ void TCustomZStream::operator delete(void* Block, size_t Size) {
 }
 
 TCustomZStream::TCustomZStream(TStream& Stream, TZState State)
-    : FStream(Stream), FStreamStartPos(Stream.Position()), FStreamPos(FStreamStartPos), FZState(std::move(State)),
+    : FStream(Stream),
+      FStreamStartPos(Stream.Position()),
+      FStreamPos(FStreamStartPos),
+      FZState(std::move(State)),
       FZStream(FZState.Stream()) {}
 
 int64_t TCustomZStream::Seek(int64_t Offset, TSeekOrigin Origin) {
@@ -101,8 +104,7 @@ TZCompressionStream::TZCompressionStream(TStream& Dest)
 TZCompressionStream::TZCompressionStream(TCompressionLevel CompressionLevel, TStream& Dest)
     : TZCompressionStream(Dest, static_cast<TZCompressionLevel>(CompressionLevel), DefaultWindowBits) {}
 
-TZCompressionStream::TZCompressionStream(TStream& Dest, TZCompressionLevel CompressionLevel,
-                                         int WindowBits)
+TZCompressionStream::TZCompressionStream(TStream& Dest, TZCompressionLevel CompressionLevel, int WindowBits)
     : TCustomZStream(Dest, TZState::Deflater(ZLibLevels[CompressionLevel], WindowBits)) {
   FZStream.next_out = FBuffer;
   FZStream.avail_out = BufferSize;

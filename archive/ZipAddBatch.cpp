@@ -405,9 +405,7 @@ private:
   void WriteFrom(TJob& Job) {
     if (Job.Failure) std::rethrow_exception(Job.Failure);
     switch (Job.Route) {
-      case rtInTurn:
-        AddInTurn(*Job.Item, Job.Header, std::move(Job.File));
-        break;
+      case rtInTurn: AddInTurn(*Job.Item, Job.Header, std::move(Job.File)); break;
       case rtWhole:
         if (Job.Large) {
           OpenForPieces(Job);
@@ -479,9 +477,9 @@ private:
   const TAddOptions& FOptions;
   TWorkerPool* FPool = nullptr;
   size_t FNextItem = 0;
-  std::deque<std::shared_ptr<TJob>> FJobs;  // handed out and not yet written, in writing order
-  int64_t FBytesInFlight = 0;            // read for pieces not yet written
-  TByteBudget FBudget{MaxBytesInFlight};  // read by workers and not yet written
+  std::deque<std::shared_ptr<TJob>> FJobs;     // handed out and not yet written, in writing order
+  int64_t FBytesInFlight = 0;                  // read for pieces not yet written
+  TByteBudget FBudget{MaxBytesInFlight};       // read by workers and not yet written
   std::vector<std::shared_ptr<TJob>> FBundle;  // small files not yet submitted
 };
 
@@ -499,12 +497,13 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   const int Threads = FEncrypt ? 1 : Options.Threads == 0 ? ProcessorCount() : Options.Threads;
   int64_t Total = 0;
   if (FProgress) {
-    for (const TAddItem& Item : Items) Total += Item.FileName.empty() ? static_cast<int64_t>(Item.Data.size()) : SizeOf(Item.FileName);
+    for (const TAddItem& Item : Items)
+      Total += Item.FileName.empty() ? static_cast<int64_t>(Item.Data.size()) : SizeOf(Item.FileName);
   }
   const TProgressTally::TCall Call(FProgress.get(), Total);
-  TBatchAdd Batch([this](TStream& Data, TZipHeader Header, std::optional<int> Level) {
-    Add(Data, std::move(Header), nullptr, Level);
-  }, TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
+  TBatchAdd Batch([this](TStream& Data, TZipHeader Header,
+                         std::optional<int> Level) { Add(Data, std::move(Header), nullptr, Level); },
+                  TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
   if (Threads == 1) {
     Batch.InTurn();
   } else {

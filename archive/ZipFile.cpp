@@ -10,9 +10,9 @@
 #include "archive/ArchiveEnd.hpp"
 #include "archive/BoundedStream.hpp"
 #include "archive/CachedStream.hpp"
+#include "archive/EntryNames.hpp"
 #include "archive/PasswordKeeper.hpp"
 #include "archive/ProgressTally.hpp"
-#include "archive/EntryNames.hpp"
 #include "archive/ZipRecords.hpp"
 #include "platform/ReplacingFile.hpp"
 
@@ -123,7 +123,8 @@ void TZipFile::ReplaceOnClose(const std::u16string& ZipFileName) {
 
 void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
   Close();
-  if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite) throw EZipException("Invalid argument");
+  if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite)
+    throw EZipException("Invalid argument");
   if (OpenMode == zmRead && ZipFileStream.Size() == 0) throw EZipException("Stream read error");
   FStartFileData = ZipFileStream.Position();
   FCache = std::make_unique<TCachedStream>(ZipFileStream);
@@ -212,7 +213,8 @@ void TZipFile::ReadCentralDirectory() {
   TBoundedStream Directory(*FStream, DirectoryStart, End->DirectoryEnd - DirectoryStart);
   constexpr int64_t SmallestRecord = SignatureSize + CentralHeaderFixedSize;
   FFiles->reserve(static_cast<size_t>(std::min<uint64_t>(
-      End->TotalEntries, static_cast<uint64_t>(std::max<int64_t>(End->DirectoryEnd - DirectoryStart, 0) / SmallestRecord))));
+      End->TotalEntries,
+      static_cast<uint64_t>(std::max<int64_t>(End->DirectoryEnd - DirectoryStart, 0) / SmallestRecord))));
   if (End->DirectoryOffset > static_cast<uint64_t>(End->DirectoryEnd) && End->TotalEntries > 0)
     throw EZipException("Invalid Zip Central Header signature");
   // Offsets count from the stub's end; reading counts them from where the stream was opened.
@@ -289,8 +291,9 @@ const TRawByteString& TZipFile::CommentToStore() {
 }
 
 int TZipFile::IndexOf(const std::u16string& FileName) const {
-  const auto Found = std::find_if(FFiles->begin(), FFiles->end(),
-                                  [&](const TZipHeader& Header) { return Header.FileName.Text() == FileName; });
+  const auto Found = std::find_if(FFiles->begin(), FFiles->end(), [&](const TZipHeader& Header) {
+    return Header.FileName.Text() == FileName;
+  });
   return Found == FFiles->end() ? -1 : static_cast<int>(Found - FFiles->begin());
 }
 

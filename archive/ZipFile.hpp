@@ -88,8 +88,8 @@ class TPasswordKeeper;
 class TReplacingFile;
 class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
-using TStreamConstructor = std::function<std::unique_ptr<TStream>(
-    TStream& InStream, TZipFile& ZipFile, const TZipHeader& Item)>;
+using TStreamConstructor =
+    std::function<std::unique_ptr<TStream>(TStream& InStream, TZipFile& ZipFile, const TZipHeader& Item)>;
 // Compressing constructor first, decompressing second.
 using TCompressionHandler = std::pair<TStreamConstructor, TStreamConstructor>;
 
@@ -253,8 +253,7 @@ public:
                     TZipCompression Compression = 8) const;
 
   // The process-wide registry, set up with methods 0 and 8 before first use.
-  static void RegisterCompressionHandler(TZipCompression Compression,
-                                         TStreamConstructor CompressStream,
+  static void RegisterCompressionHandler(TZipCompression Compression, TStreamConstructor CompressStream,
                                          TStreamConstructor DecompressStream);
   static bool IsCompressionRegistered(TZipCompression Compression);
   // EListError "Item not found" when the method has no pair.
@@ -262,9 +261,9 @@ public:
 
 private:
   // Mode checks, each raising the engine's message for it.
-  void CheckOpen() const;      // "File must be open"
-  void CheckReadable() const;  // "File must be open for reading"
-  void CheckWritable() const;  // "File must be open for writing"
+  void CheckOpen() const;                    // "File must be open"
+  void CheckReadable() const;                // "File must be open for reading"
+  void CheckWritable() const;                // "File must be open for writing"
   const TZipHeader& Entry(int Index) const;  // EArgumentOutOfRange for a bad index
 
   void ReadCentralDirectory();
@@ -283,7 +282,7 @@ private:
   // Work for each entry the options choose, in turn or at once, as TExtractOptions describes;
   // returns the entries chosen.
   std::vector<int> RunEntries(const TExtractOptions& Options, bool Extracting,
-                  const std::function<void(TZipFile& Reader, int Index)>& Work);
+                              const std::function<void(TZipFile& Reader, int Index)>& Work);
 
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.

@@ -7,16 +7,16 @@
 namespace corvane {
 
 // Record signatures, as the little-endian 32-bit words that begin each record.
-inline constexpr uint32_t LocalHeaderSignature = 0x04034b50;    // "PK\3\4"
-inline constexpr uint32_t CentralHeaderSignature = 0x02014b50;  // "PK\1\2"
-inline constexpr uint32_t EndRecordSignature = 0x06054b50;      // "PK\5\6"
-inline constexpr uint32_t Zip64EndRecordSignature = 0x06064b50;   // "PK\6\6"
-inline constexpr uint32_t Zip64LocatorSignature = 0x07064b50;     // "PK\6\7"
+inline constexpr uint32_t LocalHeaderSignature = 0x04034b50;     // "PK\3\4"
+inline constexpr uint32_t CentralHeaderSignature = 0x02014b50;   // "PK\1\2"
+inline constexpr uint32_t EndRecordSignature = 0x06054b50;       // "PK\5\6"
+inline constexpr uint32_t Zip64EndRecordSignature = 0x06064b50;  // "PK\6\6"
+inline constexpr uint32_t Zip64LocatorSignature = 0x07064b50;    // "PK\6\7"
 
 inline constexpr int32_t SignatureSize = 4;
-inline constexpr int32_t LocalHeaderFixedSize = 26;    // after the signature
-inline constexpr int32_t CentralHeaderFixedSize = 42;  // after the signature
-inline constexpr int32_t EndRecordFixedSize = 18;      // after the signature, before the comment
+inline constexpr int32_t LocalHeaderFixedSize = 26;     // after the signature
+inline constexpr int32_t CentralHeaderFixedSize = 42;   // after the signature
+inline constexpr int32_t EndRecordFixedSize = 18;       // after the signature, before the comment
 inline constexpr int32_t Zip64EndRecordFixedSize = 52;  // after the signature, before extensible data
 inline constexpr int32_t Zip64LocatorFixedSize = 16;    // after the signature
 
@@ -43,15 +43,17 @@ inline constexpr uint8_t MethodPpmd = 98;
 inline constexpr uint8_t MethodAes = 99;  // WinZip AES: the real method is in its extra field
 
 // General purpose flag bits.
-inline constexpr uint16_t FlagEncrypted = 0x0001;       // bit 0: the data is encrypted
-inline constexpr uint16_t FlagDataDescriptor = 0x0008;  // bit 3: CRC and sizes follow the data
+inline constexpr uint16_t FlagEncrypted = 0x0001;         // bit 0: the data is encrypted
+inline constexpr uint16_t FlagDataDescriptor = 0x0008;    // bit 3: CRC and sizes follow the data
 inline constexpr uint16_t FlagStrongEncryption = 0x0040;  // bit 6: PKWARE's strong encryption, not read
-inline constexpr uint16_t FlagUTF8 = 0x0800;            // bit 11: name and comment are UTF-8
+inline constexpr uint16_t FlagUTF8 = 0x0800;              // bit 11: name and comment are UTF-8
 
 // "Made by": the host in the high byte, the ZIP version times ten in the low one.
 inline constexpr uint8_t HostMsDos = 0;
 inline constexpr uint8_t HostUnix = 3;
-inline constexpr uint16_t MadeBy(uint8_t Host, uint8_t Version) { return static_cast<uint16_t>(Host << 8 | Version); }
+inline constexpr uint16_t MadeBy(uint8_t Host, uint8_t Version) {
+  return static_cast<uint16_t>(Host << 8 | Version);
+}
 inline constexpr uint8_t HostOf(uint16_t MadeByVersion) { return static_cast<uint8_t>(MadeByVersion >> 8); }
 
 // Version needed to extract: 2.0 covers deflate, folders and traditional encryption; 4.5 ZIP64.
@@ -88,7 +90,7 @@ inline constexpr uint32_t UnixRegularFile = 0100000;
 inline constexpr uint32_t UnixDirectory = 0040000;
 inline constexpr uint32_t UnixSymbolicLink = 0120000;  // the entry's data is the link's target
 inline constexpr uint32_t UnixTypeMask = 0170000;
-inline constexpr uint32_t UnixPermissions = 0777;      // read, write, execute; no set-id or sticky bit
+inline constexpr uint32_t UnixPermissions = 0777;  // read, write, execute; no set-id or sticky bit
 inline constexpr int UnixModeShift = 16;
 
 // Extra field blocks: a 16-bit id and a 16-bit size, then that many bytes.

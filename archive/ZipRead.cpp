@@ -46,8 +46,9 @@ bool TargetsApart(const std::vector<TZipHeader>& Entries, const std::vector<int>
       }
     }
   }
-  return std::none_of(Folders.begin(), Folders.end(),
-                      [&](const std::u16string& Folder) { return Files.contains(Folder); });
+  return std::none_of(Folders.begin(), Folders.end(), [&](const std::u16string& Folder) {
+    return Files.contains(Folder);
+  });
 }
 
 }  // namespace
@@ -151,15 +152,17 @@ void TZipFile::ExtractAll(const std::u16string& Path) {
 // A folder's time is set again once everything is written, deepest first, since every entry
 // written inside it changed it.
 void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Options) {
-  const std::vector<int> Chosen =
-      RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) { Reader.Extract(Index, Path, true); });
+  const std::vector<int> Chosen = RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) {
+    Reader.Extract(Index, Path, true);
+  });
   std::vector<std::pair<size_t, const TZipHeader*>> Folders;
   for (const int Index : Chosen) {
     const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
     const std::u16string Name = PathNameOf(Central);
     if (Name.ends_with(u'/')) Folders.emplace_back(NormalSteps(Name).size(), &Central);
   }
-  std::stable_sort(Folders.begin(), Folders.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  std::stable_sort(Folders.begin(), Folders.end(),
+                   [](const auto& A, const auto& B) { return A.first > B.first; });
   for (const auto& [Depth, Central] : Folders) {
     try {
       TEntryTarget(*Central, Path, true).SetFolderAttributes();

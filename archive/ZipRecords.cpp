@@ -18,9 +18,13 @@ public:
     *FData++ = static_cast<uint8_t>(Value >> 8);
     return *this;
   }
-  TFieldWriter& U32(uint32_t Value) { return U16(static_cast<uint16_t>(Value)).U16(static_cast<uint16_t>(Value >> 16)); }
+  TFieldWriter& U32(uint32_t Value) {
+    return U16(static_cast<uint16_t>(Value)).U16(static_cast<uint16_t>(Value >> 16));
+  }
   // A value too large for 32 bits goes out as the ZIP64 escape.
-  TFieldWriter& U32(uint64_t Value) { return U32(static_cast<uint32_t>(std::min<uint64_t>(Value, Zip64Escape32))); }
+  TFieldWriter& U32(uint64_t Value) {
+    return U32(static_cast<uint32_t>(std::min<uint64_t>(Value, Zip64Escape32)));
+  }
   TFieldWriter& U64(uint64_t Value) {
     return U32(static_cast<uint32_t>(Value)).U32(static_cast<uint32_t>(Value >> 32));
   }
@@ -227,13 +231,19 @@ TZip64EndRecord UnpackZip64EndRecord(const TZip64EndRecordBytes& Bytes) {
 
 TZip64LocatorBytes PackZip64Locator(const TZip64Locator& Locator) {
   TZip64LocatorBytes Bytes{};
-  TFieldWriter(Bytes.data()).U32(Locator.Zip64EndRecordDisk).U64(Locator.Zip64EndRecordOffset).U32(Locator.TotalDisks);
+  TFieldWriter(Bytes.data())
+      .U32(Locator.Zip64EndRecordDisk)
+      .U64(Locator.Zip64EndRecordOffset)
+      .U32(Locator.TotalDisks);
   return Bytes;
 }
 
 TZip64Locator UnpackZip64Locator(const TZip64LocatorBytes& Bytes) {
   TZip64Locator Locator;
-  TFieldReader(Bytes.data()).U32(Locator.Zip64EndRecordDisk).U64(Locator.Zip64EndRecordOffset).U32(Locator.TotalDisks);
+  TFieldReader(Bytes.data())
+      .U32(Locator.Zip64EndRecordDisk)
+      .U64(Locator.Zip64EndRecordOffset)
+      .U32(Locator.TotalDisks);
   return Locator;
 }
 
@@ -284,10 +294,12 @@ bool ForEachExtraField(const TBytes& Extra, TVisit&& Visit) {
 
 TBytes WithoutZip64Field(const TBytes& Extra) {
   TBytes Kept;
-  const bool WellFormed = ForEachExtraField(Extra, [&](uint16_t Id, const uint8_t*, uint16_t Length, size_t Start) {
-    if (Id != ExtraZip64) Kept.insert(Kept.end(), Extra.begin() + static_cast<ptrdiff_t>(Start),
-                                      Extra.begin() + static_cast<ptrdiff_t>(Start + ExtraFieldHeaderSize + Length));
-  });
+  const bool WellFormed =
+      ForEachExtraField(Extra, [&](uint16_t Id, const uint8_t*, uint16_t Length, size_t Start) {
+        if (Id != ExtraZip64)
+          Kept.insert(Kept.end(), Extra.begin() + static_cast<ptrdiff_t>(Start),
+                      Extra.begin() + static_cast<ptrdiff_t>(Start + ExtraFieldHeaderSize + Length));
+      });
   return WellFormed ? Kept : Extra;
 }
 

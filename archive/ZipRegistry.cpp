@@ -21,8 +21,8 @@ using TConstructorFunction = std::unique_ptr<TStream>(TStream&, TZipFile&, const
 
 void AddOrReplace(TCompressionHandlers& Handlers, TZipCompression Compression, TStreamConstructor CompressStream,
                   TStreamConstructor DecompressStream) {
-  Handlers.insert_or_assign(Compression, std::make_shared<const TCompressionHandler>(std::move(CompressStream),
-                                                                                     std::move(DecompressStream)));
+  Handlers.insert_or_assign(Compression, std::make_shared<const TCompressionHandler>(
+                                             std::move(CompressStream), std::move(DecompressStream)));
 }
 
 // Window bits -15: raw deflate, no zlib header or trailer.

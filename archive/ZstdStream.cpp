@@ -43,8 +43,8 @@ TCodecStep TZstdCompressionStream::Encode(const uint8_t* In, size_t InSize, uint
                                           bool Finishing) {
   ZSTD_inBuffer Input{In, InSize, 0};
   ZSTD_outBuffer Output{Out, OutSize, 0};
-  const size_t Left =
-      Checked<EZCompressionError>(ZSTD_compressStream2(FStream.get(), &Output, &Input, Finishing ? ZSTD_e_end : ZSTD_e_continue));
+  const size_t Left = Checked<EZCompressionError>(ZSTD_compressStream2(FStream.get(), &Output, &Input,
+                                                                       Finishing ? ZSTD_e_end : ZSTD_e_continue));
   return {Input.pos, Output.pos, Finishing && Left == 0};
 }
 

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace corvane {
 
 TBlockPipe::TBlockPipe(TConsumer Consume, size_t BlockSize)

@@ -15,10 +15,9 @@ int DaysInMonth(int Year, int Month) {
 
 // Whether Value is a real date and time that the packed form can hold.
 bool IsRepresentable(const TDateTime& Value) {
-  return Value.Year >= 1980 && Value.Year <= 2107 && Value.Month >= 1 && Value.Month <= 12 &&
-         Value.Day >= 1 && Value.Day <= DaysInMonth(Value.Year, Value.Month) && Value.Hour >= 0 &&
-         Value.Hour < 24 && Value.Minute >= 0 && Value.Minute < 60 && Value.Second >= 0 &&
-         Value.Second < 60;
+  return Value.Year >= 1980 && Value.Year <= 2107 && Value.Month >= 1 && Value.Month <= 12 && Value.Day >= 1 &&
+         Value.Day <= DaysInMonth(Value.Year, Value.Month) && Value.Hour >= 0 && Value.Hour < 24 &&
+         Value.Minute >= 0 && Value.Minute < 60 && Value.Second >= 0 && Value.Second < 60;
 }
 
 }  // namespace
@@ -28,8 +27,7 @@ TDateTime Now() { return LocalTimeOf(std::time(nullptr)); }
 TDateTime LocalTimeOf(std::time_t Time) {
   std::tm Local{};
   if (::localtime_r(&Time, &Local) == nullptr) throw ERangeError();
-  return {Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday,
-          Local.tm_hour,        Local.tm_min,     Local.tm_sec};
+  return {Local.tm_year + 1900, Local.tm_mon + 1, Local.tm_mday, Local.tm_hour, Local.tm_min, Local.tm_sec};
 }
 
 // Bits: 31-25 years since 1980, 24-21 month, 20-16 day, 15-11 hour, 10-5 minute, 4-0 seconds / 2.

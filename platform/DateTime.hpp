@@ -8,7 +8,7 @@ namespace corvane {
 
 // A broken-down local time, no time zone.
 struct TDateTime {
-  int Year = 0;  // e.g. 2011
+  int Year = 0;   // e.g. 2011
   int Month = 0;  // 1..12
   int Day = 0;    // 1..31
   int Hour = 0;

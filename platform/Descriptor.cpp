@@ -12,7 +12,8 @@ namespace corvane {
 void SetAttributesOf(int Handle, const std::string& Path, std::optional<TFileTime> Modified,
                      std::optional<uint32_t> Mode) {
   if (Mode && ::fchmod(Handle, static_cast<mode_t>(*Mode)) != 0) {
-    throw EInOutError("Cannot set the permissions of \"" + Path + "\". " + std::generic_category().message(errno));
+    throw EInOutError("Cannot set the permissions of \"" + Path + "\". " +
+                      std::generic_category().message(errno));
   }
   if (Modified) {
     const timespec Times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(Modified->Seconds), Modified->Nanoseconds}};

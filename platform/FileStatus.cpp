@@ -28,7 +28,8 @@ TFileStatus FileStatusOf(const std::u16string& Path, bool FollowLinks) {
   const std::string Native = ToNativePath(Path);
   struct stat Info {};
   if ((FollowLinks ? ::stat(Native.c_str(), &Info) : ::lstat(Native.c_str(), &Info)) != 0) return {};
-  return {KindOf(Info.st_mode), static_cast<uint32_t>(Info.st_mode),
+  return {KindOf(Info.st_mode),
+          static_cast<uint32_t>(Info.st_mode),
           {static_cast<int64_t>(Info.st_mtim.tv_sec), static_cast<int32_t>(Info.st_mtim.tv_nsec)}};
 }
 
@@ -40,7 +41,8 @@ std::u16string LinkTarget(const std::u16string& Path) {
     if (Got < 0) {
       throw EInOutError("Cannot read link \"" + Native + "\". " + std::generic_category().message(errno));
     }
-    if (static_cast<size_t>(Got) < Target.size()) return FromNativePath(std::string(Target.data(), static_cast<size_t>(Got)));
+    if (static_cast<size_t>(Got) < Target.size())
+      return FromNativePath(std::string(Target.data(), static_cast<size_t>(Got)));
     Target.resize(Target.size() * 2);
   }
 }

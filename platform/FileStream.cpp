@@ -89,7 +89,8 @@ int64_t DescriptorSize(int Handle) {
 TFileStream::TFileStream(const std::u16string& FileName, TFileMode Mode)
     : FFileName(FileName), FHandle(OpenExclusive(FileName, Mode)) {}
 
-TFileStream::TFileStream(const std::u16string& FileName, int Handle, TAdopted) : FFileName(FileName), FHandle(Handle) {}
+TFileStream::TFileStream(const std::u16string& FileName, int Handle, TAdopted)
+    : FFileName(FileName), FHandle(Handle) {}
 
 std::unique_ptr<TFileStream> TFileStream::Adopt(const std::u16string& FileName, int Handle) {
   return std::unique_ptr<TFileStream>(new TFileStream(FileName, Handle, TAdopted{}));

@@ -24,8 +24,8 @@ int32_t ReadAt(const uint8_t* Data, int64_t Size, int64_t& Position, void* Buffe
 // cannot hold is a refusal (0), which the write-all operation reports.
 int32_t WriteAt(TBytes& Bytes, int64_t& Position, const void* Buffer, int32_t Count) {
   if (Count <= 0) return 0;
-  const auto MaxSize = static_cast<int64_t>(
-      std::min<uint64_t>(Bytes.max_size(), std::numeric_limits<int64_t>::max()));
+  const auto MaxSize =
+      static_cast<int64_t>(std::min<uint64_t>(Bytes.max_size(), std::numeric_limits<int64_t>::max()));
   if (Position > MaxSize - Count) return 0;
   const int64_t End = Position + Count;
   try {

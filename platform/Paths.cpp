@@ -64,7 +64,8 @@ std::string NativeChild(const std::string& Native, const std::string& Name) {
 
 // Dir is the caller's form of the folder, Native the form the system knows it by; descending on
 // the native names keeps working below a name that is not valid UTF-8.
-void AppendTree(const std::u16string& Dir, const std::string& Native, bool KeepDanglingLinks, std::vector<TDirEntry>& Out) {
+void AppendTree(const std::u16string& Dir, const std::string& Native, bool KeepDanglingLinks,
+                std::vector<TDirEntry>& Out) {
   namespace fs = std::filesystem;
   std::error_code Error;
   fs::directory_iterator It(Native.empty() ? "." : Native, Error);
@@ -81,9 +82,9 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, bool KeepD
     const bool IsLink = It->is_symlink(Error);
     // The listing gives each entry's type; only a link's target needs a look of its own.
     const fs::file_type Target = IsLink ? It->status(Error).type()
-                                        : (It->is_directory(Error) ? fs::file_type::directory
-                                                                   : It->is_regular_file(Error) ? fs::file_type::regular
-                                                                                                : fs::file_type::unknown);
+                                        : (It->is_directory(Error)      ? fs::file_type::directory
+                                           : It->is_regular_file(Error) ? fs::file_type::regular
+                                                                        : fs::file_type::unknown);
     if (Error) {
       // A dangling or looping link has no target, and an entry removed meanwhile is gone.
       if (!IsLink && Error != std::errc::no_such_file_or_directory) break;
@@ -94,17 +95,18 @@ void AppendTree(const std::u16string& Dir, const std::string& Native, bool KeepD
     // Sockets, pipes and devices are no files to read: a pipe would block its reader for ever.
     if (Target != fs::file_type::regular && Target != fs::file_type::directory) continue;
     // What a kill left of a file being replaced is no one's file.
-    if (Target == fs::file_type::regular && IsTemporaryFileName(FromNativePath(It->path().filename().native()))) continue;
+    if (Target == fs::file_type::regular && IsTemporaryFileName(FromNativePath(It->path().filename().native())))
+      continue;
     Children.push_back({It->path().filename().native(), Target == fs::file_type::directory, IsLink});
   }
   if (Error) RaiseInOut("Cannot list directory", Native, Error.value());
 
-  std::sort(Children.begin(), Children.end(),
-            [](const TChild& A, const TChild& B) { return A.Name < B.Name; });
+  std::sort(Children.begin(), Children.end(), [](const TChild& A, const TChild& B) { return A.Name < B.Name; });
   for (const TChild& Child : Children) {
     const std::u16string Path = CombinePath(Dir, FromNativePath(Child.Name));
     Out.push_back({Path, Child.IsDirectory, Child.IsLink});
-    if (Child.IsDirectory && !Child.IsLink) AppendTree(Path, NativeChild(Native, Child.Name), KeepDanglingLinks, Out);
+    if (Child.IsDirectory && !Child.IsLink)
+      AppendTree(Path, NativeChild(Native, Child.Name), KeepDanglingLinks, Out);
   }
 }
 
@@ -130,9 +132,8 @@ std::u16string CombinePath(const std::u16string& Path, const std::u16string& Nam
 
 bool HasInvalidPathChars(const std::u16string& Path) {
 #ifdef _WIN32
-  return std::any_of(Path.begin(), Path.end(), [](char16_t C) {
-    return C < 0x20 || C == u'"' || C == u'<' || C == u'>' || C == u'|';
-  });
+  return std::any_of(Path.begin(), Path.end(),
+                     [](char16_t C) { return C < 0x20 || C == u'"' || C == u'<' || C == u'>' || C == u'|'; });
 #else
   return Path.find(u'\0') != std::u16string::npos;
 #endif

@@ -60,7 +60,8 @@ void SyncFolder(const std::u16string& Folder) {
 std::u16string NewTemporaryFileName() {
   thread_local std::random_device Random;
   std::u16string Name(TemporaryPrefix);
-  for (size_t I = 0; I < TemporaryTagLength; ++I) Name += TagCharacters[Random() % (std::size(TagCharacters) - 1)];
+  for (size_t I = 0; I < TemporaryTagLength; ++I)
+    Name += TagCharacters[Random() % (std::size(TagCharacters) - 1)];
   return Name;
 }
 
@@ -73,7 +74,8 @@ bool IsTemporaryFileName(std::u16string_view FileName) {
 TReplacingFile::TReplacingFile(const std::u16string& Target, TLinkAtTarget Link)
     : FTarget(Link == laFollow ? Resolved(Target) : Target) {
   std::error_code Error;
-  if (std::filesystem::symlink_status(ToNativePath(FTarget), Error).type() == std::filesystem::file_type::directory)
+  if (std::filesystem::symlink_status(ToNativePath(FTarget), Error).type() ==
+      std::filesystem::file_type::directory)
     RaiseCannotCreate(FTarget, "Is a directory");
   FTemporaryName = NewFileIn(ExtractFilePath(FTarget), FTarget);
   FStream = std::make_unique<TFileStream>(FTemporaryName, fmOpenReadWrite);

@@ -99,7 +99,8 @@ std::u16string TSafeFolder::MakeTemporaryLink(const std::u16string& Target) cons
   for (;;) {
     const std::u16string Name = NewTemporaryFileName();
     if (::symlinkat(ToNativePath(Target).c_str(), FHandle.Get(), ToNativePath(Name).c_str()) == 0) return Name;
-    if (errno != EEXIST) throw EInOutError("Cannot create link \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
+    if (errno != EEXIST)
+      throw EInOutError("Cannot create link \"" + NativePathOf(Name) + "\". " + ReasonOf(errno));
   }
 }
 

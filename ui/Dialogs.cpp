@@ -10,16 +10,11 @@ constexpr TAnswer AllAnswers[] = {anYes, anNo, anYesToAll, anNoToAll, anCancel};
 
 QString AnswerCaption(TAnswer Answer) {
   switch (Answer) {
-    case anYes:
-      return QStringLiteral("Sí");
-    case anNo:
-      return QStringLiteral("No");
-    case anYesToAll:
-      return QStringLiteral("Sí a todo");
-    case anNoToAll:
-      return QStringLiteral("No a todo");
-    case anCancel:
-      break;
+    case anYes: return QStringLiteral("Sí");
+    case anNo: return QStringLiteral("No");
+    case anYesToAll: return QStringLiteral("Sí a todo");
+    case anNoToAll: return QStringLiteral("No a todo");
+    case anCancel: break;
   }
   return QStringLiteral("Cancelar");
 }

@@ -5,8 +5,8 @@
 
 namespace corvane {
 
-TOpenDialog::TOpenDialog(QObject* Owner, const QString& Name, const QString& Title,
-                         TOpenOptions Options, std::optional<TFileFilter> Filter)
+TOpenDialog::TOpenDialog(QObject* Owner, const QString& Name, const QString& Title, TOpenOptions Options,
+                         std::optional<TFileFilter> Filter)
     : QObject(Owner), FTitle(Title), FOptions(Options), FFilter(std::move(Filter)) {
   setObjectName(Name);
 }

@@ -21,9 +21,11 @@ TPassword ToPassword(QString& Text) {
 
 QString PasswordQuestion(const QString& FileName, bool WrongBefore) {
   if (WrongBefore) {
-    return QStringLiteral("La contraseña no es correcta.\nIntroduzca la contraseña del fichero «%1»:").arg(FileName);
+    return QStringLiteral("La contraseña no es correcta.\nIntroduzca la contraseña del fichero «%1»:")
+        .arg(FileName);
   }
-  return QStringLiteral("El fichero «%1» está protegido con contraseña.\nIntroduzca la contraseña:").arg(FileName);
+  return QStringLiteral("El fichero «%1» está protegido con contraseña.\nIntroduzca la contraseña:")
+      .arg(FileName);
 }
 
 TPasswordEvent PasswordPrompt(TDialogs& Dialogs) {

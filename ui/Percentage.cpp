@@ -63,8 +63,7 @@ int64_t RoundedToInteger(TExtended Value) {
   if (Value.Shift <= 0) {
     return static_cast<int64_t>(Value.Significand << -Value.Shift);
   }
-  return static_cast<int64_t>(
-      DivideRoundingHalfToEven(Value.Significand, TUInt128(1) << Value.Shift));
+  return static_cast<int64_t>(DivideRoundingHalfToEven(Value.Significand, TUInt128(1) << Value.Shift));
 }
 
 }  // namespace

@@ -20,24 +20,18 @@ namespace {
 
 QMessageBox::Icon IconOf(TMsgDlgType Kind) {
   switch (Kind) {
-    case mtWarning:
-      return QMessageBox::Warning;
-    case mtError:
-      return QMessageBox::Critical;
-    case mtInformation:
-      break;
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: break;
   }
   return QMessageBox::Information;
 }
 
 QString CaptionOf(TMsgDlgType Kind) {
   switch (Kind) {
-    case mtWarning:
-      return QStringLiteral("Advertencia");
-    case mtError:
-      return QStringLiteral("Error");
-    case mtInformation:
-      break;
+    case mtWarning: return QStringLiteral("Advertencia");
+    case mtError: return QStringLiteral("Error");
+    case mtInformation: break;
   }
   return QStringLiteral("Información");
 }
@@ -45,8 +39,7 @@ QString CaptionOf(TMsgDlgType Kind) {
 // The dialog's paths once they are all accepted; empty when the user cancels.
 QStringList Chosen(QFileDialog& Box, const TOpenDialog& Dialog) {
   if (const auto& Filter = Dialog.Filter()) {
-    Box.setNameFilter(Filter->Description + QStringLiteral(" (") + Filter->Pattern +
-                      QStringLiteral(")"));
+    Box.setNameFilter(Filter->Description + QStringLiteral(" (") + Filter->Pattern + QStringLiteral(")"));
     Box.setOption(QFileDialog::HideNameFilterDetails);
   }
   while (Box.exec() == QDialog::Accepted) {
@@ -76,7 +69,7 @@ QStringList TQtDialogs::ExecuteOpenDialog(const TOpenDialog& Dialog) {
   QFileDialog Box(QApplication::activeWindow(), Dialog.Title());
   Box.setAcceptMode(QFileDialog::AcceptOpen);
   Box.setFileMode(Dialog.Options().testFlag(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
-                                                                 : QFileDialog::ExistingFile);
+                                                                : QFileDialog::ExistingFile);
   return Chosen(Box, Dialog);
 }
 

@@ -14,8 +14,7 @@ public:
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
   void ShellOpen(const QUrl& Address) override;
-  std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,
-                                                std::function<void()> OnCancel) override;
+  std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption, std::function<void()> OnCancel) override;
   std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   // About half a second: shorter work passes without a dialog.
   std::chrono::milliseconds ProgressDelay() const override;

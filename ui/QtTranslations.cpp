@@ -13,8 +13,7 @@ QString QtTranslationsFolder() { return QLibraryInfo::path(QLibraryInfo::Transla
 bool InstallQtTranslations(QCoreApplication& Application, const QString& Folder) {
   auto Translator = std::make_unique<QTranslator>();
   // Spanish whatever the user's locale: the window speaks nothing else.
-  if (!Translator->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        Folder)) {
+  if (!Translator->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"), Folder)) {
     return false;
   }
   Application.installTranslator(Translator.get());

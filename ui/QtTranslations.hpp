@@ -12,7 +12,6 @@ QString QtTranslationsFolder();
 
 // Installs Qt's Spanish catalogue from Folder into Application, which owns it from then on;
 // whether it was there. Without it Qt's texts stay as Qt ships them.
-bool InstallQtTranslations(QCoreApplication& Application,
-                           const QString& Folder = QtTranslationsFolder());
+bool InstallQtTranslations(QCoreApplication& Application, const QString& Folder = QtTranslationsFolder());
 
 }  // namespace corvane

@@ -9,8 +9,7 @@ std::optional<QString> ReplacedFile(const QDir& Folder, const QString& Name) {
     return std::nullopt;
   }
   const QString Target = QDir::cleanPath(Folder.absoluteFilePath(Name));
-  if (!Target.startsWith(QDir::cleanPath(Folder.absolutePath()) + u'/') ||
-      !QFileInfo(Target).isFile()) {
+  if (!Target.startsWith(QDir::cleanPath(Folder.absolutePath()) + u'/') || !QFileInfo(Target).isFile()) {
     return std::nullopt;
   }
   return Target;
@@ -29,25 +28,19 @@ std::optional<std::vector<bool>> EntriesToExtract(TDialogs& Dialogs, const QDir&
       Taken[Index] = *ForAll;
       continue;
     }
-    const QString Text =
-        QStringLiteral("El fichero «%1» ya existe.\n¿Desea reemplazarlo por el del archivo "
-                       "comprimido?")
-            .arg(QDir::toNativeSeparators(*Replaced));
+    const QString Text = QStringLiteral(
+                             "El fichero «%1» ya existe.\n¿Desea reemplazarlo por el del archivo "
+                             "comprimido?")
+                             .arg(QDir::toNativeSeparators(*Replaced));
     switch (Dialogs.Question(Text, anYes | anNo | anYesToAll | anNoToAll | anCancel)) {
-      case anYes:
-        break;
-      case anYesToAll:
-        ForAll = true;
-        break;
+      case anYes: break;
+      case anYesToAll: ForAll = true; break;
       case anNoToAll:
         ForAll = false;
         Taken[Index] = false;
         break;
-      case anNo:
-        Taken[Index] = false;
-        break;
-      case anCancel:
-        return std::nullopt;
+      case anNo: Taken[Index] = false; break;
+      case anCancel: return std::nullopt;
     }
   }
   return Taken;

@@ -50,8 +50,7 @@ bool Offer(QDropEvent& Event) {
 // handler asks anything of the user.
 class TDropFilesEvent : public QEvent {
 public:
-  explicit TDropFilesEvent(std::vector<std::u16string> Paths)
-      : QEvent(Type()), Files{std::move(Paths)} {}
+  explicit TDropFilesEvent(std::vector<std::u16string> Paths) : QEvent(Type()), Files{std::move(Paths)} {}
 
   static QEvent::Type Type() {
     static const auto Registered = static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -78,22 +77,17 @@ protected:
   bool eventFilter(QObject*, QEvent* Event) override {
     switch (Event->type()) {
       case QEvent::DragEnter:
-      case QEvent::DragMove:
-        Offer(*static_cast<QDropEvent*>(Event));
-        return true;
-      case QEvent::DragLeave:
-        return true;
+      case QEvent::DragMove: Offer(*static_cast<QDropEvent*>(Event)); return true;
+      case QEvent::DragLeave: return true;
       case QEvent::Drop:
         if (auto* Drop = static_cast<QDropEvent*>(Event); Offer(*Drop)) {
           QCoreApplication::postEvent(&FControl, new TDropFilesEvent(LocalFiles(Drop->mimeData())));
         }
         return true;
-      default:
-        break;
+      default: break;
     }
     if (Event->type() == TDropFilesEvent::Type()) {
-      TMessage Message{WM_DROPFILES,
-                       reinterpret_cast<HDROP>(&static_cast<TDropFilesEvent*>(Event)->Files), 0, 0};
+      TMessage Message{WM_DROPFILES, reinterpret_cast<HDROP>(&static_cast<TDropFilesEvent*>(Event)->Files), 0, 0};
       Perform(FControl, Message);
       return true;
     }

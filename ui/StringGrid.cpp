@@ -64,12 +64,8 @@ public:
     }
   }
 
-  int rowCount(const QModelIndex& Parent) const override {
-    return Parent.isValid() ? 0 : FRowCount - FFixedRows;
-  }
-  int columnCount(const QModelIndex& Parent) const override {
-    return Parent.isValid() ? 0 : FColCount;
-  }
+  int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : FRowCount - FFixedRows; }
+  int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : FColCount; }
   QVariant data(const QModelIndex& Index, int Role) const override {
     if (Role != Qt::DisplayRole || !Index.isValid()) {
       return {};
@@ -112,11 +108,10 @@ class TRowLineDelegate : public QStyledItemDelegate {
 public:
   explicit TRowLineDelegate(QTableView* View) : QStyledItemDelegate(View), FView(View) {}
 
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
-             const QModelIndex& Index) const override {
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
     QStyledItemDelegate::paint(Painter, Option, Index);
-    const auto Rgba = static_cast<QRgb>(
-        FView->style()->styleHint(QStyle::SH_Table_GridLineColor, &Option, FView));
+    const auto Rgba =
+        static_cast<QRgb>(FView->style()->styleHint(QStyle::SH_Table_GridLineColor, &Option, FView));
     Painter->save();
     Painter->setPen(QColor::fromRgba(Rgba));
     Painter->drawLine(Option.rect.bottomLeft(), Option.rect.bottomRight());
@@ -156,9 +151,7 @@ void TStringGrid::SetColCount(int Value) { FModel->SetColCount(Value); }
 
 int TStringGrid::RowCount() const { return FModel->RowCount(); }
 
-void TStringGrid::SetRowCount(int Value) {
-  Reshape(Value, std::min(FModel->FixedRows(), Value - 1));
-}
+void TStringGrid::SetRowCount(int Value) { Reshape(Value, std::min(FModel->FixedRows(), Value - 1)); }
 
 int TStringGrid::FixedRows() const { return FModel->FixedRows(); }
 

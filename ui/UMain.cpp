@@ -35,8 +35,7 @@ namespace {
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto.");
-const QString ExtractFailedText =
-    QStringLiteral("Se ha producido un error al extraer los ficheros.");
+const QString ExtractFailedText = QStringLiteral("Se ha producido un error al extraer los ficheros.");
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
@@ -89,13 +88,12 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   InitResources();
   ui->setupUi(this);
   StringGrid1 = ui->StringGrid1;
-  OpenDialog1 = new TOpenDialog(this, QStringLiteral("OpenDialog1"),
-                                QStringLiteral("Añadir ficheros"),
+  OpenDialog1 = new TOpenDialog(this, QStringLiteral("OpenDialog1"), QStringLiteral("Añadir ficheros"),
                                 ofHideReadOnly | ofAllowMultiSelect | ofEnableSizing);
-  OpenDialogZIP = new TOpenDialog(
-      this, QStringLiteral("OpenDialogZIP"), QStringLiteral("Nombre del fichero ZIP"),
-      ofHideReadOnly | ofEnableSizing,
-      TFileFilter{QStringLiteral("Ficheros comprimidos (*.zip)"), QStringLiteral("*.zip")});
+  OpenDialogZIP =
+      new TOpenDialog(this, QStringLiteral("OpenDialogZIP"), QStringLiteral("Nombre del fichero ZIP"),
+                      ofHideReadOnly | ofEnableSizing,
+                      TFileFilter{QStringLiteral("Ficheros comprimidos (*.zip)"), QStringLiteral("*.zip")});
   SetUpLook();
   SetUpToolBar();
   SetUpGrid();
@@ -308,8 +306,7 @@ bool TForm3::HasArchiveName() {
   return !FzipFileName.empty();
 }
 
-bool TForm3::CheckArchiveFile(const std::u16string& Path, const QString& InvalidText,
-                              TMsgDlgType InvalidKind) {
+bool TForm3::CheckArchiveFile(const std::u16string& Path, const QString& InvalidText, TMsgDlgType InvalidKind) {
   const QString Name = QString::fromStdU16String(Path);
   if (!QFileInfo::exists(Name)) {
     FDialogs->MessageDlg(QStringLiteral("El fichero «%1» no existe.").arg(Name), mtError);
@@ -427,11 +424,9 @@ void TForm3::ActionExtractExecute(QObject*) {
       return;
     }
     if (Failures.Empty()) {
-      FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
-                           mtInformation);
+      FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"), mtInformation);
     } else {
-      FDialogs->MessageDlg(
-          Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")), mtError);
+      FDialogs->MessageDlg(Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")), mtError);
     }
   } catch (const std::exception& Error) {
     FDialogs->MessageDlg(WithReason(ExtractFailedText, Error), mtError);
@@ -444,8 +439,7 @@ void TForm3::ActionTestExecute(QObject*) {
   }
   TEntryFailures Failures;
   try {
-    if (!RunOverEntries(TestingText, {}, Failures,
-                        [&](const TExtractOptions& With) { xf->TestAll(With); })) {
+    if (!RunOverEntries(TestingText, {}, Failures, [&](const TExtractOptions& With) { xf->TestAll(With); })) {
       return;
     }
   } catch (const std::exception& Error) {
@@ -455,13 +449,11 @@ void TForm3::ActionTestExecute(QObject*) {
   if (Failures.Empty()) {
     FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
   } else {
-    FDialogs->MessageDlg(Failures.Message(LooksWrongText, QStringLiteral("Entradas dañadas")),
-                         mtWarning);
+    FDialogs->MessageDlg(Failures.Message(LooksWrongText, QStringLiteral("Entradas dañadas")), mtWarning);
   }
 }
 
-bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options,
-                            TEntryFailures& Failures,
+bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options, TEntryFailures& Failures,
                             const std::function<void(const TExtractOptions& Options)>& Work) {
   Options.OnFailure = [&](int Index, const std::exception& Error) {
     Failures.Add(xf->GetFileName(Index), Error);
@@ -490,9 +482,8 @@ void TForm3::ClearGrid() {
   StringGrid1->SetRowCount(2);
   StringGrid1->SetFixedRows(1);
   const QString Titles[] = {
-      QStringLiteral("Nombre"),     QStringLiteral("Tam. Comprimido"),
-      QStringLiteral("Tam. Descomp."), QStringLiteral("Porcentaje"),
-      QStringLiteral("Mod. Date"),  QStringLiteral("Comentario"),
+      QStringLiteral("Nombre"),     QStringLiteral("Tam. Comprimido"), QStringLiteral("Tam. Descomp."),
+      QStringLiteral("Porcentaje"), QStringLiteral("Mod. Date"),       QStringLiteral("Comentario"),
   };
   for (int Col = 0; Col < static_cast<int>(std::size(Titles)); ++Col) {
     StringGrid1->SetCell(Col, 0, Titles[Col]);

@@ -40,8 +40,7 @@ public:
 
   void FormShow(QObject* Sender);
   void FormResize(QObject* Sender);
-  void StatusBar1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
-                           int X, int Y);
+  void StatusBar1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
 protected:
   bool event(QEvent* Event) override;
@@ -64,13 +63,11 @@ private:
   bool HasArchiveName();
   // Whether Path is there and reads as an archive; otherwise one message says which it is not,
   // InvalidText of InvalidKind for a file that is no archive.
-  bool CheckArchiveFile(const std::u16string& Path, const QString& InvalidText,
-                        TMsgDlgType InvalidKind);
+  bool CheckArchiveFile(const std::u16string& Path, const QString& InvalidText, TMsgDlgType InvalidKind);
   // The new archive's name, ".zip" and all; the save dialog comes back while the user declines
   // to replace an existing file. Empty when the user cancels.
   std::u16string NewArchiveName();
-  void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
-                TWorkProgress& Progress);
+  void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options, TWorkProgress& Progress);
   // Work on xf's entries, open for reading, under the progress dialog with Caption: the entries
   // that fail are named in Failures and the others go on. False when the user cancelled.
   bool RunOverEntries(const QString& Caption, TExtractOptions Options, TEntryFailures& Failures,

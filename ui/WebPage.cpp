@@ -12,8 +12,7 @@ std::optional<QUrl> WebPageAddress() {
                            QStringLiteral("Corvane"));
   const QUrl Address(Settings.value(WebPageAddressKey, DefaultWebPageAddress).toString().trimmed(),
                      QUrl::StrictMode);
-  const bool Web = Address.scheme() == QLatin1String("http") ||
-                   Address.scheme() == QLatin1String("https");
+  const bool Web = Address.scheme() == QLatin1String("http") || Address.scheme() == QLatin1String("https");
   if (!Address.isValid() || !Web || Address.host().isEmpty()) {
     return std::nullopt;
   }

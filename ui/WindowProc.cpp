@@ -53,9 +53,7 @@ void HookWindowProc(QWidget& Control) { HookOf(Control); }
 
 TWndMethod WindowProc(QWidget& Control) { return HookOf(Control).Handler; }
 
-void SetWindowProc(QWidget& Control, TWndMethod Handler) {
-  HookOf(Control).Handler = std::move(Handler);
-}
+void SetWindowProc(QWidget& Control, TWndMethod Handler) { HookOf(Control).Handler = std::move(Handler); }
 
 void Perform(QWidget& Control, TMessage& Message) { HookOf(Control).Perform(Message); }
 

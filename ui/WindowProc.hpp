@@ -24,8 +24,6 @@ void SetWindowProc(QWidget& Control, TWndMethod Handler);
 // Hands Message to Control's current handler.
 void Perform(QWidget& Control, TMessage& Message);
 
-inline QEvent& QtEventOf(const TMessage& Message) {
-  return *reinterpret_cast<QEvent*>(Message.LParam);
-}
+inline QEvent& QtEventOf(const TMessage& Message) { return *reinterpret_cast<QEvent*>(Message.LParam); }
 
 }  // namespace corvane

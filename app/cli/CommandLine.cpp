@@ -118,21 +118,24 @@ TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
 std::optional<int> NumberIn(const std::string& Text, int Min, int Max) {
   int Number = 0;
   const auto [End, Error] = std::from_chars(Text.data(), Text.data() + Text.size(), Number);
-  if (Error != std::errc() || End != Text.data() + Text.size() || Number < Min || Number > Max) return std::nullopt;
+  if (Error != std::errc() || End != Text.data() + Text.size() || Number < Min || Number > Max)
+    return std::nullopt;
   return Number;
 }
 
 int ThreadCount(const std::string& Text) {
   const std::optional<int> Count = NumberIn(Text, 1, 1024);
   if (!Count) {
-    throw EUsageError(std::string(ThreadsOption) + " takes a number of threads from 1 to 1024, not '" + Text + "'");
+    throw EUsageError(std::string(ThreadsOption) + " takes a number of threads from 1 to 1024, not '" + Text +
+                      "'");
   }
   return *Count;
 }
 
 const TMethodRule& FindMethod(const std::string& Name) {
-  const auto It = std::find_if(MethodRules.begin(), MethodRules.end(),
-                               [&](const TMethodRule& Rule) { return Name == Rule.Name; });
+  const auto It = std::find_if(MethodRules.begin(), MethodRules.end(), [&](const TMethodRule& Rule) {
+    return Name == Rule.Name;
+  });
   if (It == MethodRules.end()) {
     throw EUsageError(std::string(MethodOption) + " takes store, deflate, bzip2, xz or zstd, not '" + Name + "'");
   }
@@ -143,7 +146,8 @@ const TMethodRule& FindMethod(const std::string& Name) {
 void CheckLevel(const TMethodRule& Method, const std::optional<std::string>& Level, TCommandLine& Line) {
   if (!Level) return;
   const std::string Prefix = std::string(LevelOption) + " ";
-  if (Method.MaxLevel < Method.MinLevel) throw EUsageError(Prefix + "does not apply to " + std::string(Method.Name));
+  if (Method.MaxLevel < Method.MinLevel)
+    throw EUsageError(Prefix + "does not apply to " + std::string(Method.Name));
   Line.Level = NumberIn(*Level, Method.MinLevel, Method.MaxLevel);
   if (!Line.Level) {
     throw EUsageError(Prefix + "of " + std::string(Method.Name) + " takes " + std::to_string(Method.MinLevel) +
@@ -164,8 +168,9 @@ bool IsOption(const std::string& Option, std::string_view Name) {
 }
 
 const TCommandRule& FindRule(const std::string& Name) {
-  const auto It = std::find_if(CommandRules.begin(), CommandRules.end(),
-                               [&](const TCommandRule& Rule) { return Name == Rule.Name; });
+  const auto It = std::find_if(CommandRules.begin(), CommandRules.end(), [&](const TCommandRule& Rule) {
+    return Name == Rule.Name;
+  });
   if (It == CommandRules.end()) throw EUsageError("unknown command '" + Name + "'");
   return *It;
 }
@@ -209,8 +214,7 @@ void ApplyOption(const TCommandRule& Rule, const std::string& Option, TCommandLi
   }
 }
 
-void TakeOperands(const TCommandRule& Rule, const std::vector<std::string>& Operands,
-                  TCommandLine& Line) {
+void TakeOperands(const TCommandRule& Rule, const std::vector<std::string>& Operands, TCommandLine& Line) {
   const std::string Prefix = std::string(Rule.Name) + ": ";
   if (Operands.size() < 2) throw EUsageError(Prefix + "missing ARCHIVE");
   if (Rule.SecondRequired && Operands.size() < 3) {
@@ -230,8 +234,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   const TSplitArgs Split = SplitArgs(Args);
   TCommandLine Line;
   Line.Help = std::find(Split.Options.begin(), Split.Options.end(), "--help") != Split.Options.end();
-  Line.Version =
-      std::find(Split.Options.begin(), Split.Options.end(), "--version") != Split.Options.end();
+  Line.Version = std::find(Split.Options.begin(), Split.Options.end(), "--version") != Split.Options.end();
   if (Line.Help || Line.Version) return Line;
 
   if (Split.Operands.empty()) throw EUsageError("missing command");

@@ -38,8 +38,7 @@ public:
   bool IsArchive(const std::u16string& Path) const {
     if (ExtractFileName(Path) != FArchiveName) return false;  // spares a stat per file
     std::error_code Error;
-    return std::filesystem::equivalent(std::filesystem::path(Path),
-                                       std::filesystem::path(FArchivePath), Error);
+    return std::filesystem::equivalent(std::filesystem::path(Path), std::filesystem::path(FArchivePath), Error);
   }
 
 private:
@@ -61,8 +60,7 @@ void PlanFolder(const std::u16string& Folder, const TArchiveFilter& Filter, bool
   }
 }
 
-void PlanFile(const std::u16string& File, const TArchiveFilter& Filter,
-              std::vector<TPlannedEntry>& Plan) {
+void PlanFile(const std::u16string& File, const TArchiveFilter& Filter, std::vector<TPlannedEntry>& Plan) {
   if (Filter.IsArchive(File)) return;
   // A missing or unreadable file fails before any writing; other readers of it are no hindrance.
   TFileStream Probe(File, fmOpenRead | fmShareDenyWrite);

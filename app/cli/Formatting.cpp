@@ -54,8 +54,8 @@ std::string PrintableText(std::u16string_view Text) {
 
 std::string FormatDateTime(const TDateTime& Value) {
   char Buffer[80];
-  std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d %02d:%02d:%02d", Value.Year, Value.Month,
-                Value.Day, Value.Hour, Value.Minute, Value.Second);
+  std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d %02d:%02d:%02d", Value.Year, Value.Month, Value.Day,
+                Value.Hour, Value.Minute, Value.Second);
   return Buffer;
 }
 
@@ -65,8 +65,6 @@ std::string FormatCrc32(uint32_t Crc) {
   return Buffer;
 }
 
-std::string CountEntries(int64_t Count) {
-  return std::to_string(Count) + (Count == 1 ? " entry" : " entries");
-}
+std::string CountEntries(int64_t Count) { return std::to_string(Count) + (Count == 1 ? " entry" : " entries"); }
 
 }  // namespace corvane

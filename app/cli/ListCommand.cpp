@@ -34,8 +34,8 @@ const char* EncryptionColumn(const TZipHeader& Entry) {
 
 std::string TsvLine(const TZipHeader& Entry) {
   std::string Line = PrintableText(Entry.FileName.Text());
-  for (const uint64_t Number : {uint64_t{Entry.CompressedSize}, uint64_t{Entry.UncompressedSize},
-                                uint64_t{Entry.CompressionMethod}}) {
+  for (const uint64_t Number :
+       {uint64_t{Entry.CompressedSize}, uint64_t{Entry.UncompressedSize}, uint64_t{Entry.CompressionMethod}}) {
     Line += '\t' + std::to_string(Number);
   }
   Line += '\t' + FormatCrc32(Entry.CRC32);
@@ -55,16 +55,14 @@ std::string MethodColumn(const TZipHeader& Entry) {
 }
 
 std::string PlainLine(const TZipHeader& Entry) {
-  return SizesColumns(Entry.UncompressedSize, Entry.CompressedSize) + "  " + MethodColumn(Entry) +
-         "  " + FormatDateTime(ModifiedLocalTime(Entry)) + "  " + PrintableText(Entry.FileName.Text()) +
-         '\n';
+  return SizesColumns(Entry.UncompressedSize, Entry.CompressedSize) + "  " + MethodColumn(Entry) + "  " +
+         FormatDateTime(ModifiedLocalTime(Entry)) + "  " + PrintableText(Entry.FileName.Text()) + '\n';
 }
 
 constexpr const char* PlainHeader =
     "      Length   Compressed  Method      Modified             Name\n"
     "------------ ------------  ----------  -------------------  ----\n";
-constexpr const char* PlainRule =
-    "------------ ------------                                   ----\n";
+constexpr const char* PlainRule = "------------ ------------                                   ----\n";
 
 void WritePlainListing(const std::vector<TZipHeader>& Entries) {
   WriteOut(PlainHeader);

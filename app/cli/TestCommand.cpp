@@ -6,8 +6,9 @@
 namespace corvane {
 
 TExitStatus TestArchive(const TCommandLine& Line) {
-  const TEntryTally Tally =
-      ForEveryEntry(Line, [](TZipFile& Zip, const TExtractOptions& Options) { Zip.TestAll(Options); });
+  const TEntryTally Tally = ForEveryEntry(Line, [](TZipFile& Zip, const TExtractOptions& Options) {
+    Zip.TestAll(Options);
+  });
   if (Tally.Failed > 0) return esFailure;
   WriteOut("No errors in " + CountEntries(Tally.Entries) + "\n");
   return esSuccess;

@@ -110,19 +110,20 @@ int main(int argc, char** argv) {
     TFigures Best;
     for (int Round = 0; Round < Rounds; ++Round) {
       Best.Read = std::min(Best.Read, Seconds([&] {
-        for (size_t I = 0; I < Files.size(); ++I) ReadFile(Files[I], Data[I]);
-      }));
+                             for (size_t I = 0; I < Files.size(); ++I) ReadFile(Files[I], Data[I]);
+                           }));
       unsigned long Crc = 0;
       Best.Crc = std::min(Best.Crc, Seconds([&] {
-        for (const TBytes& File : Data) Crc ^= crc32_z(0, File.data(), File.size());
-      }));
+                            for (const TBytes& File : Data) Crc ^= crc32_z(0, File.data(), File.size());
+                          }));
       Best.Deflate = std::min(Best.Deflate, Seconds([&] {
-        for (size_t I = 0; I < Files.size(); ++I) Compressed[I] = Deflate(Data[I]);
-      }));
+                                for (size_t I = 0; I < Files.size(); ++I) Compressed[I] = Deflate(Data[I]);
+                              }));
       TBytes Piece(InflatePiece);
       Best.Inflate = std::min(Best.Inflate, Seconds([&] {
-        for (size_t I = 0; I < Files.size(); ++I) Crc ^= InflateWithCrc(Compressed[I], Piece);
-      }));
+                                for (size_t I = 0; I < Files.size(); ++I)
+                                  Crc ^= InflateWithCrc(Compressed[I], Piece);
+                              }));
       if (Crc == 1) std::puts("");  // keeps the CRC loop from being optimised away
     }
     for (size_t I = 0; I < Files.size(); ++I) {

@@ -35,11 +35,13 @@ TBytes ManyEntryArchive() {
     Header.MadeByVersion = 20;
     Header.RequiredVersion = 20;
     Header.ModifiedDateTime = 0x3F216000;
-    const std::string Name = "project/module-" + std::to_string(I / 100) + "/source-file-" + std::to_string(I) + ".txt";
+    const std::string Name = "project/module-" + std::to_string(I / 100) + "/source-file-" + std::to_string(I) +
+                             ".txt";
     Header.FileName = {TBytes(Name.begin(), Name.end()), CP_OEM437};
     Header.FileNameLength = static_cast<uint16_t>(Name.size());
     const std::string Data = "entry " + std::to_string(I);
-    Header.CRC32 = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(Data.data()), static_cast<uInt>(Data.size())));
+    Header.CRC32 = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(Data.data()),
+                                               static_cast<uInt>(Data.size())));
     Header.CompressedSize = Header.UncompressedSize = static_cast<uint32_t>(Data.size());
     Header.LocalHeaderOffset = static_cast<uint32_t>(Bytes.size());
     Append(Bytes, PackSignature(LocalHeaderSignature));

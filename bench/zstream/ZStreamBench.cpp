@@ -31,7 +31,8 @@ const TBytes& Data() {
 class TDeflater {
 public:
   TDeflater() {
-    if (deflateInit2(&FZ, Z_DEFAULT_COMPRESSION, Z_DEFLATED, RawWindowBits, MemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&FZ, Z_DEFAULT_COMPRESSION, Z_DEFLATED, RawWindowBits, MemoryLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
       throw std::runtime_error("deflateInit2");
   }
   ~TDeflater() { deflateEnd(&FZ); }

@@ -93,43 +93,41 @@ TEST_P(CliUsageTest, RefusesWithExitTwoAndOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     WrongUsage, CliUsageTest,
-    ::testing::Values(TUsageCase{{}, "missing command"},
-                      TUsageCase{{"frob", "a.zip"}, "unknown command 'frob'"},
-                      TUsageCase{{"list"}, "list: missing ARCHIVE"},
-                      TUsageCase{{"extract"}, "extract: missing ARCHIVE"},
-                      TUsageCase{{"create", "a.zip"}, "create: missing PATH"},
-                      TUsageCase{{"add", "a.zip"}, "add: missing FILE"},
-                      TUsageCase{{"list", "a.zip", "b"}, "list: unexpected argument 'b'"},
-                      TUsageCase{{"test", "a.zip", "b"}, "test: unexpected argument 'b'"},
-                      TUsageCase{{"extract", "a.zip", "d", "e"}, "extract: unexpected argument 'e'"},
-                      TUsageCase{{"list", "--frob", "a.zip"}, "unknown option '--frob'"},
-                      TUsageCase{{"list", "-t", "a.zip"}, "unknown option '-t'"},
-                      TUsageCase{{"test", "--store", "a.zip"}, "test: --store does not apply"},
-                      TUsageCase{{"create", "--tsv", "a.zip", "b"}, "create: --tsv does not apply"},
-                      TUsageCase{{"list", "--threads", "2", "a.zip"}, "list: --threads does not apply"},
-                      TUsageCase{{"create", "--threads", "0", "a.zip", "b"},
-                                 "--threads takes a number of threads from 1 to 1024, not '0'"},
-                      TUsageCase{{"add", "--threads=many", "a.zip", "b"},
-                                 "--threads takes a number of threads from 1 to 1024, not 'many'"},
-                      TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"},
-                      TUsageCase{{"list", "--password-file", "p", "a.zip"}, "list: --password-file does not apply"},
-                      TUsageCase{{"test", "a.zip", "--password-file"}, "--password-file takes a file"},
-                      TUsageCase{{"extract", "--encrypt", "a.zip"}, "extract: --encrypt does not apply"},
-                      TUsageCase{{"create", "--encrypt", "a.zip", "b"}, "create: --encrypt needs --password-file"},
+    ::testing::Values(
+        TUsageCase{{}, "missing command"}, TUsageCase{{"frob", "a.zip"}, "unknown command 'frob'"},
+        TUsageCase{{"list"}, "list: missing ARCHIVE"}, TUsageCase{{"extract"}, "extract: missing ARCHIVE"},
+        TUsageCase{{"create", "a.zip"}, "create: missing PATH"},
+        TUsageCase{{"add", "a.zip"}, "add: missing FILE"},
+        TUsageCase{{"list", "a.zip", "b"}, "list: unexpected argument 'b'"},
+        TUsageCase{{"test", "a.zip", "b"}, "test: unexpected argument 'b'"},
+        TUsageCase{{"extract", "a.zip", "d", "e"}, "extract: unexpected argument 'e'"},
+        TUsageCase{{"list", "--frob", "a.zip"}, "unknown option '--frob'"},
+        TUsageCase{{"list", "-t", "a.zip"}, "unknown option '-t'"},
+        TUsageCase{{"test", "--store", "a.zip"}, "test: --store does not apply"},
+        TUsageCase{{"create", "--tsv", "a.zip", "b"}, "create: --tsv does not apply"},
+        TUsageCase{{"list", "--threads", "2", "a.zip"}, "list: --threads does not apply"},
+        TUsageCase{{"create", "--threads", "0", "a.zip", "b"},
+                   "--threads takes a number of threads from 1 to 1024, not '0'"},
+        TUsageCase{{"add", "--threads=many", "a.zip", "b"},
+                   "--threads takes a number of threads from 1 to 1024, not 'many'"},
+        TUsageCase{{"create", "a.zip", "b", "--threads"}, "--threads takes a number of threads"},
+        TUsageCase{{"list", "--password-file", "p", "a.zip"}, "list: --password-file does not apply"},
+        TUsageCase{{"test", "a.zip", "--password-file"}, "--password-file takes a file"},
+        TUsageCase{{"extract", "--encrypt", "a.zip"}, "extract: --encrypt does not apply"},
+        TUsageCase{{"create", "--encrypt", "a.zip", "b"}, "create: --encrypt needs --password-file"},
 
-                      TUsageCase{{"create", "--method", "lzma", "a.zip", "b"},
-                                 "--method takes store, deflate, bzip2, xz or zstd, not 'lzma'"},
-                      TUsageCase{{"create", "a.zip", "b", "--method"}, "--method takes a method's name"},
-                      TUsageCase{{"extract", "--method", "xz", "a.zip"}, "extract: --method does not apply"},
-                      TUsageCase{{"test", "--level=3", "a.zip"}, "test: --level does not apply"},
-                      TUsageCase{{"create", "--level", "3", "a.zip", "b"}, "--level does not apply to deflate"},
-                      TUsageCase{{"add", "--level", "1", "--store", "a.zip", "b"}, "--level does not apply to store"},
-                      TUsageCase{{"create", "--level", "0", "--method", "bzip2", "a.zip", "b"},
-                                 "--level of bzip2 takes 1 to 9, not '0'"},
-                      TUsageCase{{"create", "--method=xz", "--level=10", "a.zip", "b"},
-                                 "--level of xz takes 0 to 9, not '10'"},
-                      TUsageCase{{"create", "--method=zstd", "--level=fast", "a.zip", "b"},
-                                 "--level of zstd takes 1 to 19, not 'fast'"}));
+        TUsageCase{{"create", "--method", "lzma", "a.zip", "b"},
+                   "--method takes store, deflate, bzip2, xz or zstd, not 'lzma'"},
+        TUsageCase{{"create", "a.zip", "b", "--method"}, "--method takes a method's name"},
+        TUsageCase{{"extract", "--method", "xz", "a.zip"}, "extract: --method does not apply"},
+        TUsageCase{{"test", "--level=3", "a.zip"}, "test: --level does not apply"},
+        TUsageCase{{"create", "--level", "3", "a.zip", "b"}, "--level does not apply to deflate"},
+        TUsageCase{{"add", "--level", "1", "--store", "a.zip", "b"}, "--level does not apply to store"},
+        TUsageCase{{"create", "--level", "0", "--method", "bzip2", "a.zip", "b"},
+                   "--level of bzip2 takes 1 to 9, not '0'"},
+        TUsageCase{{"create", "--method=xz", "--level=10", "a.zip", "b"}, "--level of xz takes 0 to 9, not '10'"},
+        TUsageCase{{"create", "--method=zstd", "--level=fast", "a.zip", "b"},
+                   "--level of zstd takes 1 to 19, not 'fast'"}));
 
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
@@ -146,12 +144,22 @@ TEST_F(CliTest, CreateStoresPathsInOrderWithFolderEntries) {
   RunOk({"create", "--store", "a.zip", "b.txt", "tree"});
   const std::string Hello = Hex(Crc32Of("hello, world\n"));
   EXPECT_EQ(RunOk({"list", "a.zip", "--tsv"}).Out,
-            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText + "\t\t\n"
-            "tree/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
-            "tree/empty.txt\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
-            "tree/sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
-            "tree/sub/hello.txt\t13\t13\t0\t" + Hello + "\t" + FixedTimeText + "\t\t\n"
-            "tree/void/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n");
+            "b.txt\t3\t3\t0\t" + Hex(Crc32Of("bee")) + "\t" + FixedTimeText +
+                "\t\t\n"
+                "tree/\t0\t0\t0\t00000000\t" +
+                FixedTimeText +
+                "\t\t\n"
+                "tree/empty.txt\t0\t0\t0\t00000000\t" +
+                FixedTimeText +
+                "\t\t\n"
+                "tree/sub/\t0\t0\t0\t00000000\t" +
+                FixedTimeText +
+                "\t\t\n"
+                "tree/sub/hello.txt\t13\t13\t0\t" +
+                Hello + "\t" + FixedTimeText +
+                "\t\t\n"
+                "tree/void/\t0\t0\t0\t00000000\t" +
+                FixedTimeText + "\t\t\n");
 }
 
 TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
@@ -218,7 +226,8 @@ TEST_F(CliTest, CreateAndAddWithEachMethodAndLevel) {
 // Entries compressed at once are written in order: the archive is the one a single thread writes.
 TEST_F(CliTest, CreateWritesTheSameArchiveOnAnyNumberOfThreads) {
   MakeTree();
-  for (int I = 0; I < 40; ++I) WriteFile(Dir.Path("tree/many/f" + std::to_string(I) + ".txt"), std::string(I * 997, 'a' + I % 26));
+  for (int I = 0; I < 40; ++I)
+    WriteFile(Dir.Path("tree/many/f" + std::to_string(I) + ".txt"), std::string(I * 997, 'a' + I % 26));
   RunOk({"create", "--threads", "1", "one.zip", "tree", "b.txt"});
   RunOk({"create", "--threads=4", "four.zip", "tree", "b.txt"});
   RunOk({"create", "many.zip", "tree", "b.txt"});
@@ -235,11 +244,17 @@ TEST_F(CliTest, ListShowsSizesDateAndName) {
   EXPECT_EQ(RunOk({"list", "a.zip"}).Out,
             "      Length   Compressed  Method      Modified             Name\n"
             "------------ ------------  ----------  -------------------  ----\n"
-            "           3            3  Stored      " + FixedTimeText + "  b.txt\n"
-            "           0            0  Stored      " + FixedTimeText + "  sub/\n"
-            "          13           13  Stored      " + FixedTimeText + "  sub/hello.txt\n"
-            "------------ ------------                                   ----\n"
-            "          16           16                                   3 entries\n");
+            "           3            3  Stored      " +
+                FixedTimeText +
+                "  b.txt\n"
+                "           0            0  Stored      " +
+                FixedTimeText +
+                "  sub/\n"
+                "          13           13  Stored      " +
+                FixedTimeText +
+                "  sub/hello.txt\n"
+                "------------ ------------                                   ----\n"
+                "          16           16                                   3 entries\n");
 }
 
 TEST_F(CliTest, ListPrintsNamesAsUtf8AndEscapesControlCharacters) {
@@ -258,15 +273,25 @@ TEST_F(CliTest, EncryptedEntriesAreMarkedAndReadWithTheirPasswordOnly) {
   EXPECT_EQ(RunOk({"list", "a.zip"}).Out,
             "      Length   Compressed  Method      Modified             Name\n"
             "------------ ------------  ----------  -------------------  ----\n"
-            "           3           31  Stored*     " + FixedTimeText + "  b.txt\n"
-            "           0            0  Stored      " + FixedTimeText + "  sub/\n"
-            "          13           41  Stored*     " + FixedTimeText + "  sub/hello.txt\n"
-            "------------ ------------                                   ----\n"
-            "          16           72                                   3 entries\n");
+            "           3           31  Stored*     " +
+                FixedTimeText +
+                "  b.txt\n"
+                "           0            0  Stored      " +
+                FixedTimeText +
+                "  sub/\n"
+                "          13           41  Stored*     " +
+                FixedTimeText +
+                "  sub/hello.txt\n"
+                "------------ ------------                                   ----\n"
+                "          16           72                                   3 entries\n");
   EXPECT_EQ(RunOk({"list", "--tsv", "a.zip"}).Out,
-            "b.txt\t31\t3\t99\t00000000\t" + FixedTimeText + "\t\taes256\n"
-            "sub/\t0\t0\t0\t00000000\t" + FixedTimeText + "\t\t\n"
-            "sub/hello.txt\t41\t13\t99\t00000000\t" + FixedTimeText + "\t\taes256\n");
+            "b.txt\t31\t3\t99\t00000000\t" + FixedTimeText +
+                "\t\taes256\n"
+                "sub/\t0\t0\t0\t00000000\t" +
+                FixedTimeText +
+                "\t\t\n"
+                "sub/hello.txt\t41\t13\t99\t00000000\t" +
+                FixedTimeText + "\t\taes256\n");
   EXPECT_EQ(RunOk({"test", "--password-file", "pw.txt", "a.zip"}).Out, "No errors in 3 entries\n");
 
   const TProcessResult Wrong = Run({"extract", "--password-file", "bad.txt", "a.zip", "out"});
@@ -330,20 +355,20 @@ TEST_P(CliDamageTest, TestPrintsOneLinePerDamagedEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, CliDamageTest,
-    ::testing::Values(
-        TDamageCase{"StoredByteChanged", true, DataOfFirstEntry, 'Q',
-                    "CRC-32 mismatch (archive says 414fa339, data gives " +
-                        Hex(Crc32Of("Qhe quick brown fox jumps over the lazy dog")) + ")"},
-        TDamageCase{"SizeClaimedLarger", true, CentralSizeOfFirstEntry, 44,
-                    "size mismatch (archive says 44 bytes, data gives 43)"},
-        TDamageCase{"DeflateDataBroken", false, DataOfFirstEntry, '\xff', ""}),
+    ::testing::Values(TDamageCase{"StoredByteChanged", true, DataOfFirstEntry, 'Q',
+                                  "CRC-32 mismatch (archive says 414fa339, data gives " +
+                                      Hex(Crc32Of("Qhe quick brown fox jumps over the lazy dog")) + ")"},
+                      TDamageCase{"SizeClaimedLarger", true, CentralSizeOfFirstEntry, 44,
+                                  "size mismatch (archive says 44 bytes, data gives 43)"},
+                      TDamageCase{"DeflateDataBroken", false, DataOfFirstEntry, '\xff', ""}),
     [](const ::testing::TestParamInfo<TDamageCase>& Info) { return std::string(Info.param.Title); });
 
 // A large entry is checksummed by a second thread beside its reading: a wrong CRC-32 in the
 // central directory is still found, stored or deflated.
 TEST_F(CliTest, TestFindsAWrongCrcOfALargeEntry) {
   std::string Content;
-  for (uint32_t I = 0; Content.size() < (5u << 20); ++I) Content += "line " + std::to_string(I * 7919u % 100003u) + "\n";
+  for (uint32_t I = 0; Content.size() < (5u << 20); ++I)
+    Content += "line " + std::to_string(I * 7919u % 100003u) + "\n";
   WriteFile(Dir.Path("big.txt"), Content);
   const uint32_t Crc = Crc32Of(Content);
   for (const bool Store : {true, false}) {
@@ -357,14 +382,15 @@ TEST_F(CliTest, TestFindsAWrongCrcOfALargeEntry) {
     WriteFile(Dir.Path("a.zip"), Archive);
     const TProcessResult Result = Run({"test", "a.zip"});
     EXPECT_EQ(Result.ExitCode, 1);
-    EXPECT_EQ(Result.Err, "corvane-zip: big.txt: CRC-32 mismatch (archive says " + Hex(Crc ^ 0x01) + ", data gives " +
-                              Hex(Crc) + ")\n");
+    EXPECT_EQ(Result.Err, "corvane-zip: big.txt: CRC-32 mismatch (archive says " + Hex(Crc ^ 0x01) +
+                              ", data gives " + Hex(Crc) + ")\n");
   }
 }
 
 // Entries checked at once are reported as one thread reports them: the same lines, in order.
 TEST_F(CliTest, TestReportsTheSameOnAnyNumberOfThreads) {
-  for (int I = 0; I < 300; ++I) WriteFile(Dir.Path("many/f" + std::to_string(I) + ".txt"), std::string(100 + I, 'a' + I % 26));
+  for (int I = 0; I < 300; ++I)
+    WriteFile(Dir.Path("many/f" + std::to_string(I) + ".txt"), std::string(100 + I, 'a' + I % 26));
   RunOk({"create", "--store", "a.zip", "many"});
   std::string Archive = ReadFile(Dir.Path("a.zip"));
   // Damage the data of three entries, early, in the middle and late.
@@ -395,7 +421,9 @@ TEST_F(CliTest, ExtractRecreatesTheTree) {
 
 // Extracting on several threads writes what one thread writes and fails as it fails.
 TEST_F(CliTest, ExtractWritesTheSameOnAnyNumberOfThreads) {
-  for (int I = 0; I < 300; ++I) WriteFile(Dir.Path("many/d" + std::to_string(I % 7) + "/f" + std::to_string(I)), std::string(50 + I, 'a' + I % 26));
+  for (int I = 0; I < 300; ++I)
+    WriteFile(Dir.Path("many/d" + std::to_string(I % 7) + "/f" + std::to_string(I)),
+              std::string(50 + I, 'a' + I % 26));
   RunOk({"create", "a.zip", "many"});
   for (const char* Threads : {"1", "2", "8"}) {
     SCOPED_TRACE(Threads);
@@ -406,7 +434,8 @@ TEST_F(CliTest, ExtractWritesTheSameOnAnyNumberOfThreads) {
 
 // A damaged entry is named and left out; every other entry is written, on any number of threads.
 TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
-  for (int I = 0; I < 300; ++I) WriteFile(Dir.Path("many/f" + std::to_string(1000 + I)), std::string(100, 'a' + I % 26));
+  for (int I = 0; I < 300; ++I)
+    WriteFile(Dir.Path("many/f" + std::to_string(1000 + I)), std::string(100, 'a' + I % 26));
   RunOk({"create", "--store", "a.zip", "many"});
   std::string Archive = ReadFile(Dir.Path("a.zip"));
   for (const char* Name : {"many/f1100", "many/f1250"}) {  // their data made wrong
@@ -419,7 +448,8 @@ TEST_F(CliTest, ExtractGoesOnPastDamagedEntriesAndNamesEachInEntryOrder) {
     const std::string Out = std::string("out") + Threads;
     const TProcessResult Result = Run({"extract", "--threads", Threads, "a.zip", Out});
     EXPECT_EQ(Result.ExitCode, 1);
-    EXPECT_EQ(Result.Err, "corvane-zip: CRC error in entry many/f1100\ncorvane-zip: CRC error in entry many/f1250\n");
+    EXPECT_EQ(Result.Err,
+              "corvane-zip: CRC error in entry many/f1100\ncorvane-zip: CRC error in entry many/f1250\n");
     for (int I = 0; I < 300; ++I) {
       const std::string Name = "many/f" + std::to_string(1000 + I);
       if (I == 100 || I == 250) {
@@ -437,7 +467,8 @@ TEST_F(CliTest, ExtractWritesEntriesOfOnePathInTurn) {
   WriteFile(Dir.Path("second/x.txt"), "second");
   for (int I = 0; I < 200; ++I) WriteFile(Dir.Path("pad/f" + std::to_string(I)), "pad");
   RunOk({"create", "a.zip", "pad"});
-  for (const char* From : {"first", "second"}) EXPECT_EQ(RunTool({"add", Dir.Path("a.zip"), "x.txt"}, {Dir.Path(From), ""}).ExitCode, 0);
+  for (const char* From : {"first", "second"})
+    EXPECT_EQ(RunTool({"add", Dir.Path("a.zip"), "x.txt"}, {Dir.Path(From), ""}).ExitCode, 0);
   RunOk({"extract", "--threads", "8", "a.zip", "out"});
   EXPECT_EQ(ReadFile(Dir.Path("out/x.txt")), "second");
 }
@@ -464,13 +495,13 @@ TEST_P(CliEscapeTest, ExtractRefusesNamesLeavingTheFolder) {
   EXPECT_EQ(Result.Err.rfind("corvane-zip: ", 0), 0u) << Result.Err;
   EXPECT_EQ(std::count(Result.Err.begin(), Result.Err.end(), '\n'), 1) << Result.Err;
   EXPECT_EQ(TreeListing(Dir.Path("jail")), (std::vector<std::string>{"target/", "target/inside.txt"}));
-  EXPECT_EQ(TreeListing(Dir.Path()), (std::vector<std::string>{"evil.zip", "jail/", "jail/target/",
-                                                               "jail/target/inside.txt"}));
+  EXPECT_EQ(TreeListing(Dir.Path()),
+            (std::vector<std::string>{"evil.zip", "jail/", "jail/target/", "jail/target/inside.txt"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, CliEscapeTest,
-                         ::testing::Values("../evil.txt", "../../evil.txt", "a/../../evil.txt",
-                                           "/escaped.txt", "../jail-evil/x.txt"));
+                         ::testing::Values("../evil.txt", "../../evil.txt", "a/../../evil.txt", "/escaped.txt",
+                                           "../jail-evil/x.txt"));
 
 // corvane-zip's entries are made on Unix, where a backslash is part of a name.
 TEST_F(CliTest, ExtractTakesABackslashAsPartOfAFileNameMadeOnUnix) {
@@ -546,16 +577,26 @@ TEST_P(CliFailureTest, ReportsTheEngineMessageWithExitOne) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, CliFailureTest,
     ::testing::Values(
-        TFailureCase{"ListMissing", {"list", "none.zip"},
+        TFailureCase{"ListMissing",
+                     {"list", "none.zip"},
                      "Cannot open file \"none.zip\". No such file or directory"},
-        TFailureCase{"ListNoArchive", {"list", "text.txt"}, "Not a zip archive: no end of central directory record found"},
-        TFailureCase{"TestNoArchive", {"test", "text.txt"}, "Not a zip archive: no end of central directory record found"},
-        TFailureCase{"ExtractNoArchive", {"extract", "text.txt", "out"}, "Not a zip archive: no end of central directory record found"},
-        TFailureCase{"AddToMissing", {"add", "none.zip", "text.txt"},
+        TFailureCase{"ListNoArchive",
+                     {"list", "text.txt"},
+                     "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"TestNoArchive",
+                     {"test", "text.txt"},
+                     "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"ExtractNoArchive",
+                     {"extract", "text.txt", "out"},
+                     "Not a zip archive: no end of central directory record found"},
+        TFailureCase{"AddToMissing",
+                     {"add", "none.zip", "text.txt"},
                      "Cannot open file \"none.zip\". No such file or directory"},
-        TFailureCase{"CreateFromMissing", {"create", "old.zip", "text.txt", "gone.txt"},
+        TFailureCase{"CreateFromMissing",
+                     {"create", "old.zip", "text.txt", "gone.txt"},
                      "Cannot open file \"gone.txt\". No such file or directory"},
-        TFailureCase{"AddMissing", {"add", "old.zip", "gone.txt"},
+        TFailureCase{"AddMissing",
+                     {"add", "old.zip", "gone.txt"},
                      "Cannot open file \"gone.txt\". No such file or directory"}),
     [](const ::testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Title); });
 

@@ -26,11 +26,11 @@ int KillPoints() {
 // Python's view of an archive: its names, one a line, once its every entry has been read and
 // checked; empty when it cannot be opened or an entry is damaged.
 std::string PythonNames(const std::filesystem::path& Archive) {
-  const TProcessResult Result = RunProcess(
-      {"python3", "-c",
-       "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
-       "print('\\n'.join(sorted(z.namelist())))",
-       Archive.string()});
+  const TProcessResult Result =
+      RunProcess({"python3", "-c",
+                  "import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+                  "print('\\n'.join(sorted(z.namelist())))",
+                  Archive.string()});
   return Result.ExitCode == 0 ? Result.Out : "";
 }
 
@@ -94,7 +94,8 @@ TEST_P(KillExtract, LeavesNoHalfFile) {
   const TBytes Big = MixedData(48 << 20, 12);
   WriteFileBytes(Dir.Path("big.bin"), Big);
   WriteFile(Dir.Path("small.txt"), "small");
-  ASSERT_EQ(RunTool({"create", Dir.Path("a.zip").string(), "small.txt", "big.bin"}, {Dir.Path(), {}}).ExitCode, 0);
+  ASSERT_EQ(RunTool({"create", Dir.Path("a.zip").string(), "small.txt", "big.bin"}, {Dir.Path(), {}}).ExitCode,
+            0);
   std::vector<std::string> Args = {ToolPath(), "extract"};
   if (GetParam() != nullptr) Args.insert(Args.end(), {"--threads", GetParam()});
   Args.insert(Args.end(), {Dir.Path("a.zip").string(), Dir.Path("out").string()});
@@ -121,20 +122,22 @@ TEST_P(KillExtract, LeavesNoHalfFile) {
       } else {
         ASSERT_EQ(Name, "big.bin");
         const TBytes Now = ReadFileBytes(Item.path());
-        EXPECT_TRUE(Now == Big || Now == BytesOf("what stood there before")) << "big.bin of " << Now.size() << " bytes";
+        EXPECT_TRUE(Now == Big || Now == BytesOf("what stood there before"))
+            << "big.bin of " << Now.size() << " bytes";
       }
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, KillTest,
-                         ::testing::Values(TKillCase{"AddOnOneThread", "add", "1"},
-                                           TKillCase{"AddOnEveryCore", "add", nullptr},
-                                           TKillCase{"CreateOnOneThread", "create", "1"},
-                                           TKillCase{"CreateOnEveryCore", "create", nullptr}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
-INSTANTIATE_TEST_SUITE_P(Threads, KillExtract, ::testing::Values("1", nullptr),
-                         [](const auto& Info) { return std::string(Info.param ? "OneThread" : "EveryCore"); });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, KillTest,
+    ::testing::Values(TKillCase{"AddOnOneThread", "add", "1"}, TKillCase{"AddOnEveryCore", "add", nullptr},
+                      TKillCase{"CreateOnOneThread", "create", "1"},
+                      TKillCase{"CreateOnEveryCore", "create", nullptr}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Threads, KillExtract, ::testing::Values("1", nullptr), [](const auto& Info) {
+  return std::string(Info.param ? "OneThread" : "EveryCore");
+});
 
 }  // namespace
 }  // namespace corvane::test

@@ -149,9 +149,7 @@ TEST(AddBytes, EachEntryStartsWhereThePreviousEndedAndNamesMayRepeat) {
 
 TEST(AddStream, TakesTheBytesFromThePositionToTheEndAndLeavesTheStreamAtItsEnd) {
   const TBytes Whole = MixedData(1000);
-  const struct {
-    int64_t Start;
-  } Cases[] = {{0}, {400}, {1000}};
+  const struct { int64_t Start; } Cases[] = {{0}, {400}, {1000}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Start);
     const TBytes Rest(Whole.begin() + Case.Start, Whole.end());
@@ -213,7 +211,8 @@ TEST(AddFile, MissingFileRaisesThePlatformError) {
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
   ExpectError<EFOpenError>([&] { Zip.Add(Temp("none.txt")); },
-                           "Cannot open file \"" + Temp.Path("none.txt").string() + "\". No such file or directory");
+                           "Cannot open file \"" + Temp.Path("none.txt").string() +
+                               "\". No such file or directory");
   EXPECT_EQ(Zip.FileCount(), 0);
   EXPECT_EQ(Stream.Size(), 0);
 }
@@ -454,7 +453,8 @@ TEST(ZipDirectoryContents, EmptyFolderNameMeansTheCurrentFolder) {
 TEST(ZipDirectoryContents, MissingFolderCreatesNoArchive) {
   TTempFolder Temp;
   ExpectError<EInOutError>([&] { TZipFile::ZipDirectoryContents(Temp("out.zip"), Temp("none")); },
-                           "Cannot list directory \"" + Temp.Path("none/").string() + "\". No such file or directory");
+                           "Cannot list directory \"" + Temp.Path("none/").string() +
+                               "\". No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(Temp.Path("out.zip")));
 }
 

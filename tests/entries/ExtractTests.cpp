@@ -88,9 +88,8 @@ TEST_F(ExtractTest, NamesThatLeaveTheTargetFolderAreRefusedBeforeAnythingIsCreat
     std::string Name;
     bool CreateSubdirs;
   } Refused[] = {
-      {"../x", true},        {"a/../../x", true}, {"/abs/x", true}, {"a/./../../x", true},
-      {"..", true},          {"../", true},       {"a/..", false},  {"//x", true},
-      {"a/b/../../../x", true},
+      {"../x", true}, {"a/../../x", true}, {"/abs/x", true}, {"a/./../../x", true},    {"..", true},
+      {"../", true},  {"a/..", false},     {"//x", true},    {"a/b/../../../x", true},
   };
   for (const auto& Case : Refused) {
     SCOPED_TRACE(Case.Name);
@@ -164,8 +163,8 @@ TEST_F(ExtractTest, ExistingLinkAtTheTargetIsReplacedNotWrittenThrough) {
 TEST_F(ExtractTest, DescriptorEntriesAreExtractedToTheirEnd) {
   const TBytes Plain4096 = MixedData(4096);
   const TBytes Plain = MixedData(123457);
-  Open({RawDescriptorEntry("a", Plain4096, 8), RawDescriptorEntry("b", Plain, 8), RawDescriptorEntry("c", Plain, 0),
-        RawEntry("d", BytesOf("after"), 0)});
+  Open({RawDescriptorEntry("a", Plain4096, 8), RawDescriptorEntry("b", Plain, 8),
+        RawDescriptorEntry("c", Plain, 0), RawEntry("d", BytesOf("after"), 0)});
   Zip.ExtractAll(Temp("out"));
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/a")), Plain4096);
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/b")), Plain);
@@ -189,10 +188,12 @@ TEST_F(ExtractTest, DamagedDataIsReportedAndNothingOfItIsLeft) {
       {"wrong CRC", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { *E.Crc ^= 1; }), "CRC error in entry bad"},
       {"deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
        "Size mismatch in entry bad"},
-      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
+      {"bit 3, shorter than its size",
+       With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
        "Size mismatch in entry bad"},
       // Large entries are written by a second thread, which checksums deflated data too.
-      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { *E.Crc ^= 1; }), "CRC error in entry bad"},
+      {"large, wrong CRC", With(RawEntry("bad", Large, 8), [](TRawEntry& E) { *E.Crc ^= 1; }),
+       "CRC error in entry bad"},
       {"large stored, wrong CRC", With(RawEntry("bad", Large, 0), [](TRawEntry& E) { *E.Crc ^= 1; }),
        "CRC error in entry bad"},
       {"large deflate bomb", With(RawEntry("bad", Zeros, 8), [](TRawEntry& E) { E.UncompressedSize = 6 << 20; }),
@@ -234,7 +235,8 @@ TEST_F(ExtractTest, DataShorterThanItsSizeIsAStreamReadError) {
 TEST_F(ExtractTest, ExtractAllStopsAtTheFirstFailingEntry) {
   TRawEntry Bad = RawEntry("2.txt", BytesOf("two"), 0);
   Bad.Crc = 0;
-  Open({RawEntry("dir/", {}, 0), RawEntry("dir/1.txt", BytesOf("one"), 8), Bad, RawEntry("3.txt", BytesOf("three"), 0)});
+  Open({RawEntry("dir/", {}, 0), RawEntry("dir/1.txt", BytesOf("one"), 8), Bad,
+        RawEntry("3.txt", BytesOf("three"), 0)});
   ExpectError<EZipException>([&] { Zip.ExtractAll(Temp("out")); }, "CRC error in entry 2.txt");
   EXPECT_EQ(Created(), (std::vector<std::string>{"out/", "out/dir/", "out/dir/1.txt"}));
 }
@@ -251,7 +253,8 @@ TEST_F(ExtractTest, ADamagedEntryLeavesTheFileThatStoodThereAsItWas) {
   Zip.ExtractAll(Temp("out"), Options);
   EXPECT_EQ(ReadFile(Temp.Path("out/good.txt")), "new good");
   EXPECT_EQ(ReadFile(Temp.Path("out/bad.txt")), "old bad");
-  EXPECT_EQ(FilesBelow(Temp.Path("out")), (std::vector<std::string>{"bad.txt", "good.txt"})) << "nothing else left";
+  EXPECT_EQ(FilesBelow(Temp.Path("out")), (std::vector<std::string>{"bad.txt", "good.txt"}))
+      << "nothing else left";
 }
 
 TEST_F(ExtractTest, ExtractAllIntoTheCurrentFolderWhenNoneIsGiven) {
@@ -271,14 +274,16 @@ TEST_F(ExtractTest, ExtractAllIntoTheCurrentFolderWhenNoneIsGiven) {
 
 TEST_F(ExtractTest, ExtractZipFileExtractsAllAndReleasesTheArchive) {
   const TBytes Data = MixedData(9000);
-  WriteFileBytes(Temp.Path("whole.zip"), BuildArchive({RawEntry("a/b.txt", Data, 8), RawEntry("c.txt", Data, 0)}));
+  WriteFileBytes(Temp.Path("whole.zip"),
+                 BuildArchive({RawEntry("a/b.txt", Data, 8), RawEntry("c.txt", Data, 0)}));
   TZipFile::ExtractZipFile(Temp("whole.zip"), Temp("out"));
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/a/b.txt")), Data);
   EXPECT_EQ(ReadFileBytes(Temp.Path("out/c.txt")), Data);
   EXPECT_TRUE(TZipFile::IsValid(Temp("whole.zip"))) << "no longer held open";
 
   ExpectError<EFOpenError>([&] { TZipFile::ExtractZipFile(Temp("none.zip"), Temp("out")); },
-                           "Cannot open file \"" + Temp.Path("none.zip").string() + "\". No such file or directory");
+                           "Cannot open file \"" + Temp.Path("none.zip").string() +
+                               "\". No such file or directory");
 }
 
 }  // namespace

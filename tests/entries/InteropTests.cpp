@@ -68,14 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TPeerWriter{"zip_deflate", "zip", {"zip", "-q", "-r", "../peer.zip", "."}},
         TPeerWriter{"zip_stored", "zip", {"zip", "-q", "-0", "-r", "../peer.zip", "."}},
-        TPeerWriter{"python_deflate", "python3",
+        TPeerWriter{"python_deflate",
+                    "python3",
                     {"python3", "-c",
                      "import sys,zipfile,os\n"
                      "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED) as z:\n"
                      "  [z.write(os.path.join(d, f), os.path.relpath(os.path.join(d, f))) "
                      "for d, _, fs in os.walk(\".\") for f in fs]",
                      "../peer.zip"}},
-        TPeerWriter{"python_stored", "python3",
+        TPeerWriter{"python_stored",
+                    "python3",
                     {"python3", "-c",
                      "import sys,zipfile,os\n"
                      "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_STORED) as z:\n"

@@ -91,7 +91,8 @@ std::vector<TRawEntry> DamagedSet() {
 
 std::string CrcMismatch(const TRawEntry& Entry) {
   char Text[80];
-  std::snprintf(Text, sizeof Text, "CRC-32 mismatch (archive says %08x, data gives %08x)", *Entry.Crc, *Entry.Crc ^ 1);
+  std::snprintf(Text, sizeof Text, "CRC-32 mismatch (archive says %08x, data gives %08x)", *Entry.Crc,
+                *Entry.Crc ^ 1);
   return Text;
 }
 
@@ -105,7 +106,9 @@ protected:
     TExtractOptions Result;
     Result.Threads = GetParam();
     if (Failures) {
-      Result.OnFailure = [Failures](int Index, const std::exception& Error) { Failures->emplace_back(Index, Error.what()); };
+      Result.OnFailure = [Failures](int Index, const std::exception& Error) {
+        Failures->emplace_back(Index, Error.what());
+      };
     }
     return Result;
   }
@@ -118,8 +121,9 @@ protected:
 TEST_P(ManyEntries, TestAllReportsEachDamagedEntryInOrder) {
   std::vector<std::pair<int, std::string>> Failures;
   Zip.TestAll(Options(&Failures));
-  const std::vector<std::pair<int, std::string>> Expected = {
-      {50, CrcMismatch(Set[50])}, {120, "unsupported compression method 77 (Unknown)"}, {200, CrcMismatch(Set[200])}};
+  const std::vector<std::pair<int, std::string>> Expected = {{50, CrcMismatch(Set[50])},
+                                                             {120, "unsupported compression method 77 (Unknown)"},
+                                                             {200, CrcMismatch(Set[200])}};
   EXPECT_EQ(Failures, Expected);
 }
 
@@ -166,8 +170,9 @@ TEST_P(ManyEntries, ACancelStopsTheCallAndLeavesNoFileHalfWritten) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ManyEntries, ::testing::Values(1, 4),
-                         [](const auto& Info) { return "Threads" + std::to_string(Info.param); });
+INSTANTIATE_TEST_SUITE_P(Threads, ManyEntries, ::testing::Values(1, 4), [](const auto& Info) {
+  return "Threads" + std::to_string(Info.param);
+});
 
 }  // namespace
 }  // namespace corvane::test

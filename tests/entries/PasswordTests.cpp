@@ -21,7 +21,8 @@ const TPassword Right("correct horse");
 const TPassword Wrong("battery staple");
 
 // Entries added under Right with AES-256, in memory.
-TBytes EncryptedArchive(const std::vector<std::pair<std::u16string, TBytes>>& Entries, TZipCompression Method = 8) {
+TBytes EncryptedArchive(const std::vector<std::pair<std::u16string, TBytes>>& Entries,
+                        TZipCompression Method = 8) {
   TMemoryStream Stream;
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
@@ -63,12 +64,12 @@ TEST_P(AesRoundTrip, WritesAnAe2EntryThatReadsBackWithThePassword) {
   EXPECT_NO_THROW(Archive.Zip.Test(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, AesRoundTrip,
-                         ::testing::Values(TRoundTrip{"EmptyStored", 0, 0}, TRoundTrip{"SmallStored", 0, 13},
-                                           TRoundTrip{"LargeStored", 0, 300000},
-                                           TRoundTrip{"SmallDeflated", 8, 13},
-                                           TRoundTrip{"LargeDeflated", 8, 5 << 20}),
-                         [](const ::testing::TestParamInfo<TRoundTrip>& Info) { return std::string(Info.param.Title); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, AesRoundTrip,
+    ::testing::Values(TRoundTrip{"EmptyStored", 0, 0}, TRoundTrip{"SmallStored", 0, 13},
+                      TRoundTrip{"LargeStored", 0, 300000}, TRoundTrip{"SmallDeflated", 8, 13},
+                      TRoundTrip{"LargeDeflated", 8, 5 << 20}),
+    [](const ::testing::TestParamInfo<TRoundTrip>& Info) { return std::string(Info.param.Title); });
 
 TEST(AesWrite, EachEntryHasAFreshSaltAndFoldersStayPlain) {
   const TBytes Same = BytesOf("the same bytes");
@@ -108,7 +109,8 @@ TEST_P(PasswordRefusal, NamesTheEntryAndNeverThePassword) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordRefusal,
-    ::testing::Values(TRefusal{"None", std::nullopt, "Password required for entry secret.txt", "password required"},
+    ::testing::Values(TRefusal{"None", std::nullopt, "Password required for entry secret.txt",
+                               "password required"},
                       TRefusal{"Wrong", Wrong, "Wrong password for entry secret.txt", "wrong password"},
                       TRefusal{"Empty", TPassword(), "Wrong password for entry secret.txt", "wrong password"}),
     [](const ::testing::TestParamInfo<TRefusal>& Info) { return std::string(Info.param.Title); });
@@ -219,7 +221,8 @@ size_t CentralRecordOf(const TBytes& Archive) {
 // In the local and the central extra field alike.
 void SetStrength(TBytes& Archive, uint8_t Strength) {
   const TBytes Field{0x01, 0x99, 7, 0, 2, 0, 'A', 'E'};
-  for (auto At = Archive.begin(); (At = std::search(At, Archive.end(), Field.begin(), Field.end())) != Archive.end();) {
+  for (auto At = Archive.begin();
+       (At = std::search(At, Archive.end(), Field.begin(), Field.end())) != Archive.end();) {
     At += static_cast<std::ptrdiff_t>(Field.size());
     *At = Strength;
   }
@@ -237,14 +240,14 @@ TEST_P(HostileAes, IsRefusedBeforeAnythingIsRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileAes,
-    ::testing::Values(
-        THostileAes{"ShorterThanSaltVerifierAndCode",
-                    [](TBytes& Archive) { Archive[CentralRecordOf(Archive) + 20] = 20; },
-                    "Encrypted data cut short in entry a.txt"},
-        THostileAes{"UnknownStrength", [](TBytes& Archive) { SetStrength(Archive, 4); },
-                    "Unsupported encryption in entry a.txt"},
-        THostileAes{"StrongEncryptionFlag", [](TBytes& Archive) { Archive[CentralRecordOf(Archive) + 8] |= 0x40; },
-                    "Unsupported encryption in entry a.txt"}),
+    ::testing::Values(THostileAes{"ShorterThanSaltVerifierAndCode",
+                                  [](TBytes& Archive) { Archive[CentralRecordOf(Archive) + 20] = 20; },
+                                  "Encrypted data cut short in entry a.txt"},
+                      THostileAes{"UnknownStrength", [](TBytes& Archive) { SetStrength(Archive, 4); },
+                                  "Unsupported encryption in entry a.txt"},
+                      THostileAes{"StrongEncryptionFlag",
+                                  [](TBytes& Archive) { Archive[CentralRecordOf(Archive) + 8] |= 0x40; },
+                                  "Unsupported encryption in entry a.txt"}),
     [](const ::testing::TestParamInfo<THostileAes>& Info) { return std::string(Info.param.Title); });
 
 TEST(Password, IsEmptiedWhenMovedFrom) {

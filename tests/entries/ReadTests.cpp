@@ -14,7 +14,6 @@
 namespace corvane::test {
 namespace {
 
-
 TEST(ReadStream, GivesTheLocalHeaderAndADecompressingStream) {
   const TBytes Plain = MixedData(30000);
   TRawEntry Entry = RawEntry("central.txt", Plain, 8);
@@ -227,16 +226,20 @@ TEST(ReadBytes, DamagedEntriesAreReportedNotReturned) {
        "CRC error in entry bad"},
       {"inflates beyond its size", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 10; }),
        "Size mismatch in entry bad"},
-      {"claims 4 GiB, deflated", With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 0xFFFFFFFF; }),
+      {"claims 4 GiB, deflated",
+       With(RawEntry("bad", Plain, 8), [](TRawEntry& E) { E.UncompressedSize = 0xFFFFFFFF; }),
        "Error reading zip file"},
-      {"claims 4 GiB, stored", With(RawEntry("bad", BytesOf("ten bytes!"), 0),
-                                    [](TRawEntry& E) { E.CompressedSize = E.UncompressedSize = 0xFFFFFFFF; }),
+      {"claims 4 GiB, stored",
+       With(RawEntry("bad", BytesOf("ten bytes!"), 0),
+            [](TRawEntry& E) { E.CompressedSize = E.UncompressedSize = 0xFFFFFFFF; }),
        "Error reading zip file"},
       {"stored sizes disagree", With(RawEntry("bad", Plain, 0), [](TRawEntry& E) { E.CompressedSize = 4000; }),
        "Size mismatch in entry bad"},
-      {"bit 3, shorter than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
+      {"bit 3, shorter than its size",
+       With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize += 1; }),
        "Size mismatch in entry bad"},
-      {"bit 3, longer than its size", With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize -= 1; }),
+      {"bit 3, longer than its size",
+       With(RawDescriptorEntry("bad", Plain, 8), [](TRawEntry& E) { *E.UncompressedSize -= 1; }),
        "Size mismatch in entry bad"},
   };
   for (const auto& Case : Cases) {

@@ -12,8 +12,8 @@
 #include "tests/support/EngineArchive.hpp"
 #include "tests/support/ExpectError.hpp"
 #include "tests/support/Files.hpp"
-#include "tests/support/TempFolder.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -52,7 +52,8 @@ public:
     for (const auto& [At, Bytes] : FPieces) {
       const int64_t From = std::max(At, FPosition);
       const int64_t To = std::min(At + static_cast<int64_t>(Bytes.size()), FPosition + Done);
-      if (From < To) std::memcpy(Target + (From - FPosition), Bytes.data() + (From - At), static_cast<size_t>(To - From));
+      if (From < To)
+        std::memcpy(Target + (From - FPosition), Bytes.data() + (From - At), static_cast<size_t>(To - From));
     }
     FPosition += Done;
     return Done;
@@ -74,7 +75,8 @@ public:
 private:
   bool Overlaps(int32_t Count) const {
     return std::any_of(FPieces.begin(), FPieces.end(), [&](const auto& Piece) {
-      return Piece.first < FPosition + Count && FPosition < Piece.first + static_cast<int64_t>(Piece.second.size());
+      return Piece.first < FPosition + Count &&
+             FPosition < Piece.first + static_cast<int64_t>(Piece.second.size());
     });
   }
 
@@ -147,7 +149,7 @@ TEST(Zip64, OffsetsPast4GiBGoIntoZip64Fields) {
     std::ofstream Out(Temp.Path("big.zip"), std::ios::binary);
     Out.seekp(Start);
     const TBytes End = {0x50, 0x4B, 0x05, 0x06,  // no entries, a directory of 0 bytes at Start
-                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0xFF, 0xFF, 0, 0};
+                        0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF, 0xFF, 0xFF, 0, 0};
     Out.write(reinterpret_cast<const char*>(End.data()), static_cast<std::streamsize>(End.size()));
   }
   const TBytes First = MixedData(300);
@@ -172,16 +174,17 @@ TEST(Zip64, OffsetsPast4GiBGoIntoZip64Fields) {
   const std::string Archive = Temp.Path("big.zip").string();
   const TProcessResult Unzip = RunProcess({"unzip", "-tq", Archive});
   EXPECT_EQ(Unzip.ExitCode, 0) << Describe(Unzip);
-  const TProcessResult Python = RunProcess(
-      {"python3", "-c",
-       "import zipfile, sys; z = zipfile.ZipFile(sys.argv[1]); assert z.testzip() is None and len(z.namelist()) == 2",
-       Archive});
+  const TProcessResult Python = RunProcess({"python3", "-c",
+                                            "import zipfile, sys; z = zipfile.ZipFile(sys.argv[1]); assert "
+                                            "z.testzip() is None and len(z.namelist()) == 2",
+                                            Archive});
   EXPECT_EQ(Python.ExitCode, 0) << Describe(Python);
 }
 
 // A stub before an archive whose offsets were not adjusted to it, as a self-extractor has.
 TEST(Zip64, BytesBeforeTheArchiveShiftEveryOffset) {
-  const TBytes Archive = BuildArchive({RawEntry("a.txt", BytesOf("alpha"), 8), RawEntry("b.txt", BytesOf("beta"), 0)});
+  const TBytes Archive =
+      BuildArchive({RawEntry("a.txt", BytesOf("alpha"), 8), RawEntry("b.txt", BytesOf("beta"), 0)});
   TMemoryStream Stream(TBytes(4096, 'S'));
   Stream.Seek(0, soEnd);
   Stream.WriteBuffer(Archive.data(), static_cast<int64_t>(Archive.size()));
@@ -207,9 +210,11 @@ TEST(Zip64, HostileZip64RecordsAreRefusedWithoutHugeBuffers) {
     };
     const size_t Zip64At = Bytes.size();
     Put(0x06064b50, 4), Put(44, 8), Put(45, 2), Put(45, 2), Put(0, 4), Put(0, 4);
-    Put(Count, 8), Put(Count, 8), Put(EndAt - Directory, 8), Put(DirectoryOffset == 0 ? Directory : DirectoryOffset, 8);
+    Put(Count, 8), Put(Count, 8), Put(EndAt - Directory, 8),
+        Put(DirectoryOffset == 0 ? Directory : DirectoryOffset, 8);
     Put(0x07064b50, 4), Put(0, 4), Put(LocatorTarget == 0 ? Zip64At : LocatorTarget, 8), Put(1, 4);
-    Put(0x06054b50, 4), Put(0, 4), Put(0xFFFF, 2), Put(0xFFFF, 2), Put(0xFFFFFFFF, 4), Put(0xFFFFFFFF, 4), Put(0, 2);
+    Put(0x06054b50, 4), Put(0, 4), Put(0xFFFF, 2), Put(0xFFFF, 2), Put(0xFFFFFFFF, 4), Put(0xFFFFFFFF, 4),
+        Put(0, 2);
     return Bytes;
   };
   {
@@ -224,7 +229,8 @@ TEST(Zip64, HostileZip64RecordsAreRefusedWithoutHugeBuffers) {
   } Cases[] = {
       {"a count of 2^60", WithZip64End(uint64_t{1} << 60, 0, 0)},
       {"a directory offset past the stream", WithZip64End(1, uint64_t{1} << 62, 0)},
-      {"a locator pointing at garbage, no ZIP64 record behind it", [&] {
+      {"a locator pointing at garbage, no ZIP64 record behind it",
+       [&] {
          TBytes Bytes = WithZip64End(1, 0, 3);
          Bytes[Bytes.size() - 22 - 20 - 56] = 'X';
          return Bytes;

@@ -61,7 +61,8 @@ const std::vector<TAddCase>& AddCases() {
     return std::vector<TAddCase>{
         {"FileDeflated", stArchive, ByFile(8)},
         {"FileStored", stArchive, ByFile(0)},
-        {"Bytes", stArchive, [](TZipFile& Zip, TStream&, const std::u16string&) { Zip.Add(NewData(), u"new.bin"); }},
+        {"Bytes", stArchive,
+         [](TZipFile& Zip, TStream&, const std::u16string&) { Zip.Add(NewData(), u"new.bin"); }},
         {"StreamIntoTheArchive", stArchive, ByStream},
         {"StreamFromItsData", stData, ByStream},
         {"CoreIntoTheArchive", stArchive, ByCore},
@@ -107,13 +108,12 @@ TEST_P(AddFaults, LeaveEveryEarlierEntryIntact) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Overloads, AddFaults,
-                         ::testing::Combine(::testing::ValuesIn(AddCases()),
-                                            ::testing::Values(thClose, thAddAnotherAndClose)),
-                         [](const auto& Info) {
-                           return std::get<0>(Info.param).Name +
-                                  (std::get<1>(Info.param) == thClose ? "ThenClose" : "ThenAddAnother");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Overloads, AddFaults,
+    ::testing::Combine(::testing::ValuesIn(AddCases()), ::testing::Values(thClose, thAddAnotherAndClose)),
+    [](const auto& Info) {
+      return std::get<0>(Info.param).Name + (std::get<1>(Info.param) == thClose ? "ThenClose" : "ThenAddAnother");
+    });
 
 // The batch add stops at the first failure with the items before it added, on one thread and on
 // several, and lets go of every file it opened.
@@ -134,7 +134,8 @@ TEST_P(BatchAddFaults, AddTheItemsBeforeTheFaultAndLeaveEveryEarlierEntryIntact)
     Zip.Open(Archive, zmReadWrite);
     const TBytes Earlier = EntriesOf(Zip, Archive.Bytes());
     std::vector<TAddItem> Batch;
-    for (const TExpectedEntry& Item : Items) Batch.push_back(Zip.FileItem(Temp(Utf16ToUtf8(Item.Name)), Item.Name));
+    for (const TExpectedEntry& Item : Items)
+      Batch.push_back(Zip.FileItem(Temp(Utf16ToUtf8(Item.Name)), Item.Name));
     TAddOptions Options;
     Options.Threads = GetParam();
 
@@ -146,15 +147,17 @@ TEST_P(BatchAddFaults, AddTheItemsBeforeTheFaultAndLeaveEveryEarlierEntryIntact)
     const auto Added = static_cast<size_t>(Zip.FileCount()) - SampleEntries().size();
     EXPECT_EQ(Added == Items.size(), !Failed);
     std::vector<TExpectedEntry> Expected = SampleEntries();
-    Expected.insert(Expected.end(), Items.begin(), Items.begin() + static_cast<ptrdiff_t>(std::min(Added, Items.size())));
+    Expected.insert(Expected.end(), Items.begin(),
+                    Items.begin() + static_cast<ptrdiff_t>(std::min(Added, Items.size())));
     Zip.Close();
     ExpectArchiveHolds(Archive.Bytes(), Expected, Earlier);
     return Archive.Calls();
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, BatchAddFaults, ::testing::Values(1, 4),
-                         [](const auto& Info) { return "On" + std::to_string(Info.param); });
+INSTANTIATE_TEST_SUITE_P(Threads, BatchAddFaults, ::testing::Values(1, 4), [](const auto& Info) {
+  return "On" + std::to_string(Info.param);
+});
 
 }  // namespace
 }  // namespace corvane::test

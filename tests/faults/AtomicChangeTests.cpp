@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "archive/ZipFile.hpp"
+#include "tests/support/CorvaneZip.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/EngineArchive.hpp"
 #include "tests/support/ExpectError.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/TempFolder.hpp"
-#include "tests/support/CorvaneZip.hpp"
 
 namespace corvane::test {
 namespace {

@@ -24,7 +24,8 @@ const TBytes& SampleArchive() {
   static const TBytes Archive = [] {
     const auto& E = SampleEntries();
     return BuildArchive({RawEntry("dir/", {}, 0), RawEntry("dir/stored.txt", E[1].Data, 0),
-                         RawEntry("deflated.bin", E[2].Data, 8), RawDescriptorEntry("descriptor.txt", E[3].Data, 8)});
+                         RawEntry("deflated.bin", E[2].Data, 8),
+                         RawDescriptorEntry("descriptor.txt", E[3].Data, 8)});
   }();
   return Archive;
 }

@@ -25,6 +25,7 @@ TBytes EntriesOf(const TZipFile& Zip, const TBytes& Archive);
 
 // Opens a copy of Archive and reads every entry: exactly these names, in order, each with its
 // data; and, when Prefix is given, Archive begins with it.
-void ExpectArchiveHolds(const TBytes& Archive, const std::vector<TExpectedEntry>& Entries, const TBytes& Prefix = {});
+void ExpectArchiveHolds(const TBytes& Archive, const std::vector<TExpectedEntry>& Entries,
+                        const TBytes& Prefix = {});
 
 }  // namespace corvane::test

@@ -44,13 +44,14 @@ TEST_P(OpenFaults, LeaveTheObjectClosedAndTheStreamAlone) {
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, OpenFaults, ::testing::Values(zmRead, zmReadWrite, zmWrite),
-                         [](const auto& Info) {
-                           return std::string(Info.param == zmRead ? "Read" : Info.param == zmReadWrite ? "ReadWrite" : "Write");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OpenFaults, ::testing::Values(zmRead, zmReadWrite, zmWrite), [](const auto& Info) {
+      return std::string(Info.param == zmRead ? "Read" : Info.param == zmReadWrite ? "ReadWrite" : "Write");
+    });
 
 // Close always ends closed; when it fails, the entries written before it are still there.
-void SweepClose(const std::function<void(TZipFile&, TFaultStream&)>& Fill, const std::vector<TExpectedEntry>& Expected) {
+void SweepClose(const std::function<void(TZipFile&, TFaultStream&)>& Fill,
+                const std::vector<TExpectedEntry>& Expected) {
   SweepFaults([&](const TFaultPlan& Plan) {
     TFaultStream Stream;
     TZipFile Zip;

@@ -24,7 +24,8 @@ TBytes ReadThroughStream(TZipFile& Zip, int Index) {
   TBytes Data(Size);
   uint32_t Done = 0;
   while (Done < Size) {
-    const int32_t Got = Stream->Read(Data.data() + Done, static_cast<int32_t>(std::min<uint32_t>(Size - Done, 10000)));
+    const int32_t Got = Stream->Read(Data.data() + Done,
+                                     static_cast<int32_t>(std::min<uint32_t>(Size - Done, 10000)));
     if (Got <= 0) break;
     Done += static_cast<uint32_t>(Got);
   }
@@ -68,9 +69,12 @@ TEST_P(ReadFaults, LeaveTheArchiveReadable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, ReadFaults,
-    ::testing::Combine(::testing::Values(TReadCase{"IntoBytes", ReadIntoBytes}, TReadCase{"ThroughTheStream", ReadThroughStream}),
+    ::testing::Combine(::testing::Values(TReadCase{"IntoBytes", ReadIntoBytes},
+                                         TReadCase{"ThroughTheStream", ReadThroughStream}),
                        ::testing::Range(0, static_cast<int>(SampleEntries().size()))),
-    [](const auto& Info) { return std::get<0>(Info.param).Name + "Entry" + std::to_string(std::get<1>(Info.param)); });
+    [](const auto& Info) {
+      return std::get<0>(Info.param).Name + "Entry" + std::to_string(std::get<1>(Info.param));
+    });
 
 // Every entry in its file below Folder.
 void ExpectExtracted(const TTempFolder& Temp, const std::string& Folder) {

@@ -1,7 +1,7 @@
 // Arbitrary bytes through the library decoders of the registry (bzip2, LZMA, Zstandard, xz), the
-// first byte's high half choosing which and its bits 1 and 3 the entry's flag: reads of changing sizes that stop at the data's end or at the
-// library's error, never at anything else. The rest of the bytes also go through each compressor
-// and come back whole.
+// first byte's high half choosing which and its bits 1 and 3 the entry's flag: reads of changing sizes that stop
+// at the data's end or at the library's error, never at anything else. The rest of the bytes also go through each
+// compressor and come back whole.
 #include <array>
 #include <cstdint>
 #include <cstdio>

@@ -53,10 +53,11 @@ void Run(const uint8_t* Input, size_t Size) {
   } else {
     const auto Strength = static_cast<uint8_t>(AesStrength128 + (Kind - 1) / 2);
     Central.CompressionMethod = MethodAes;
-    Central.ExtraField = PackAesField({static_cast<uint16_t>(Kind % 2 == 1 ? AesVendorAE1 : AesVendorAE2), Strength,
-                                       MethodStored});
+    Central.ExtraField = PackAesField({static_cast<uint16_t>(Kind % 2 == 1 ? AesVendorAE1 : AesVendorAE2),
+                                       Strength, MethodStored});
     Central.ExtraFieldLength = static_cast<uint16_t>(Central.ExtraField.size());
-    if (Data.size() >= static_cast<size_t>(AesSaltSize(Strength) + AesVerifierSize)) OpenAesHeader(Data, Strength);
+    if (Data.size() >= static_cast<size_t>(AesSaltSize(Strength) + AesVerifierSize))
+      OpenAesHeader(Data, Strength);
   }
   TMemoryStream Archive(Data);
   TBoundedStream Stored(Archive, 0, static_cast<int64_t>(Data.size()));
@@ -75,7 +76,8 @@ void Run(const uint8_t* Input, size_t Size) {
     if (Got == 0) break;
     const int32_t Back = Got / 2 + 1;
     Plain->Seek(-Back, soCurrent);
-    if (Plain->Read(Again.data(), Back) != Back || std::memcmp(Again.data(), Buffer.data() + Got - Back, Back) != 0) {
+    if (Plain->Read(Again.data(), Back) != Back ||
+        std::memcmp(Again.data(), Buffer.data() + Got - Back, Back) != 0) {
       std::abort();  // bytes handed back read again differently
     }
   }

@@ -68,7 +68,8 @@ void CompareReadPatterns(const uint8_t* Data, size_t Size) {
   const TInflated Trickled = Inflate<TTrickleStream>(Data, Size, std::array<int32_t, 5>{1, 3, 64, 4096, 777});
   if (Whole.Error != Trickled.Error) Fail("errors differ between read patterns");
   const size_t Common = std::min(Whole.Output.size(), Trickled.Output.size());
-  if (!std::equal(Whole.Output.begin(), Whole.Output.begin() + static_cast<ptrdiff_t>(Common), Trickled.Output.begin()))
+  if (!std::equal(Whole.Output.begin(), Whole.Output.begin() + static_cast<ptrdiff_t>(Common),
+                  Trickled.Output.begin()))
     Fail("output differs between read patterns");
   if (!Whole.Error && Whole.Output.size() < OutputLimit && Trickled.Output.size() < OutputLimit) {
     if (Whole.Output.size() != Trickled.Output.size()) Fail("lengths differ between read patterns");

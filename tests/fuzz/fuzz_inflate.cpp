@@ -20,9 +20,9 @@ constexpr std::array<int32_t, 6> ReadSizes = {1, 3, 64, 4096, 65536, 100000};
 
 struct TInflated {
   TBytes Output;
-  bool Failed = false;   // zlib reported an error
-  bool Ended = false;    // the stream's end was reached
-  size_t Consumed = 0;   // input bytes up to the end
+  bool Failed = false;  // zlib reported an error
+  bool Ended = false;   // the stream's end was reached
+  size_t Consumed = 0;  // input bytes up to the end
 };
 
 // zlib alone, all input at once; stops at OutputLimit.
@@ -60,8 +60,8 @@ TInflated ThroughAdapter(const uint8_t* Data, size_t Size, int WindowBits) {
   TBytes Buffer(*std::max_element(ReadSizes.begin(), ReadSizes.end()));
   try {
     for (size_t Turn = 0; Result.Output.size() < OutputLimit; ++Turn) {
-      const auto Wanted = static_cast<int32_t>(
-          std::min<size_t>(ReadSizes[Turn % ReadSizes.size()], OutputLimit - Result.Output.size()));
+      const auto Wanted = static_cast<int32_t>(std::min<size_t>(ReadSizes[Turn % ReadSizes.size()],
+                                                                OutputLimit - Result.Output.size()));
       const int32_t Got = Stream.Read(Buffer.data(), Wanted);
       if (Got < 0 || Got > Wanted) std::abort();
       Result.Output.insert(Result.Output.end(), Buffer.begin(), Buffer.begin() + Got);

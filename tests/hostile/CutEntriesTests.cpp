@@ -110,8 +110,9 @@ TEST_P(CutEntries, FailAtTheFirstEntryCutShort) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryBoundary, CutEntries, ::testing::ValuesIn(Cuts()),
-                         [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(EveryBoundary, CutEntries, ::testing::ValuesIn(Cuts()), [](const auto& Info) {
+  return Info.param.Name;
+});
 
 }  // namespace
 }  // namespace corvane::test

@@ -30,8 +30,8 @@ struct TFinding {
   TBytes Input;
   int WindowBits;
   int32_t Piece;
-  TBytes Output;        // what must come out, when Error is empty
-  std::string Error;    // EZDecompressionError's message
+  TBytes Output;      // what must come out, when Error is empty
+  std::string Error;  // EZDecompressionError's message
   friend void PrintTo(const TFinding& Finding, std::ostream* Out) { *Out << Finding.Name; }
 };
 
@@ -59,8 +59,9 @@ std::vector<TFinding> Findings() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzzing, DecompressorFinding, ::testing::ValuesIn(Findings()),
-                         [](const auto& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Fuzzing, DecompressorFinding, ::testing::ValuesIn(Findings()), [](const auto& Info) {
+  return Info.param.Name;
+});
 
 }  // namespace
 }  // namespace corvane::test

@@ -60,7 +60,8 @@ THostileArchive Refused(std::string Name, std::function<TBytes()> Make, const st
 
 // An entry whose name leaves the target folder: refused by the extraction alone.
 THostileArchive Escaping(const std::string& Name) {
-  return {"Escaping " + Name, Sound(Name), Fine, Fine, Zip("Entry name leaves the target folder: " + Name), "", {}};
+  return {
+      "Escaping " + Name, Sound(Name), Fine, Fine, Zip("Entry name leaves the target folder: " + Name), "", {}};
 }
 
 // The same made on MS-DOS, where "\" separates.
@@ -84,7 +85,11 @@ THostileArchive Backslashed(const std::string& Name) {
             Entry.MadeBy = 0x031E;
             return BuildArchive({Entry});
           },
-          Fine, Fine, Fine, "", {Name}};
+          Fine,
+          Fine,
+          Fine,
+          "",
+          {Name}};
 }
 
 // The archive Python's zipfile or zip writes for Script, a shell command run in a scratch folder
@@ -102,7 +107,8 @@ std::function<TBytes()> Written(const std::string& Script) {
 
 const TBytes& TruncationSample() {
   static const TBytes Archive = [] {
-    TBytes Bytes = BuildArchive({RawEntry("a.txt", BytesOf("alpha"), 0), RawEntry("b.txt", MixedData(3000, 5), 8)});
+    TBytes Bytes =
+        BuildArchive({RawEntry("a.txt", BytesOf("alpha"), 0), RawEntry("b.txt", MixedData(3000, 5), 8)});
     const std::string Comment = "the archive's comment";
     SetU16(Bytes, Bytes.size() - 2, static_cast<uint16_t>(Comment.size()));
     Bytes.insert(Bytes.end(), Comment.begin(), Comment.end());
@@ -127,11 +133,14 @@ std::vector<TBoundary> RecordBoundaries() {
   }
   for (int Entry = 1; U32At(A, At) == 0x02014b50; ++Entry) {
     const std::string Name = "Entry" + std::to_string(Entry);
-    Boundaries.insert(Boundaries.end(),
-                      {{Name + "CentralHeader", At}, {Name + "CentralFields", At + 4}, {Name + "CentralName", At + 46}});
+    Boundaries.insert(Boundaries.end(), {{Name + "CentralHeader", At},
+                                         {Name + "CentralFields", At + 4},
+                                         {Name + "CentralName", At + 46}});
     At += 46 + U16At(A, At + 28) + U16At(A, At + 30) + U16At(A, At + 32);
   }
-  Boundaries.insert(Boundaries.end(), {{"EndRecord", At}, {"EndRecordFields", At + 4}, {"EndRecordComment", At + 22},
+  Boundaries.insert(Boundaries.end(), {{"EndRecord", At},
+                                       {"EndRecordFields", At + 4},
+                                       {"EndRecordComment", At + 22},
                                        {"MiddleOfTheComment", At + 30}});
   return Boundaries;
 }
@@ -177,7 +186,8 @@ TBytes DeflateBomb(uint64_t Total) {
   constexpr uInt BlockData = 1 << 20;
   const TBytes Zeros(BlockData, 0);
   z_stream Z{};
-  if (deflateInit2(&Z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("deflateInit2");
+  if (deflateInit2(&Z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("deflateInit2");
   TBytes Block(deflateBound(&Z, BlockData) + 64);
   // A full flush ends the block on a byte boundary and keeps it from looking back, so the same
   // bytes can follow themselves any number of times.
@@ -193,7 +203,8 @@ TBytes DeflateBomb(uint64_t Total) {
   const TBytes Last = Deflate({}, Z_FINISH);
   deflateEnd(&Z);
   TBytes Bomb;
-  for (uint64_t Done = 0; Done < Total; Done += BlockData) Bomb.insert(Bomb.end(), Repeated.begin(), Repeated.end());
+  for (uint64_t Done = 0; Done < Total; Done += BlockData)
+    Bomb.insert(Bomb.end(), Repeated.begin(), Repeated.end());
   Bomb.insert(Bomb.end(), Last.begin(), Last.end());
   return Bomb;
 }
@@ -232,7 +243,8 @@ const std::vector<THostileArchive>& HostileArchives() {
         MsDosEscaping("a\\..\\..\\x"),
         MsDosEscaping("a\\..\\..\\x\\"),
         Refused("DirectoryOffsetBeyondTheStream",
-                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { SetU32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
+                Changed(Evil("a"),
+                        [](TBytes& B, const TLayout& L) { SetU32(B, L.End + EndDirectoryOffset, 0x7FFFFFFF); }),
                 BadCentral),
         Refused("DirectoryOffsetInsideAnEntry",
                 Changed(Evil("a"), [](TBytes& B, const TLayout& L) { SetU32(B, L.End + EndDirectoryOffset, 4); }),
@@ -240,7 +252,8 @@ const std::vector<THostileArchive>& HostileArchives() {
         Refused("CountBeyondTheRecords", Changed(Evil("a"), EntryCount(2)), BadCentral),
         Refused("CountOf65535", Changed(Evil("a"), EntryCount(0xFFFF)), BadCentral),
         Refused("CentralNameBeyondTheData",
-                Changed(Evil("a"), [](TBytes& B, const TLayout& L) { SetU16(B, L.Directory + CentralNameLength, 0xFFFF); }),
+                Changed(Evil("a"),
+                        [](TBytes& B, const TLayout& L) { SetU16(B, L.Directory + CentralNameLength, 0xFFFF); }),
                 Truncated),
         {"LocalNameAndExtraBeyondTheData",
          Changed(Evil("a"),
@@ -248,24 +261,56 @@ const std::vector<THostileArchive>& HostileArchives() {
                    SetU16(B, LocalNameLength, 0xFFFF);
                    SetU16(B, LocalExtraLength, 0xFFFF);
                  }),
-         Fine, Zip(Truncated), ReadError(), "a: size mismatch (archive says 4 bytes, data gives 0)", {}},
+         Fine,
+         Zip(Truncated),
+         ReadError(),
+         "a: size mismatch (archive says 4 bytes, data gives 0)",
+         {}},
         {"LocalHeaderBeyondTheStream",
          Changed(Evil("a"),
-                 [](TBytes& B, const TLayout& L) { SetU32(B, L.Directory + CentralLocalHeaderOffset, 0x7FFFFFF0); }),
-         Fine, Zip("Invalid Zip Local Header signature"), Zip("Invalid Zip Local Header signature"),
-         "a: Invalid Zip Local Header signature", {}},
-        {"StoredSizesBeyondTheData", [LongerThanItsData] { return BuildArchive({LongerThanItsData}); }, Fine,
-         Zip(Truncated), ReadError(), "long: size mismatch (archive says 1000 bytes, data gives 76)", {}},
-        {"StoredDataSizeBeyondItsSize", [StoredBeyondItsSize] { return BuildArchive({StoredBeyondItsSize}); }, Fine,
-         Zip("Size mismatch in entry beyond"), Zip("Size mismatch in entry beyond"),
-         "beyond: size mismatch (archive says 4 bytes, data gives more)", {}},
-        {"TenBytesClaimingFourGiB", [ClaimsFourGiB] { return BuildArchive({ClaimsFourGiB}); }, Fine, Zip(Truncated),
-         ReadError(), "claims: size mismatch (archive says 4294967295 bytes, data gives 10)", {}},
-        {"TenStoredBytesClaimingFourGiB", [StoredClaimsFourGiB] { return BuildArchive({StoredClaimsFourGiB}); }, Fine,
-         Zip(Truncated), ReadError(), "claims: size mismatch (archive says 4294967295 bytes, data gives 84)", {}},
-        {"DeflateBombOfFiveGiBDeclaringOneMiB", [] { return BuildArchive({BombEntry()}); }, Fine,
-         Zip("Size mismatch in entry bomb"), Zip("Size mismatch in entry bomb"),
-         "bomb: size mismatch (archive says 1048576 bytes, data gives more)", {}},
+                 [](TBytes& B, const TLayout& L) {
+                   SetU32(B, L.Directory + CentralLocalHeaderOffset, 0x7FFFFFF0);
+                 }),
+         Fine,
+         Zip("Invalid Zip Local Header signature"),
+         Zip("Invalid Zip Local Header signature"),
+         "a: Invalid Zip Local Header signature",
+         {}},
+        {"StoredSizesBeyondTheData",
+         [LongerThanItsData] { return BuildArchive({LongerThanItsData}); },
+         Fine,
+         Zip(Truncated),
+         ReadError(),
+         "long: size mismatch (archive says 1000 bytes, data gives 76)",
+         {}},
+        {"StoredDataSizeBeyondItsSize",
+         [StoredBeyondItsSize] { return BuildArchive({StoredBeyondItsSize}); },
+         Fine,
+         Zip("Size mismatch in entry beyond"),
+         Zip("Size mismatch in entry beyond"),
+         "beyond: size mismatch (archive says 4 bytes, data gives more)",
+         {}},
+        {"TenBytesClaimingFourGiB",
+         [ClaimsFourGiB] { return BuildArchive({ClaimsFourGiB}); },
+         Fine,
+         Zip(Truncated),
+         ReadError(),
+         "claims: size mismatch (archive says 4294967295 bytes, data gives 10)",
+         {}},
+        {"TenStoredBytesClaimingFourGiB",
+         [StoredClaimsFourGiB] { return BuildArchive({StoredClaimsFourGiB}); },
+         Fine,
+         Zip(Truncated),
+         ReadError(),
+         "claims: size mismatch (archive says 4294967295 bytes, data gives 84)",
+         {}},
+        {"DeflateBombOfFiveGiBDeclaringOneMiB",
+         [] { return BuildArchive({BombEntry()}); },
+         Fine,
+         Zip("Size mismatch in entry bomb"),
+         Zip("Size mismatch in entry bomb"),
+         "bomb: size mismatch (archive says 1048576 bytes, data gives more)",
+         {}},
         Refused("Zip64EscapesInTheEndRecord",
                 Changed(Evil("a"),
                         [](TBytes& B, const TLayout& L) {
@@ -274,20 +319,33 @@ const std::vector<THostileArchive>& HostileArchives() {
                         }),
                 BadCentral),
         // Its end record escapes the directory's offset to its ZIP64 end record.
-        {"Zip64FromZip", Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"), Fine, Fine, Fine, "",
+        {"Zip64FromZip",
+         Written("printf 'hello zip64\\n' >f.txt && zip -q -fz z.zip f.txt"),
+         Fine,
+         Fine,
+         Fine,
+         "",
          {"f.txt"}},
         // A self-extractor whose offsets were not adjusted to its stub: offsets shift by the stub.
         {"StubBeforeUnadjustedOffsets",
          Written("printf 'stubbed\\n' >f.txt && zip -q a.zip f.txt && head -c 4096 /dev/zero | tr '\\0' S >z.zip"
                  " && cat a.zip >>z.zip"),
-         Fine, Fine, Fine, "", {"f.txt"}},
+         Fine,
+         Fine,
+         Fine,
+         "",
+         {"f.txt"}},
         Refused("LastPartOfASplitArchive",
                 Written("head -c 300000 /dev/urandom >r.bin && zip -q -s 64k z.zip r.bin"),
                 "Split or spanned archives are not supported"),
         {"Zip64FromPython",
          Written("python3 -c \"import zipfile\nwith zipfile.ZipFile('z.zip', 'w') as z:\n"
                  "  with z.open('f.txt', 'w', force_zip64=True) as e: e.write(b'hello zip64\\\\n')\""),
-         Fine, Fine, Fine, "", {"f.txt"}},
+         Fine,
+         Fine,
+         Fine,
+         "",
+         {"f.txt"}},
     };
     const std::vector<THostileArchive> Cut = Truncations();
     Rows.insert(Rows.end(), Cut.begin(), Cut.end());

@@ -132,7 +132,7 @@ with zipfile.ZipFile(target, 'w', method) as archive:
 
 struct TPeerArchive {
   const char* Title;
-  const char* Command;  // run by sh in the source folder; writes ../peer.zip
+  const char* Command;   // run by sh in the source folder; writes ../peer.zip
   bool DataDescriptors;  // every file entry has bit 3
   bool AsciiNamesOnly;
 };
@@ -200,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPeerArchive{"SevenZipDeflate", "7zz a -tzip -bso0 -bsp0 ../peer.zip tree", false, false},
         TPeerArchive{"SevenZipStored", "7zz a -tzip -mx0 -bso0 -bsp0 ../peer.zip tree", false, false},
         TPeerArchive{"BsdtarDeflate", "bsdtar --format zip -cf ../peer.zip tree", true, false},
-        TPeerArchive{"BsdtarStored", "bsdtar --format zip --options zip:compression=store -cf ../peer.zip tree", true, false}),
+        TPeerArchive{"BsdtarStored", "bsdtar --format zip --options zip:compression=store -cf ../peer.zip tree",
+                     true, false}),
     [](const ::testing::TestParamInfo<TPeerArchive>& Info) { return std::string(Info.param.Title); });
 
 // zip reading standard input streams one entry named "-", with a data descriptor.

@@ -87,7 +87,8 @@ TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
 
   const TProcessResult Tested = RunTool({"test", "--password-file", Dir.Path("right.txt").string(), Archive});
   EXPECT_EQ(Tested.ExitCode, 0) << Describe(Tested);
-  const TProcessResult Extracted = RunTool({"extract", "--password-file", Dir.Path("right.txt").string(), Archive, Dir.Path("out").string()});
+  const TProcessResult Extracted =
+      RunTool({"extract", "--password-file", Dir.Path("right.txt").string(), Archive, Dir.Path("out").string()});
   EXPECT_EQ(Extracted.ExitCode, 0) << Describe(Extracted);
   EXPECT_EQ(TreeDifference(Source, Dir.Path("out").string()), "");
 
@@ -99,7 +100,8 @@ TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
   ExpectFailureLines(Missing.Err, Encrypted, "password required", false);
 
   // Nothing of an entry that no password opens is written.
-  const TProcessResult Refused = RunTool({"extract", "--password-file", Dir.Path("wrong.txt").string(), Archive, Dir.Path("refused").string()});
+  const TProcessResult Refused = RunTool({"extract", "--password-file", Dir.Path("wrong.txt").string(), Archive,
+                                          Dir.Path("refused").string()});
   EXPECT_EQ(Refused.ExitCode, 1);
   for (const std::string& Path : TreeListing(Dir.Path("refused").string())) {
     EXPECT_EQ(std::find(Encrypted.begin(), Encrypted.end(), Path), Encrypted.end()) << Path;
@@ -113,14 +115,17 @@ INSTANTIATE_TEST_SUITE_P(
         TEncryptedPeer{"ZipStored", "zip -q -r -0 -e -P \"$PW\" ../peer.zip tree", true},
         // Streamed, with data descriptors: the check byte comes from the time.
         TEncryptedPeer{"ZipStreamed", "zip -q -r -e -P \"$PW\" - tree | cat > ../peer.zip", true},
-        TEncryptedPeer{"SevenZipZipCrypto", "7zz a -tzip -p\"$PW\" -mem=ZipCrypto -bso0 -bsp0 ../peer.zip tree", true},
+        TEncryptedPeer{"SevenZipZipCrypto", "7zz a -tzip -p\"$PW\" -mem=ZipCrypto -bso0 -bsp0 ../peer.zip tree",
+                       true},
         TEncryptedPeer{"SevenZipAes128", "7zz a -tzip -p\"$PW\" -mem=AES128 -bso0 -bsp0 ../peer.zip tree"},
-        TEncryptedPeer{"SevenZipAes192Stored", "7zz a -tzip -p\"$PW\" -mem=AES192 -mx0 -bso0 -bsp0 ../peer.zip tree"},
+        TEncryptedPeer{"SevenZipAes192Stored",
+                       "7zz a -tzip -p\"$PW\" -mem=AES192 -mx0 -bso0 -bsp0 ../peer.zip tree"},
         TEncryptedPeer{"SevenZipAes256", "7zz a -tzip -p\"$PW\" -mem=AES256 -bso0 -bsp0 ../peer.zip tree"},
-        TEncryptedPeer{"BsdtarTraditional",
-                       "bsdtar --format zip --options zip:encryption=traditional --passphrase \"$PW\" -cf ../peer.zip "
-                       "tree",
-                       true}),
+        TEncryptedPeer{
+            "BsdtarTraditional",
+            "bsdtar --format zip --options zip:encryption=traditional --passphrase \"$PW\" -cf ../peer.zip "
+            "tree",
+            true}),
     [](const ::testing::TestParamInfo<TEncryptedPeer>& Info) { return std::string(Info.param.Title); });
 
 struct TOurEncrypted {
@@ -137,13 +142,14 @@ TEST_P(OurEncryptedTest, SevenZipReadsItWithThePasswordOnly) {
   MakeSecretTree(Source);
   WriteFile(Dir.Path("right.txt").string(), Password + "\n");
   const std::string Archive = Dir.Path("ours.zip").string();
-  std::vector<std::string> Args{"create", "--encrypt", "--password-file", Dir.Path("right.txt").string(), Archive, "tree"};
+  std::vector<std::string> Args{"create", "--encrypt", "--password-file", Dir.Path("right.txt").string(),
+                                Archive,  "tree"};
   if (GetParam().Store) Args.push_back("--store");
   if (GetParam().ByAdd) {
     WriteFile(Source + "/first.txt", "first\n");
-    const TProcessResult Created = RunTool({"create", "--encrypt", "--password-file", Dir.Path("right.txt").string(), Archive,
-                                            "first.txt"},
-                                           {Source, {}});
+    const TProcessResult Created =
+        RunTool({"create", "--encrypt", "--password-file", Dir.Path("right.txt").string(), Archive, "first.txt"},
+                {Source, {}});
     ASSERT_EQ(Created.ExitCode, 0) << Created.Err;
     Args[0] = "add";
   }
@@ -152,7 +158,8 @@ TEST_P(OurEncryptedTest, SevenZipReadsItWithThePasswordOnly) {
 
   const TProcessResult Tested = RunProcess({"7zz", "t", "-p" + Password, Archive});
   EXPECT_NE(Tested.Out.find("Everything is Ok"), std::string::npos) << Describe(Tested);
-  const TProcessResult Extracted = RunProcess({"7zz", "x", "-p" + Password, "-bso0", "-bsp0", "-o" + Dir.Path("out").string(), Archive});
+  const TProcessResult Extracted =
+      RunProcess({"7zz", "x", "-p" + Password, "-bso0", "-bsp0", "-o" + Dir.Path("out").string(), Archive});
   EXPECT_EQ(Extracted.ExitCode, 0) << Describe(Extracted);
   EXPECT_EQ(TreeDifference(Source, Dir.Path("out").string()), "");
   const TProcessResult Wrong = RunProcess({"7zz", "t", "-pnot it", Archive});

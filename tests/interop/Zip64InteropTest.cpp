@@ -29,15 +29,16 @@ void ExpectTool(const std::vector<std::string>& Args, const TProcessOptions& Opt
 
 // How many entries Python's zipfile finds.
 std::string PeerCount(const std::string& Archive) {
-  const TProcessResult Result =
-      RunProcess({"python3", "-c", "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))", Archive});
+  const TProcessResult Result = RunProcess(
+      {"python3", "-c", "import sys, zipfile; print(len(zipfile.ZipFile(sys.argv[1]).namelist()))", Archive});
   return Result.Out.substr(0, Result.Out.find('\n'));
 }
 
 void ExpectPeersPass(const std::string& Archive) {
   ExpectRuns({"unzip", "-tq", Archive}, {}, "No errors detected");
   ExpectRuns({"7zz", "t", Archive}, {}, "Everything is Ok");
-  ExpectRuns({"python3", "-c", "import sys, zipfile; assert zipfile.ZipFile(sys.argv[1]).testzip() is None", Archive});
+  ExpectRuns({"python3", "-c", "import sys, zipfile; assert zipfile.ZipFile(sys.argv[1]).testzip() is None",
+              Archive});
 }
 
 // Python with its limits lowered puts every size, offset and count in ZIP64 records.
@@ -82,7 +83,8 @@ TEST(Zip64Interop, SeventyThousandEntriesBothWays) {
   EXPECT_EQ(ReadFile(Dir.Path("out/many/d69/t69999").string()), "69999");
   WriteFile(Dir.Path("extra.txt").string(), "extra");
   ExpectTool({"add", Dir.Path("seven.zip").string(), "extra.txt"}, {Dir.Path(), {}});
-  ExpectTool({"test", Dir.Path("seven.zip").string()}, {}, "No errors in " + std::to_string(std::stoi(Count) + 1) + " entries");
+  ExpectTool({"test", Dir.Path("seven.zip").string()}, {},
+             "No errors in " + std::to_string(std::stoi(Count) + 1) + " entries");
   ExpectPeersPass(Dir.Path("seven.zip").string());
 
   ExpectTool({"create", Dir.Path("ours.zip").string(), "many"}, {Dir.Path(), {}});
@@ -98,7 +100,8 @@ TEST(Zip64Interop, FiveGiBOfZerosBothWays) {
   ExpectTool({"create", Dir.Path("deflated.zip").string(), "zeros.bin", "after.txt"}, {Dir.Path(), {}});
   ExpectPeersPass(Dir.Path("deflated.zip").string());
   ExpectTool({"list", "--tsv", Dir.Path("deflated.zip").string()}, {}, "zeros.bin\t");
-  EXPECT_NE(RunTool({"list", "--tsv", Dir.Path("deflated.zip").string()}).Out.find("\t5368709120\t8\t"), std::string::npos);
+  EXPECT_NE(RunTool({"list", "--tsv", Dir.Path("deflated.zip").string()}).Out.find("\t5368709120\t8\t"),
+            std::string::npos);
 
   ExpectTool({"create", "--store", Dir.Path("stored.zip").string(), "zeros.bin", "after.txt"}, {Dir.Path(), {}});
   ExpectRuns({"unzip", "-tq", Dir.Path("stored.zip").string()}, {}, "No errors detected");

@@ -96,8 +96,10 @@ std::vector<TStreamCase> GoodStreams() {
   // 'a', then code 285 with 16 extra bits: a length of 3 + 40000 from one back.
   TBytes Run = BytesOf("a");
   Repeat(Run, 40003, 1);
-  Cases.push_back({"length 285", TBitWriter().Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(285).Bits(40000, 16)
-                                     .Code(0, 5).Fixed(256).Bytes(), Run});
+  Cases.push_back(
+      {"length 285",
+       TBitWriter().Bits(1, 1).Bits(1, 2).Fixed('a').Fixed(285).Bits(40000, 16).Code(0, 5).Fixed(256).Bytes(),
+       Run});
 
   // 70,000 bytes of history in two stored blocks, then distance 31 at 65,536 and 30 at 32,774.
   const TBytes First = MixedData(40000, 1);
@@ -106,11 +108,23 @@ std::vector<TStreamCase> GoodStreams() {
   Far.insert(Far.end(), Second.begin(), Second.end());
   Repeat(Far, 3, 65536);
   Repeat(Far, 10, 32774);
-  Cases.push_back({"distance 30 and 31", TBitWriter().Stored(First, false).Stored(Second, false)
-                                             .Bits(1, 1).Bits(1, 2)
-                                             .Fixed(285).Bits(0, 16).Code(31, 5).Bits(16383, 14)
-                                             .Fixed(264).Code(30, 5).Bits(5, 14)
-                                             .Fixed(256).Bytes(), Far});
+  Cases.push_back(
+      {"distance 30 and 31",
+       TBitWriter()
+           .Stored(First, false)
+           .Stored(Second, false)
+           .Bits(1, 1)
+           .Bits(1, 2)
+           .Fixed(285)
+           .Bits(0, 16)
+           .Code(31, 5)
+           .Bits(16383, 14)
+           .Fixed(264)
+           .Code(30, 5)
+           .Bits(5, 14)
+           .Fixed(256)
+           .Bytes(),
+       Far});
   return Cases;
 }
 
@@ -148,15 +162,40 @@ TEST(Deflate64, DamagedStreamsRaiseTheirMessage) {
        "invalid distance too far back"},
       {"literal code 286", TBitWriter().Bits(1, 1).Bits(1, 2).Fixed(286).Bits(0, 16).Bytes(),
        "invalid literal/length code"},
-      {"287 literal codes", TBitWriter().Bits(1, 1).Bits(2, 2).Bits(30, 5).Bits(0, 5).Bits(0, 4).Bits(0, 32).Bytes(),
+      {"287 literal codes",
+       TBitWriter().Bits(1, 1).Bits(2, 2).Bits(30, 5).Bits(0, 5).Bits(0, 4).Bits(0, 32).Bytes(),
        "too many length or distance symbols"},
       // Code lengths 1, 1 and 1: more codes of one bit than there is room for.
-      {"oversubscribed", TBitWriter().Bits(1, 1).Bits(2, 2).Bits(0, 5).Bits(0, 5).Bits(0, 4)
-                             .Bits(1, 3).Bits(1, 3).Bits(1, 3).Bits(0, 3).Bits(0, 32).Bytes(),
+      {"oversubscribed",
+       TBitWriter()
+           .Bits(1, 1)
+           .Bits(2, 2)
+           .Bits(0, 5)
+           .Bits(0, 5)
+           .Bits(0, 4)
+           .Bits(1, 3)
+           .Bits(1, 3)
+           .Bits(1, 3)
+           .Bits(0, 3)
+           .Bits(0, 32)
+           .Bytes(),
        "invalid code lengths set"},
       // Symbol 16 (repeat the last length) as the first length.
-      {"repeat first", TBitWriter().Bits(1, 1).Bits(2, 2).Bits(0, 5).Bits(0, 5).Bits(0, 4)
-                           .Bits(1, 3).Bits(0, 3).Bits(0, 3).Bits(1, 3).Code(1, 1).Bits(0, 2).Bits(0, 16).Bytes(),
+      {"repeat first",
+       TBitWriter()
+           .Bits(1, 1)
+           .Bits(2, 2)
+           .Bits(0, 5)
+           .Bits(0, 5)
+           .Bits(0, 4)
+           .Bits(1, 3)
+           .Bits(0, 3)
+           .Bits(0, 3)
+           .Bits(1, 3)
+           .Code(1, 1)
+           .Bits(0, 2)
+           .Bits(0, 16)
+           .Bytes(),
        "invalid bit length repeat"},
   };
   for (const auto& Case : Cases) {

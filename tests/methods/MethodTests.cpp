@@ -72,7 +72,10 @@ TEST_P(EveryMethod, RoundTripsThroughEachAddWithItsVersionNeeded) {
   const TMethodCase& Case = GetParam();
   TTempFolder Temp;
   const std::vector<std::pair<std::string, TBytes>> Files = {
-      {"empty", {}}, {"small", BytesOf("small data")}, {"mixed", MixedData(300000)}, {"large", MixedData(9 << 20, 5)}};
+      {"empty", {}},
+      {"small", BytesOf("small data")},
+      {"mixed", MixedData(300000)},
+      {"large", MixedData(9 << 20, 5)}};
   for (const auto& [Name, Data] : Files) WriteFileBytes(Temp.Path("src") / Name, Data);
   for (const int Threads : {1, 4}) {
     SCOPED_TRACE(Threads);
@@ -80,7 +83,8 @@ TEST_P(EveryMethod, RoundTripsThroughEachAddWithItsVersionNeeded) {
       Zip.Add(BytesOf("by bytes"), u"bytes", Case.Method);
       std::vector<TAddItem> Items;
       for (const auto& [Name, Data] : Files)
-        Items.push_back(Zip.FileItem(FromNativePath((Temp.Path("src") / Name).string()), FromNativePath(Name), Case.Method));
+        Items.push_back(Zip.FileItem(FromNativePath((Temp.Path("src") / Name).string()), FromNativePath(Name),
+                                     Case.Method));
       TAddOptions Options;
       Options.Threads = Threads;
       Zip.Add(Items, Options);
@@ -119,8 +123,10 @@ TEST_P(EveryMethod, TakesItsOwnLevelsAndRefusesOthersBeforeWriting) {
     EXPECT_EQ(AddAt(Level, 4), OneThread);
     EXPECT_EQ(ReadEntry(OneThread, u"data"), Data);
   }
-  const std::optional<int> Beyond = Case.MaxLevel ? std::optional<int>(*Case.MaxLevel + 1) : std::optional<int>(1);
-  for (const std::optional<int> Level : {Beyond, Case.MinLevel ? std::optional<int>(*Case.MinLevel - 1) : Beyond}) {
+  const std::optional<int> Beyond = Case.MaxLevel ? std::optional<int>(*Case.MaxLevel + 1)
+                                                  : std::optional<int>(1);
+  for (const std::optional<int> Level :
+       {Beyond, Case.MinLevel ? std::optional<int>(*Case.MinLevel - 1) : Beyond}) {
     TMemoryStream Stream;
     TZipFile Zip;
     Zip.Open(Stream, zmWrite);
@@ -205,8 +211,8 @@ TEST(MethodsBombs, WriteNothingPastTheDeclaredSize) {
       ExpectError<EZipException>([&] { Zip.Extract(0, Temp("out")); }, "Size mismatch in entry bad");
       EXPECT_FALSE(fs::exists(Temp.Path("out/bad"))) << "nothing of a bomb is left";
       // The reading stops one byte past the declared size, whatever the method makes.
-      ExpectError<EZipException>([&] { Zip.Test(0); },
-                                 "size mismatch (archive says " + std::to_string(Declared) + " bytes, data gives more)");
+      ExpectError<EZipException>([&] { Zip.Test(0); }, "size mismatch (archive says " + std::to_string(Declared) +
+                                                           " bytes, data gives more)");
     }
   }
 }

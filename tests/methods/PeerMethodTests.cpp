@@ -81,19 +81,20 @@ TEST_P(PeerMethodArchives, AreReadToIdenticalBytes) {
 std::string PythonWriting(const std::string& Method) {
   return "python3 -c 'import sys,zipfile,os\n"
          "with zipfile.ZipFile(sys.argv[1], \"w\", getattr(zipfile, sys.argv[2])) as z:\n"
-         "  [z.write(f) for f in os.listdir(\".\")]' \"$ZIP\" " + Method;
+         "  [z.write(f) for f in os.listdir(\".\")]' \"$ZIP\" " +
+         Method;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, PeerMethodArchives,
-    ::testing::Values(TPeerCase{"zip_bzip2", "zip", "zip -q -Z bzip2 \"$ZIP\" *", 12},
-                      TPeerCase{"python_bzip2", "python3", PythonWriting("ZIP_BZIP2"), 12},
-                      TPeerCase{"python_lzma", "python3", PythonWriting("ZIP_LZMA"), 14},
-                      TPeerCase{"sevenzip_bzip2", "7zz", "7zz a -bd -tzip -mm=BZip2 \"$ZIP\" . >/dev/null", 12},
-                      TPeerCase{"sevenzip_lzma", "7zz", "7zz a -bd -tzip -mm=LZMA \"$ZIP\" . >/dev/null", 14},
-                      TPeerCase{"sevenzip_xz", "7zz", "7zz a -bd -tzip -mm=XZ \"$ZIP\" . >/dev/null", 95},
-                      TPeerCase{"sevenzip_deflate64", "7zz",
-                                "7zz a -bd -tzip -mm=Deflate64 -mx=9 \"$ZIP\" . >/dev/null", 9}),
+    ::testing::Values(
+        TPeerCase{"zip_bzip2", "zip", "zip -q -Z bzip2 \"$ZIP\" *", 12},
+        TPeerCase{"python_bzip2", "python3", PythonWriting("ZIP_BZIP2"), 12},
+        TPeerCase{"python_lzma", "python3", PythonWriting("ZIP_LZMA"), 14},
+        TPeerCase{"sevenzip_bzip2", "7zz", "7zz a -bd -tzip -mm=BZip2 \"$ZIP\" . >/dev/null", 12},
+        TPeerCase{"sevenzip_lzma", "7zz", "7zz a -bd -tzip -mm=LZMA \"$ZIP\" . >/dev/null", 14},
+        TPeerCase{"sevenzip_xz", "7zz", "7zz a -bd -tzip -mm=XZ \"$ZIP\" . >/dev/null", 95},
+        TPeerCase{"sevenzip_deflate64", "7zz", "7zz a -bd -tzip -mm=Deflate64 -mx=9 \"$ZIP\" . >/dev/null", 9}),
     [](const auto& Info) { return std::string(Info.param.Case); });
 
 struct TPeerReader {
@@ -119,7 +120,8 @@ TEST_P(PeersRead, WhatIsWrittenHere) {
     std::vector<TAddItem> Items;
     for (const auto& [Name, Data] : SourceFiles()) {
       if (Data.empty() && !Peer.WithEmpty) continue;
-      Items.push_back(Zip.FileItem(FromNativePath((Temp.Path("src") / Name).string()), FromNativePath(Name), Peer.Method));
+      Items.push_back(Zip.FileItem(FromNativePath((Temp.Path("src") / Name).string()), FromNativePath(Name),
+                                   Peer.Method));
     }
     TAddOptions Options;
     Options.Threads = 4;
@@ -132,13 +134,14 @@ TEST_P(PeersRead, WhatIsWrittenHere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Peers, PeersRead,
-    ::testing::Values(TPeerReader{"unzip_bzip2", "unzip", "unzip -tq \"$ZIP\"", 12},
-                      TPeerReader{"python_bzip2", "python3",
-                                  "python3 -c 'import sys,zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None' "
-                                  "\"$ZIP\"",
-                                  12},
-                      TPeerReader{"sevenzip_bzip2", "7zz", "7zz t \"$ZIP\" >/dev/null", 12},
-                      TPeerReader{"sevenzip_xz", "7zz", "7zz t \"$ZIP\" >/dev/null", 95, false}),
+    ::testing::Values(
+        TPeerReader{"unzip_bzip2", "unzip", "unzip -tq \"$ZIP\"", 12},
+        TPeerReader{"python_bzip2", "python3",
+                    "python3 -c 'import sys,zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None' "
+                    "\"$ZIP\"",
+                    12},
+        TPeerReader{"sevenzip_bzip2", "7zz", "7zz t \"$ZIP\" >/dev/null", 12},
+        TPeerReader{"sevenzip_xz", "7zz", "7zz t \"$ZIP\" >/dev/null", 95, false}),
     [](const auto& Info) { return std::string(Info.param.Case); });
 
 }  // namespace

@@ -41,17 +41,17 @@ TEST_P(ExtractModes, KeepReadWriteAndExecuteOnly) {
   EXPECT_EQ(PermissionsOf(Temp.Path("out/f")), Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExtractModes,
-                         ::testing::Values(TModeCase{"Executable", MadeOnUnix, 0100755, 0755},
-                                           TModeCase{"SetUserId", MadeOnUnix, 0104755, 0755},
-                                           TModeCase{"SetGroupId", MadeOnUnix, 0102775, 0775},
-                                           TModeCase{"Sticky", MadeOnUnix, 0101777, 0777},
-                                           TModeCase{"ReadOnlyStaysWritableByItsOwner", MadeOnUnix, 0100444, 0644},
-                                           TModeCase{"NoBitsAtAll", MadeOnUnix, 0100000, 0600},
-                                           TModeCase{"TypeBitsOnlyFromAnotherWriter", MadeOnUnix, 0000750, 0750},
-                                           TModeCase{"MsDosEntryGetsTheDefault", MadeOnMsDos, 0100700, 0},
-                                           TModeCase{"UnixWithoutAMode", MadeOnUnix, 0, 0}),
-                         [](const auto& Info) { return std::string(Info.param.Title); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtractModes,
+    ::testing::Values(
+        TModeCase{"Executable", MadeOnUnix, 0100755, 0755}, TModeCase{"SetUserId", MadeOnUnix, 0104755, 0755},
+        TModeCase{"SetGroupId", MadeOnUnix, 0102775, 0775}, TModeCase{"Sticky", MadeOnUnix, 0101777, 0777},
+        TModeCase{"ReadOnlyStaysWritableByItsOwner", MadeOnUnix, 0100444, 0644},
+        TModeCase{"NoBitsAtAll", MadeOnUnix, 0100000, 0600},
+        TModeCase{"TypeBitsOnlyFromAnotherWriter", MadeOnUnix, 0000750, 0750},
+        TModeCase{"MsDosEntryGetsTheDefault", MadeOnMsDos, 0100700, 0},
+        TModeCase{"UnixWithoutAMode", MadeOnUnix, 0, 0}),
+    [](const auto& Info) { return std::string(Info.param.Title); });
 
 TEST(ExtractTimes, FilesAndFoldersGetTheirModificationTime) {
   TTempFolder Temp;
@@ -110,13 +110,22 @@ TEST_P(Backslashes, SeparateOnlyInMsDosNamesWithoutSlash) {
   }
   ExtractAll(Temp, Entries);
   EXPECT_EQ(FilesBelow(Temp.Path("out")), GetParam().Files);
-  for (const std::string& Folder : GetParam().Folders) EXPECT_TRUE(fs::is_directory(Temp.Path("out/" + Folder))) << Folder;
+  for (const std::string& Folder : GetParam().Folders)
+    EXPECT_TRUE(fs::is_directory(Temp.Path("out/" + Folder))) << Folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Backslashes,
-    ::testing::Values(TBackslashCase{"MsDos", MadeOnMsDos, {"a\\b\\c.txt", "d\\e\\", "top.txt"}, {"a/b/c.txt", "top.txt"}, {"a/b", "d/e"}},
-                      TBackslashCase{"MsDosWithSlashKeepsInnerBackslashes", MadeOnMsDos, {"a/b\\c.txt", "f/g\\"}, {"a/b\\c.txt"}, {"a", "f/g"}},
+    ::testing::Values(TBackslashCase{"MsDos",
+                                     MadeOnMsDos,
+                                     {"a\\b\\c.txt", "d\\e\\", "top.txt"},
+                                     {"a/b/c.txt", "top.txt"},
+                                     {"a/b", "d/e"}},
+                      TBackslashCase{"MsDosWithSlashKeepsInnerBackslashes",
+                                     MadeOnMsDos,
+                                     {"a/b\\c.txt", "f/g\\"},
+                                     {"a/b\\c.txt"},
+                                     {"a", "f/g"}},
                       TBackslashCase{"Unix", MadeOnUnix, {"a\\b\\c.txt", "d\\"}, {"a\\b\\c.txt", "d\\"}, {}},
                       TBackslashCase{"OtherHost", 0x0B14, {"a\\b.txt"}, {"a\\b.txt"}, {}}),
     [](const auto& Info) { return std::string(Info.param.Title); });

@@ -16,9 +16,9 @@ struct TLinkCase {
   // Below the scratch folder before extracting: a link at out/Planted pointing to PlantedTarget.
   std::string Planted;
   std::string PlantedTarget;
-  std::vector<std::string> Failures;                          // each failing entry's message, in order
-  std::vector<std::pair<std::string, std::string>> Links;     // links made below out, and their targets
-  std::vector<std::string> Files;  // files and links below out
+  std::vector<std::string> Failures;                       // each failing entry's message, in order
+  std::vector<std::pair<std::string, std::string>> Links;  // links made below out, and their targets
+  std::vector<std::string> Files;                          // files and links below out
 };
 
 void PrintTo(const TLinkCase& Case, std::ostream* Out) { *Out << Case.Title; }
@@ -27,7 +27,8 @@ void PrintTo(const TLinkCase& Case, std::ostream* Out) { *Out << Case.Title; }
 std::vector<std::string> ItemsBelow(const fs::path& Folder) {
   std::vector<std::string> Items;
   for (const auto& Item : fs::recursive_directory_iterator(Folder)) {
-    if (!fs::is_directory(Item.symlink_status())) Items.push_back(Item.path().lexically_relative(Folder).string());
+    if (!fs::is_directory(Item.symlink_status()))
+      Items.push_back(Item.path().lexically_relative(Folder).string());
   }
   std::sort(Items.begin(), Items.end());
   return Items;
@@ -53,7 +54,8 @@ TEST_P(LinkEntries, StayInsideTheTargetFolder) {
 
   std::vector<std::string> Expected;
   for (std::string Message : Case.Failures) {
-    if (const size_t At = Message.find("OUT"); At != std::string::npos) Message.replace(At, 3, Temp.Path("out").string());
+    if (const size_t At = Message.find("OUT"); At != std::string::npos)
+      Message.replace(At, 3, Temp.Path("out").string());
     Expected.push_back(Message);
   }
   EXPECT_EQ(Failures, Expected);
@@ -79,7 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
         TLinkCase{"Inside",
                   {UnixEntry("sub/t.txt", "t", 0100644), LinkEntry("sub/same", "t.txt"),
                    LinkEntry("sub/back", "../sub/t.txt"), LinkEntry("top", "sub/t.txt"), LinkEntry("here", ".")},
-                  "", "", {},
+                  "",
+                  "",
+                  {},
                   {{"sub/same", "t.txt"}, {"sub/back", "../sub/t.txt"}, {"top", "sub/t.txt"}, {"here", "."}},
                   {"here", "sub/back", "sub/same", "sub/t.txt", "top"}},
         TLinkCase{"Absolute", {LinkEntry("abs", "/etc/passwd")}, "", "", {Leaves("abs")}, {}, {}},
@@ -89,27 +93,48 @@ INSTANTIATE_TEST_SUITE_P(
         // "a/b" is a link to "..", which stays inside; through it, "a/b/../x" would not.
         TLinkCase{"ClimbingThroughALink",
                   {LinkEntry("a/b", ".."), LinkEntry("c", "a/b/../outside")},
-                  "", "", {Leaves("c")}, {{"a/b", ".."}}, {"a/b"}},
+                  "",
+                  "",
+                  {Leaves("c")},
+                  {{"a/b", ".."}},
+                  {"a/b"}},
         TLinkCase{"EmptyTarget", {LinkEntry("e", "")}, "", "", {Leaves("e")}, {}, {}},
         TLinkCase{"Chain",
                   {LinkEntry("l1", "l2"), LinkEntry("l2", "../outside")},
-                  "", "", {Leaves("l2")}, {{"l1", "l2"}}, {"l1"}},
+                  "",
+                  "",
+                  {Leaves("l2")},
+                  {{"l1", "l2"}},
+                  {"l1"}},
         TLinkCase{"EntryBelowALinkItMade",
                   {UnixEntry("sub/", "", 040755), LinkEntry("l", "sub"), UnixEntry("l/x.txt", "evil", 0100644)},
-                  "", "", {"Cannot write below \"OUT/l\". It is a symbolic link, which is never followed"},
-                  {{"l", "sub"}}, {"l"}},
+                  "",
+                  "",
+                  {"Cannot write below \"OUT/l\". It is a symbolic link, which is never followed"},
+                  {{"l", "sub"}},
+                  {"l"}},
         TLinkCase{"EntryBelowAPlantedLink",
                   {UnixEntry("planted/x.txt", "evil", 0100644), UnixEntry("planted/deep/y.txt", "evil", 0100644)},
-                  "planted", "../outside",
+                  "planted",
+                  "../outside",
                   {"Cannot write below \"OUT/planted\". It is a symbolic link, which is never followed",
                    "Cannot write below \"OUT/planted\". It is a symbolic link, which is never followed"},
-                  {{"planted", "../outside"}}, {"planted"}},
+                  {{"planted", "../outside"}},
+                  {"planted"}},
         TLinkCase{"LinkReplacesAPlantedLink",
                   {LinkEntry("planted", "inside.txt"), UnixEntry("inside.txt", "fine", 0100644)},
-                  "planted", "../outside/keep.txt", {}, {{"planted", "inside.txt"}}, {"inside.txt", "planted"}},
+                  "planted",
+                  "../outside/keep.txt",
+                  {},
+                  {{"planted", "inside.txt"}},
+                  {"inside.txt", "planted"}},
         TLinkCase{"FileReplacesAPlantedLink",
                   {UnixEntry("planted", "fine", 0100644)},
-                  "planted", "../outside/keep.txt", {}, {}, {"planted"}}),
+                  "planted",
+                  "../outside/keep.txt",
+                  {},
+                  {},
+                  {"planted"}}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
 }  // namespace

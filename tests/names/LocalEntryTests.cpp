@@ -107,7 +107,8 @@ TEST(LocalEntries, WhatCannotBeLookedAtFailsWhenItIsAdded) {
   Zip.Open(Temp("a.zip"), zmWrite);
   const TAddItem Item = LocalFileItem(Temp("missing"), u"missing", MethodDeflate);
   ExpectError<EFOpenError>([&] { Zip.Add(std::vector<TAddItem>{Item}); },
-                           "Cannot open file \"" + Temp.Path("missing").string() + "\". No such file or directory");
+                           "Cannot open file \"" + Temp.Path("missing").string() +
+                               "\". No such file or directory");
   Zip.Close();
 }
 

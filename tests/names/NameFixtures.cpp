@@ -72,7 +72,9 @@ TRawEntry UnixEntry(const std::string& Name, const std::string& Data, uint32_t M
   return Entry;
 }
 
-TRawEntry LinkEntry(const std::string& Name, const std::string& Target) { return UnixEntry(Name, Target, 0120777); }
+TRawEntry LinkEntry(const std::string& Name, const std::string& Target) {
+  return UnixEntry(Name, Target, 0120777);
+}
 
 uint32_t PermissionsOf(const std::filesystem::path& Path) { return StatOf(Path).st_mode & 07777; }
 

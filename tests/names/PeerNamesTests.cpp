@@ -10,16 +10,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* NonAscii = "caf\xC3\xA9-\xC3\xB1-\xE6\x97\xA5\xE6\x9C\xAC.txt";
-constexpr const char* Folder = "vac\xC3\xAD" "a";
+constexpr const char* Folder =
+    "vac\xC3\xAD"
+    "a";
 constexpr int64_t Seconds = 1600000000;  // 2020-09-13 12:26:40 UTC
 
 // src/ holds NonAscii, Folder/inner.txt, run.sh (0755) and link -> run.sh, all at Seconds.
 void MakeSources(const TTempFolder& Temp) {
-  const std::string Script = "mkdir -p src/" + std::string(Folder) +
-                             " && printf x > src/" + NonAscii + " && printf y > src/" + Folder +
-                             "/inner.txt && printf '#!/bin/sh\\n' > src/run.sh && chmod 755 src/run.sh" +
-                             " && ln -s run.sh src/link && find src -exec touch -h -d @" + std::to_string(Seconds) +
-                             " {} +";
+  const std::string Script =
+      "mkdir -p src/" + std::string(Folder) + " && printf x > src/" + NonAscii + " && printf y > src/" + Folder +
+      "/inner.txt && printf '#!/bin/sh\\n' > src/run.sh && chmod 755 src/run.sh" +
+      " && ln -s run.sh src/link && find src -exec touch -h -d @" + std::to_string(Seconds) + " {} +";
   const TProcessResult Made = RunShellIn(Temp.Path(), Script);
   ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
 }
@@ -68,11 +69,13 @@ INSTANTIATE_TEST_SUITE_P(Peers, PeerArchives,
 TEST(PeerNames, PythonModesLoseTheirSetIdBits) {
   if (!HasTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TTempFolder Temp;
-  RunIn(Temp, "python3 -c \"import zipfile\n"
-            "with zipfile.ZipFile('p.zip', 'w') as z:\n"
-            "  for name, mode in (('suid', 0o104755), ('plain', 0o100640), ('sticky', 0o101777)):\n"
-            "    i = zipfile.ZipInfo(name, (2021, 2, 3, 4, 5, 6)); i.create_system = 3; i.external_attr = mode << 16\n"
-            "    z.writestr(i, name)\"");
+  RunIn(
+      Temp,
+      "python3 -c \"import zipfile\n"
+      "with zipfile.ZipFile('p.zip', 'w') as z:\n"
+      "  for name, mode in (('suid', 0o104755), ('plain', 0o100640), ('sticky', 0o101777)):\n"
+      "    i = zipfile.ZipInfo(name, (2021, 2, 3, 4, 5, 6)); i.create_system = 3; i.external_attr = mode << 16\n"
+      "    z.writestr(i, name)\"");
   ExtractHere(Temp, "p.zip");
   EXPECT_EQ(PermissionsOf(Temp.Path("out/suid")), 0755u);
   EXPECT_EQ(PermissionsOf(Temp.Path("out/plain")), 0640u);
@@ -104,8 +107,9 @@ TEST_P(OurArchives, ComeOutOfThePeerAsTheyWent) {
   if (!HasTool(Tool)) GTEST_SKIP() << Tool << " is not installed";
   TTempFolder Temp;
   MakeSources(Temp);
-  const TProcessResult Create = RunToolIn(Temp.Path() / "src", "create --symlinks ../ours.zip " + std::string(NonAscii) + " " +
-                                                           Folder + " run.sh link");
+  const TProcessResult Create =
+      RunToolIn(Temp.Path() / "src",
+                "create --symlinks ../ours.zip " + std::string(NonAscii) + " " + Folder + " run.sh link");
   ASSERT_EQ(Create.ExitCode, 0) << (Create.Out + Create.Err);
   RunIn(Temp, std::string("mkdir out && cd out && ") + Command);
   ExpectSources(Temp.Path("out"), std::string(Tool) != "7zz");
@@ -121,15 +125,20 @@ TEST(PeerNames, PythonReadsOurNamesModesAndTimes) {
   if (!HasTool("python3")) GTEST_SKIP() << "python3 is not installed";
   TTempFolder Temp;
   MakeSources(Temp);
-  ASSERT_EQ(RunToolIn(Temp.Path() / "src", "create --symlinks ../ours.zip run.sh link " + std::string(NonAscii)).ExitCode, 0);
-  const TProcessResult Python = RunShellIn(Temp.Path(),
-                           "python3 -c \"import zipfile, time\n"
-                           "for i in zipfile.ZipFile('ours.zip').infolist():\n"
-                           "  print(i.filename, oct(i.external_attr >> 16), i.create_system, i.date_time == "
-                           "time.localtime(" + std::to_string(Seconds) + ")[:6])\"");
+  ASSERT_EQ(RunToolIn(Temp.Path() / "src", "create --symlinks ../ours.zip run.sh link " + std::string(NonAscii))
+                .ExitCode,
+            0);
+  const TProcessResult Python =
+      RunShellIn(Temp.Path(),
+                 "python3 -c \"import zipfile, time\n"
+                 "for i in zipfile.ZipFile('ours.zip').infolist():\n"
+                 "  print(i.filename, oct(i.external_attr >> 16), i.create_system, i.date_time == "
+                 "time.localtime(" +
+                     std::to_string(Seconds) + ")[:6])\"");
   ASSERT_EQ(Python.ExitCode, 0) << Describe(Python);
   const std::string& Output = Python.Out;
-  EXPECT_EQ(Output, "run.sh 0o100755 3 True\nlink 0o120777 3 True\n" + std::string(NonAscii) + " 0o100644 3 True\n");
+  EXPECT_EQ(Output,
+            "run.sh 0o100755 3 True\nlink 0o120777 3 True\n" + std::string(NonAscii) + " 0o100644 3 True\n");
 }
 
 }  // namespace

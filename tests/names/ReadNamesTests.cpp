@@ -45,7 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReadNames,
     ::testing::Values(
         TNameCase{"UnixUtf8WithoutBit11", MadeOnUnix, 0, NonAscii, {}, u"café-ñ-日本.txt"},
-        TNameCase{"UnixFolder", MadeOnUnix, 0, "vac\xC3\xAD" "a/", {}, u"vacía/"},
+        TNameCase{"UnixFolder",
+                  MadeOnUnix,
+                  0,
+                  "vac\xC3\xAD"
+                  "a/",
+                  {},
+                  u"vacía/"},
         TNameCase{"UnixStrayBytesKept", MadeOnUnix, 0, "caf\xE9.txt", {}, u"caf\xDCE9.txt"},
         TNameCase{"MsDosCodePage437", MadeOnMsDos, 0, NonAscii, {}, u"caf├⌐-├▒-µùÑµ£¼.txt"},
         TNameCase{"Bit11FromMsDos", MadeOnMsDos, 0x0800, NonAscii, {}, u"café-ñ-日本.txt"},
@@ -150,7 +156,8 @@ TEST(ListTimes, TheToolShowsTheExtendedTimestampAsLocalTime) {
   ::localtime_r(&Seconds, &Local);
   char Expected[32];
   std::strftime(Expected, sizeof Expected, "%Y-%m-%d %H:%M:%S", &Local);
-  EXPECT_NE((List.Out + List.Err).find(std::string("\t") + Expected + "\t"), std::string::npos) << (List.Out + List.Err);
+  EXPECT_NE((List.Out + List.Err).find(std::string("\t") + Expected + "\t"), std::string::npos)
+      << (List.Out + List.Err);
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ namespace {
 // Fills blocks with a running count so that order and bounds show in what comes out.
 std::vector<uint8_t> PassThrough(size_t BlockSize, size_t Total) {
   std::vector<uint8_t> Out;
-  TBlockPipe Pipe([&](const uint8_t* Data, size_t Count) { Out.insert(Out.end(), Data, Data + Count); }, BlockSize);
+  TBlockPipe Pipe([&](const uint8_t* Data, size_t Count) { Out.insert(Out.end(), Data, Data + Count); },
+                  BlockSize);
   for (size_t Done = 0; Done < Total;) {
     const size_t Count = std::min(Pipe.BlockSize(), Total - Done);
     for (size_t I = 0; I < Count; ++I) Pipe.Block()[I] = static_cast<uint8_t>((Done + I) % 251);

@@ -60,7 +60,7 @@ TEST(FileDateTest, ValidatesTheCalendar) {
       {Pack(1981, 2, 29, 0, 0, 0), false},
       {Pack(2011, 4, 31, 0, 0, 0), false},
       {Pack(2011, 12, 31, 23, 59, 29), true},
-      {0, false},                          // month 0
+      {0, false},  // month 0
       {Pack(2011, 13, 1, 0, 0, 0), false},
       {Pack(2011, 1, 0, 0, 0, 0), false},
       {Pack(2011, 1, 1, 24, 0, 0), false},

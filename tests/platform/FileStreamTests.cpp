@@ -158,8 +158,7 @@ TEST_F(FileStreamTest, ANameWithANulIsRefusedRatherThanCutShort) {
 
 TEST_F(FileStreamTest, AnUnknownModeIsRefused) {
   WriteFile("a", "x");
-  ExpectError<EArgumentOutOfRange>([&] { TFileStream Stream(Temp("a"), 0x0001); },
-                                   "Argument out of range");
+  ExpectError<EArgumentOutOfRange>([&] { TFileStream Stream(Temp("a"), 0x0001); }, "Argument out of range");
 }
 
 class HeldFileTest : public FileStreamTest,
@@ -205,8 +204,10 @@ TEST_F(FileStreamTest, SharedReadersHoldAFileTogetherAndKeepOthersOut) {
     TFileStream Second(Temp("shared.bin"), Shared);
     uint8_t Byte = 0;
     EXPECT_EQ(Second.Read(&Byte, 1), 1);
-    ExpectError<EFOpenError>([&] { TFileStream Writer(Temp("shared.bin"), fmOpenReadWrite); }, "Cannot open file " + Reason);
-    ExpectError<EFCreateError>([&] { TFileStream Writer(Temp("shared.bin"), fmCreate); }, "Cannot create file " + Reason);
+    ExpectError<EFOpenError>([&] { TFileStream Writer(Temp("shared.bin"), fmOpenReadWrite); },
+                             "Cannot open file " + Reason);
+    ExpectError<EFCreateError>([&] { TFileStream Writer(Temp("shared.bin"), fmCreate); },
+                               "Cannot create file " + Reason);
   }
   TFileStream Writer(Temp("shared.bin"), fmOpenReadWrite);
   ExpectError<EFOpenError>([&] { TFileStream Reader(Temp("shared.bin"), Shared); }, "Cannot open file " + Reason);

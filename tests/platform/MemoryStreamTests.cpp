@@ -22,15 +22,12 @@ struct TMemoryKind {
 };
 
 const TMemoryKind Kinds[] = {
-    {"TMemoryStream", [](TBytes& Storage) -> std::unique_ptr<TStream> {
-       return std::make_unique<TMemoryStream>(Storage);
-     }},
-    {"TBytesStream", [](TBytes& Storage) -> std::unique_ptr<TStream> {
-       return std::make_unique<TBytesStream>(Storage);
-     }},
-    {"TReadOnlyBytesStream", [](TBytes& Storage) -> std::unique_ptr<TStream> {
-       return std::make_unique<TReadOnlyBytesStream>(Storage);
-     }},
+    {"TMemoryStream",
+     [](TBytes& Storage) -> std::unique_ptr<TStream> { return std::make_unique<TMemoryStream>(Storage); }},
+    {"TBytesStream",
+     [](TBytes& Storage) -> std::unique_ptr<TStream> { return std::make_unique<TBytesStream>(Storage); }},
+    {"TReadOnlyBytesStream",
+     [](TBytes& Storage) -> std::unique_ptr<TStream> { return std::make_unique<TReadOnlyBytesStream>(Storage); }},
 };
 
 class MemoryKindTest : public testing::TestWithParam<TMemoryKind> {
@@ -39,8 +36,9 @@ protected:
   std::unique_ptr<TStream> Stream = GetParam().Make(Storage);
 };
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MemoryKindTest, testing::ValuesIn(Kinds),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, MemoryKindTest, testing::ValuesIn(Kinds), [](const auto& Info) {
+  return std::string(Info.param.Name);
+});
 
 TEST_P(MemoryKindTest, ReadsUpToTheEndThenNothing) {
   uint8_t Buffer[8] = {};
@@ -59,8 +57,8 @@ struct TSeekCase {
 
 TEST_P(MemoryKindTest, SeeksFromEachOrigin) {
   const TSeekCase Cases[] = {
-      {3, soBeginning, 3}, {0, soCurrent, 4},  {2, soCurrent, 6},  {-4, soCurrent, 0},
-      {0, soEnd, 10},      {-10, soEnd, 0},    {5, soEnd, 15},     {1000, soBeginning, 1000},
+      {3, soBeginning, 3}, {0, soCurrent, 4}, {2, soCurrent, 6}, {-4, soCurrent, 0},
+      {0, soEnd, 10},      {-10, soEnd, 0},   {5, soEnd, 15},    {1000, soBeginning, 1000},
   };
   for (const TSeekCase& Case : Cases) {
     Stream->SetPosition(4);
@@ -87,8 +85,7 @@ TEST_P(MemoryKindTest, RefusesASeekBeforeTheStartAndStaysPut) {
   };
   for (const TSeekCase& Case : Cases) {
     Stream->SetPosition(4);
-    ExpectError<EStreamError>([&] { Stream->Seek(Case.Offset, Case.Origin); },
-                              "Invalid stream position");
+    ExpectError<EStreamError>([&] { Stream->Seek(Case.Offset, Case.Origin); }, "Invalid stream position");
     EXPECT_EQ(Stream->Position(), 4);
   }
 }

@@ -27,9 +27,14 @@ struct TSplitCase {
 
 TEST(PathsTest, SplitsAtTheLastSeparator) {
   const TSplitCase Cases[] = {
-      {u"a/b/c.txt", u"a/b/", u"c.txt"}, {u"c.txt", u"", u"c.txt"}, {u"a/b/", u"a/b/", u""},
-      {u"/", u"/", u""},                 {u"/x", u"/", u"x"},        {u"", u"", u""},
-      {u"a//b", u"a//", u"b"},           {u"dir\\x", u"", u"dir\\x"},  // not a separator here
+      {u"a/b/c.txt", u"a/b/", u"c.txt"},
+      {u"c.txt", u"", u"c.txt"},
+      {u"a/b/", u"a/b/", u""},
+      {u"/", u"/", u""},
+      {u"/x", u"/", u"x"},
+      {u"", u"", u""},
+      {u"a//b", u"a//", u"b"},
+      {u"dir\\x", u"", u"dir\\x"},  // not a separator here
   };
   for (const TSplitCase& Case : Cases) {
     EXPECT_EQ(ExtractFilePath(Case.Path), Case.FilePath) << ToNativePath(Case.Path);
@@ -43,9 +48,9 @@ struct TCombineCase {
 
 TEST(PathsTest, CombinesWithOneSeparator) {
   const TCombineCase Cases[] = {
-      {u"a", u"b", u"a/b"},  {u"a/", u"b", u"a/b"},    {u"", u"b", u"b"},     {u"a", u"", u"a"},
-      {u"/", u"b", u"/b"},   {u"a//", u"b", u"a//b"},  {u"a", u"b/c", u"a/b/c"},
-      {u"a", u"/b", u"a//b"},  // joined as given: no name replaces the folder
+      {u"a", u"b", u"a/b"},     {u"a/", u"b", u"a/b"},  {u"", u"b", u"b"},
+      {u"a", u"", u"a"},        {u"/", u"b", u"/b"},    {u"a//", u"b", u"a//b"},
+      {u"a", u"b/c", u"a/b/c"}, {u"a", u"/b", u"a//b"},  // joined as given: no name replaces the folder
   };
   for (const TCombineCase& Case : Cases) {
     EXPECT_EQ(CombinePath(Case.Path, Case.Name), Case.Expected);
@@ -108,7 +113,10 @@ TEST_F(FolderTest, ExistenceTellsFilesFromFolders) {
     const char* Name;
     bool IsFile, IsFolder;
   } const Cases[] = {
-      {"file", true, false}, {"dir", false, true}, {"dirlink", false, true}, {"missing", false, false},
+      {"file", true, false},
+      {"dir", false, true},
+      {"dirlink", false, true},
+      {"missing", false, false},
   };
   for (const TCase& Case : Cases) {
     EXPECT_EQ(FileExists(Temp(Case.Name)), Case.IsFile) << Case.Name;
@@ -136,8 +144,8 @@ class TreeTest : public FolderTest {
 protected:
   void SetUp() override {
     for (const char* Dir : {"tree", "tree/a", "tree/a/sub", "tree/empty"}) fs::create_directory(Temp.Path(Dir));
-    for (const char* File : {"tree/b.txt", "tree/B.txt", "tree/.hidden", "tree/caf\xC3\xA9.txt",
-                             "tree/a/z.txt", "tree/a/sub/deep.txt"}) {
+    for (const char* File : {"tree/b.txt", "tree/B.txt", "tree/.hidden", "tree/caf\xC3\xA9.txt", "tree/a/z.txt",
+                             "tree/a/sub/deep.txt"}) {
       MakeFile(File);
     }
     fs::create_directory_symlink(Temp.Path() / "tree/a", Temp.Path() / "tree/linkdir");
@@ -159,8 +167,8 @@ protected:
 
 TEST_F(TreeTest, ListsEveryDepthInByteOrderWithEachFolderFollowedByItsContents) {
   const std::vector<std::string> Expected = {
-      ".hidden", "B.txt", "a/", "a/sub/", "a/sub/deep.txt", "a/z.txt", "b.txt",
-      "caf\xC3\xA9.txt", "empty/", "linkdir/", "linkfile",
+      ".hidden", "B.txt",           "a/",     "a/sub/",   "a/sub/deep.txt", "a/z.txt",
+      "b.txt",   "caf\xC3\xA9.txt", "empty/", "linkdir/", "linkfile",
   };
   EXPECT_EQ(Relative(ListDirectoryTree(Temp("tree")), Temp("tree/")), Expected);
   EXPECT_EQ(Relative(ListDirectoryTree(Temp("tree/")), Temp("tree/")), Expected);
@@ -168,7 +176,8 @@ TEST_F(TreeTest, ListsEveryDepthInByteOrderWithEachFolderFollowedByItsContents) 
 
 TEST_F(TreeTest, ListFilesRecursiveKeepsOnlyTheFiles) {
   std::vector<std::u16string> Files;
-  for (const char* Name : {".hidden", "B.txt", "a/sub/deep.txt", "a/z.txt", "b.txt", "caf\xC3\xA9.txt", "linkfile"}) {
+  for (const char* Name :
+       {".hidden", "B.txt", "a/sub/deep.txt", "a/z.txt", "b.txt", "caf\xC3\xA9.txt", "linkfile"}) {
     Files.push_back(Temp(std::string("tree/") + Name));
   }
   EXPECT_EQ(ListFilesRecursive(Temp("tree")), Files);
@@ -188,7 +197,8 @@ TEST_F(TreeTest, DescendsBelowANameThatIsNotUtf8) {
 
 TEST_F(TreeTest, AFolderThatCannotBeListedIsAnError) {
   ExpectError<EInOutError>([&] { ListDirectoryTree(Temp("missing")); },
-                           "Cannot list directory \"" + Temp.Path("missing").string() + "\". No such file or directory");
+                           "Cannot list directory \"" + Temp.Path("missing").string() +
+                               "\". No such file or directory");
   ExpectError<EInOutError>([&] { ListFilesRecursive(Temp("tree/b.txt")); },
                            "Cannot list directory \"" + Temp.Path("tree/b.txt").string() + "\". Not a directory");
 }

@@ -118,10 +118,8 @@ TEST_P(CopyFromTest, CopiesExactlyCountInPiecesOfAtMost61440Bytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, CopyFromTest,
-                         testing::Values(TCopyCase{0, {}}, TCopyCase{1, {1}},
-                                         TCopyCase{61440, {61440}},
-                                         TCopyCase{61441, {61440, 1}},
-                                         TCopyCase{150000, {61440, 61440, 27120}}));
+                         testing::Values(TCopyCase{0, {}}, TCopyCase{1, {1}}, TCopyCase{61440, {61440}},
+                                         TCopyCase{61441, {61440, 1}}, TCopyCase{150000, {61440, 61440, 27120}}));
 
 TEST(StreamTest, CopyFromGathersShortReadsOfTheSource) {
   TTrickleStream Source(Sequence(100), 7);

@@ -58,7 +58,10 @@ TEST(Utf16ToUtf8Test, EncodesPairsAndReplacesUnpairedSurrogates) {
       {"two bytes", u"é", "\xC3\xA9"},
       {"three bytes", u"€", "\xE2\x82\xAC"},
       {"pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
-      {"lone high", {u'a', 0xD800, u'b'}, "a\xEF\xBF\xBD" "b"},
+      {"lone high",
+       {u'a', 0xD800, u'b'},
+       "a\xEF\xBF\xBD"
+       "b"},
       {"lone low", {0xDC00}, "\xEF\xBF\xBD"},
       {"high at the end", {u'a', 0xDBFF}, "a\xEF\xBF\xBD"},
       {"pair reversed", {0xDC00, 0xD800}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
@@ -84,16 +87,14 @@ TEST(Utf16ToUtf8Test, EveryCodePointSurvivesTheRoundTrip) {
 
 TEST(CodePageTest, EncodesANameInBothCodePages) {
   EXPECT_EQ(EncodeText(u"café.txt", CP_OEM437), TBytes({0x63, 0x61, 0x66, 0x82, 0x2E, 0x74, 0x78, 0x74}));
-  EXPECT_EQ(EncodeText(u"café.txt", CP_UTF8),
-            TBytes({0x63, 0x61, 0x66, 0xC3, 0xA9, 0x2E, 0x74, 0x78, 0x74}));
+  EXPECT_EQ(EncodeText(u"café.txt", CP_UTF8), TBytes({0x63, 0x61, 0x66, 0xC3, 0xA9, 0x2E, 0x74, 0x78, 0x74}));
 }
 
 TEST(CodePageTest, Decodes437ByTheIbmPcTable) {
   const std::pair<uint8_t, char16_t> Cases[] = {
-      {0x00, 0x0000}, {0x0A, 0x000A}, {0x1F, 0x001F}, {0x41, u'A'},   {0x7F, 0x007F},
-      {0x80, u'Ç'},   {0x82, u'é'},   {0x9E, u'₧'},   {0x9F, u'ƒ'},   {0xA9, u'⌐'},
-      {0xB0, u'░'},   {0xC5, u'┼'},   {0xDB, u'█'},   {0xE0, u'α'},   {0xE1, u'ß'},
-      {0xE6, u'µ'},   {0xF9, u'∙'},   {0xFA, u'·'},   {0xFE, u'■'},   {0xFF, 0x00A0},
+      {0x00, 0x0000}, {0x0A, 0x000A}, {0x1F, 0x001F}, {0x41, u'A'}, {0x7F, 0x007F}, {0x80, u'Ç'},   {0x82, u'é'},
+      {0x9E, u'₧'},   {0x9F, u'ƒ'},   {0xA9, u'⌐'},   {0xB0, u'░'}, {0xC5, u'┼'},   {0xDB, u'█'},   {0xE0, u'α'},
+      {0xE1, u'ß'},   {0xE6, u'µ'},   {0xF9, u'∙'},   {0xFA, u'·'}, {0xFE, u'■'},   {0xFF, 0x00A0},
   };
   for (const auto& [Byte, Char] : Cases) {
     EXPECT_EQ(DecodeText(&Byte, 1, CP_OEM437), std::u16string(1, Char)) << int(Byte);
@@ -112,9 +113,9 @@ TEST(CodePageTest, ACharacterThePageLacksBecomesOneQuestionMark) {
   const std::pair<std::u16string, TBytes> Cases[] = {
       {u"€", {'?'}},
       {u"aĀb", {'a', '?', 'b'}},
-      {u"\U0001F600", {'?'}},           // a pair is one character
+      {u"\U0001F600", {'?'}},              // a pair is one character
       {std::u16string(1, 0xD800), {'?'}},  // so is an unpaired surrogate
-      {u"β", {'?'}},                    // 437 has ß at 0xE1, not beta
+      {u"β", {'?'}},                       // 437 has ß at 0xE1, not beta
   };
   for (const auto& [Text, Bytes] : Cases) {
     EXPECT_EQ(EncodeText(Text, CP_OEM437), Bytes) << Utf16ToUtf8(Text);
@@ -146,12 +147,12 @@ TEST(StrayBytesTest, EveryByteStringComesBackAsItWas) {
     std::string Bytes;
     std::u16string Text;
   } Cases[] = {
-      {"caf\xC3\xA9", u"café"},                                   // UTF-8 stays UTF-8
-      {"caf\xE9", u"caf\xDCE9"},                                   // a Latin-1 byte
-      {"\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},                    // a sequence cut short
-      {"\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},                    // an encoded surrogate
-      {"\xC0\xAF", u"\xDCC0\xDCAF"},                               // an overlong form
-      {"\xF0\x90\x82\x80", std::u16string{0xD800, 0xDC80}},       // a pair whose low half looks stray
+      {"caf\xC3\xA9", u"café"},                              // UTF-8 stays UTF-8
+      {"caf\xE9", u"caf\xDCE9"},                             // a Latin-1 byte
+      {"\xF0\x9F\x98", u"\xDCF0\xDC9F\xDC98"},               // a sequence cut short
+      {"\xED\xB2\x80", u"\xDCED\xDCB2\xDC80"},               // an encoded surrogate
+      {"\xC0\xAF", u"\xDCC0\xDCAF"},                         // an overlong form
+      {"\xF0\x90\x82\x80", std::u16string{0xD800, 0xDC80}},  // a pair whose low half looks stray
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Bytes);

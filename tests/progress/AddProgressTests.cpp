@@ -51,8 +51,9 @@ std::vector<size_t> FirstFiles(size_t Count) {
 }
 
 size_t IndexOfFile(const std::u16string& Name) {
-  const auto Found = std::find_if(Files.begin(), Files.end(),
-                                  [&](const TFileSpec& File) { return Utf8ToUtf16(File.Name) == Name; });
+  const auto Found = std::find_if(Files.begin(), Files.end(), [&](const TFileSpec& File) {
+    return Utf8ToUtf16(File.Name) == Name;
+  });
   return static_cast<size_t>(Found - Files.begin());
 }
 
@@ -60,7 +61,8 @@ class AddProgress : public ::testing::TestWithParam<TWay> {
 protected:
   AddProgress() {
     uint32_t Seed = 1;
-    for (const TFileSpec& File : Files) test::WriteFileBytes(Temp.Path(File.Name), test::MixedData(File.Size, Seed++));
+    for (const TFileSpec& File : Files)
+      test::WriteFileBytes(Temp.Path(File.Name), test::MixedData(File.Size, Seed++));
     TZipFile Old;
     Old.Open(Temp("old.zip"), zmWrite);
     Old.Add(test::BytesOf("an entry from before"), u"old.txt");
@@ -73,7 +75,8 @@ protected:
       return;
     }
     std::vector<TAddItem> Items;
-    for (const size_t Index : Indices) Items.push_back(Zip.FileItem(Temp(Files[Index].Name), u"", Files[Index].Method));
+    for (const size_t Index : Indices)
+      Items.push_back(Zip.FileItem(Temp(Files[Index].Name), u"", Files[Index].Method));
     TAddOptions Options;
     Options.Threads = GetParam() == wyInTurn ? 1 : 4;
     Options.ChunkSize = 64 * 1024;
@@ -82,7 +85,8 @@ protected:
 
   // A copy of the archive from before, opened to add to.
   void OpenCopy(TZipFile& Zip, const std::string& Name) const {
-    std::filesystem::copy_file(Temp.Path("old.zip"), Temp.Path(Name), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(Temp.Path("old.zip"), Temp.Path(Name),
+                               std::filesystem::copy_options::overwrite_existing);
     Zip.Open(Temp(Name), zmReadWrite);
   }
 
@@ -139,10 +143,12 @@ TEST_P(AddProgress, AStoppedAddLeavesTheArchiveOpenForTheNext) {
 
 TEST_P(AddProgress, DoneGrowsToTheTotalOfEachCall) {
   const std::vector<TReport> Reports = FullRun();
-  const int64_t All = std::accumulate(Files.begin(), Files.end(), int64_t{0},
-                                      [](int64_t Sum, const TFileSpec& File) { return Sum + int64_t(File.Size); });
+  const int64_t All =
+      std::accumulate(Files.begin(), Files.end(), int64_t{0},
+                      [](int64_t Sum, const TFileSpec& File) { return Sum + int64_t(File.Size); });
   EXPECT_EQ(Reports.front(), (TReport{u"a.txt", 0, GetParam() == wyEach ? 700 : All}));
-  EXPECT_EQ(Reports.back(), (TReport{u"d.bin", GetParam() == wyEach ? 130000 : All, GetParam() == wyEach ? 130000 : All}));
+  EXPECT_EQ(Reports.back(),
+            (TReport{u"d.bin", GetParam() == wyEach ? 130000 : All, GetParam() == wyEach ? 130000 : All}));
   for (size_t Index = 1; Index < Reports.size(); ++Index) {
     const bool NewCall = GetParam() == wyEach && Reports[Index].FileName != Reports[Index - 1].FileName;
     if (!NewCall) {
@@ -169,11 +175,12 @@ TEST(AddProgressReports, EveryPieceOfAnEntry) {
   Recorder.Attach(Zip);
   Zip.Add(Temp("b.bin"), u"", Stored);
   Zip.Close();
-  EXPECT_EQ(Recorder.Reports(), (std::vector<TReport>{{u"b.bin", 0, Size},
-                                                       {u"b.bin", Piece, Size},
-                                                       {u"b.bin", 2 * Piece, Size},
-                                                       {u"b.bin", 3 * Piece, Size},
-                                                       {u"b.bin", Size, Size}}));
+  EXPECT_EQ(Recorder.Reports(),
+            (std::vector<TReport>{{u"b.bin", 0, Size},
+                                  {u"b.bin", Piece, Size},
+                                  {u"b.bin", 2 * Piece, Size},
+                                  {u"b.bin", 3 * Piece, Size},
+                                  {u"b.bin", Size, Size}}));
 }
 
 TEST(AddProgressReports, NoneOnceTheHandlerIsCleared) {

@@ -36,10 +36,14 @@ struct TEntrySpec {
 // which a second thread writes.
 const std::vector<TEntrySpec>& Entries() {
   static const std::vector<TEntrySpec> List = {
-      {"a.txt", test::MixedData(700, 1), Deflate},        {"sub/", {}, Stored},
-      {"sub/b.bin", test::MixedData(200000, 2), Deflate}, {"c.bin", test::MixedData(90000, 3), Stored},
-      {"e.txt", {}, Deflate},                             {"d.bin", test::MixedData(130000, 4), Deflate},
-      {"f.bin", test::MixedData(LargeSize, 5), Deflate},  {"g.bin", test::MixedData(LargeSize, 6), Stored},
+      {"a.txt", test::MixedData(700, 1), Deflate},
+      {"sub/", {}, Stored},
+      {"sub/b.bin", test::MixedData(200000, 2), Deflate},
+      {"c.bin", test::MixedData(90000, 3), Stored},
+      {"e.txt", {}, Deflate},
+      {"d.bin", test::MixedData(130000, 4), Deflate},
+      {"f.bin", test::MixedData(LargeSize, 5), Deflate},
+      {"g.bin", test::MixedData(LargeSize, 6), Stored},
   };
   return List;
 }

@@ -19,8 +19,8 @@ TEST_P(ProgressPercent, IsDoneInWholePercentOfTotal) {
 
 // Nothing to do, rounding down, the end, and beyond it and past 32 bits.
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressPercent,
-                         ::testing::Values(TPercentCase{0, 0, 0}, TPercentCase{2, 3, 66}, TPercentCase{10, 10, 100},
-                                           TPercentCase{11, 10, 100},
+                         ::testing::Values(TPercentCase{0, 0, 0}, TPercentCase{2, 3, 66},
+                                           TPercentCase{10, 10, 100}, TPercentCase{11, 10, 100},
                                            TPercentCase{int64_t{3} << 40, int64_t{4} << 40, 75}));
 
 }  // namespace

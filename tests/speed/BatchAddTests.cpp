@@ -36,10 +36,11 @@ struct TFileSpec {
 // Sizes around the engine's copy piece and below the default piece size, of both methods.
 const std::vector<TFileSpec>& SmallFiles() {
   static const std::vector<TFileSpec> Files = {
-      {"empty.txt", 0, Deflate},          {"one.txt", 1, Deflate},           {"short.txt", 700, Deflate},
-      {"piece-1.bin", 61439, Deflate},    {"piece.bin", 61440, Deflate},     {"piece+1.bin", 61441, Deflate},
-      {"sub/mixed.bin", 200000, Deflate}, {"sub/kept.bin", 90000, Stored},   {"sub/empty.bin", 0, Stored},
-      {"sub/deep/big.bin", 900000, Deflate},
+      {"empty.txt", 0, Deflate},          {"one.txt", 1, Deflate},
+      {"short.txt", 700, Deflate},        {"piece-1.bin", 61439, Deflate},
+      {"piece.bin", 61440, Deflate},      {"piece+1.bin", 61441, Deflate},
+      {"sub/mixed.bin", 200000, Deflate}, {"sub/kept.bin", 90000, Stored},
+      {"sub/empty.bin", 0, Stored},       {"sub/deep/big.bin", 900000, Deflate},
   };
   return Files;
 }
@@ -58,7 +59,8 @@ using TBatch = std::function<std::vector<TAddItem>(const TZipFile&)>;
 TBatch FilesOf(const TTempFolder& Temp, const std::vector<TFileSpec>& Files) {
   return [&Temp, Files](const TZipFile& Zip) {
     std::vector<TAddItem> Items;
-    for (const TFileSpec& File : Files) Items.push_back(Zip.FileItem(Temp(File.Name), Utf8ToUtf16(File.Name), File.Method));
+    for (const TFileSpec& File : Files)
+      Items.push_back(Zip.FileItem(Temp(File.Name), Utf8ToUtf16(File.Name), File.Method));
     return Items;
   };
 }
@@ -157,7 +159,8 @@ TEST(BatchAdd, WritesTheBytesOfTheFileOverloadWithAnyNumberOfThreads) {
         TMemoryStream NoData;
         Zip.Add(NoData, Item.Header);
       } else {
-        Zip.Add(Item.FileName, Item.Header.FileName.Text(), static_cast<TZipCompression>(Item.Header.CompressionMethod));
+        Zip.Add(Item.FileName, Item.Header.FileName.Text(),
+                static_cast<TZipCompression>(Item.Header.CompressionMethod));
       }
     }
   });
@@ -172,8 +175,10 @@ TEST(BatchAdd, WritesTheBytesOfTheFileOverloadWithAnyNumberOfThreads) {
 
 TEST(BatchAdd, CutsLargeFilesIntoPiecesThatDependOnThePieceSizeOnly) {
   TTempFolder Temp;
-  const std::vector<TFileSpec> Files = {{"large.bin", 3 << 20, Deflate}, {"small.txt", 5000, Deflate},
-                                        {"odd.bin", 10 * SmallPieces + 17, Deflate}, {"kept.bin", 400000, Stored}};
+  const std::vector<TFileSpec> Files = {{"large.bin", 3 << 20, Deflate},
+                                        {"small.txt", 5000, Deflate},
+                                        {"odd.bin", 10 * SmallPieces + 17, Deflate},
+                                        {"kept.bin", 400000, Stored}};
   WriteFiles(Temp, Files);
   const TBatch Batch = FilesOf(Temp, Files);
   const TOutcome Two = AddBatch(Batch, Threads(2, SmallPieces));
@@ -197,7 +202,8 @@ TEST(BatchAdd, CutsLargeFilesIntoPiecesThatDependOnThePieceSizeOnly) {
 // on how it was cut.
 TEST(BatchAdd, StoredFilesInPiecesAreWhatOneThreadWrites) {
   TTempFolder Temp;
-  const std::vector<TFileSpec> Files = {{"kept.bin", 10 * SmallPieces + 5, Stored}, {"small.txt", 5000, Deflate},
+  const std::vector<TFileSpec> Files = {{"kept.bin", 10 * SmallPieces + 5, Stored},
+                                        {"small.txt", 5000, Deflate},
                                         {"exact.bin", 4 * SmallPieces, Stored}};
   WriteFiles(Temp, Files);
   const TBatch Batch = FilesOf(Temp, Files);
@@ -212,8 +218,8 @@ TEST(BatchAdd, StoredFilesInPiecesAreWhatOneThreadWrites) {
 
 TEST(BatchAdd, PiecedEntriesPassEveryPeer) {
   TTempFolder Temp;
-  const std::vector<TFileSpec> Files = {{"large.bin", 3 << 20, Deflate}, {"odd.bin", 5 * SmallPieces + 1, Deflate},
-                                        {"kept.bin", 300000, Stored}};
+  const std::vector<TFileSpec> Files = {
+      {"large.bin", 3 << 20, Deflate}, {"odd.bin", 5 * SmallPieces + 1, Deflate}, {"kept.bin", 300000, Stored}};
   WriteFiles(Temp, Files);
   const TOutcome Outcome = AddBatch(FilesOf(Temp, Files), Threads(4, SmallPieces));
   ASSERT_EQ(Outcome.Error, "");
@@ -266,8 +272,8 @@ int64_t RefusalOffset(const TFailureCase& Case, const TBytes& Good) {
 
 const std::vector<TFileSpec>& FilesAroundALargeOne() {
   static const std::vector<TFileSpec> Files = {
-      {"a.txt", 3000, Deflate},      {"b.bin", 70000, Stored},     {"large.bin", 1 << 20, Deflate},
-      {"c.txt", 100000, Deflate},    {"d.txt", 10, Deflate},       {"e.bin", 5 * SmallPieces, Stored},
+      {"a.txt", 3000, Deflate},   {"b.bin", 70000, Stored}, {"large.bin", 1 << 20, Deflate},
+      {"c.txt", 100000, Deflate}, {"d.txt", 10, Deflate},   {"e.bin", 5 * SmallPieces, Stored},
       {"f.txt", 0, Deflate},
   };
   return Files;
@@ -298,8 +304,8 @@ TEST_P(BatchFailure, StopsAndSkipsAsAddingInTurnDoes) {
   for (const int64_t ChunkSize : {TAddOptions::MaxChunkSize, SmallPieces}) {
     const bool Pieces = ChunkSize == SmallPieces;
     const int ReferenceThreads = Pieces && Case.Refusal != rfNone ? 2 : 1;
-    const int64_t RefuseBeyond =
-        RefusalOffset(Case, AddBatch(FilesOf(Temp, FilesAroundALargeOne()), Threads(ReferenceThreads, ChunkSize)).Archive);
+    const int64_t RefuseBeyond = RefusalOffset(
+        Case, AddBatch(FilesOf(Temp, FilesAroundALargeOne()), Threads(ReferenceThreads, ChunkSize)).Archive);
     for (const bool Skip : {false, true}) {
       SCOPED_TRACE(std::string(Skip ? "skipping" : "stopping") + ", pieces of " + std::to_string(ChunkSize));
       TAddOptions Options = Threads(ReferenceThreads, ChunkSize);
@@ -328,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BatchFailure,
     ::testing::Values(
         TFailureCase{"MissingFile",
-                     [](TTempFolder& Temp, std::vector<TAddItem>& Items) { Items[3].FileName = Temp("gone.txt"); },
+                     [](TTempFolder& Temp, std::vector<TAddItem>& Items) {
+                       Items[3].FileName = Temp("gone.txt");
+                     },
                      "Cannot open file \"{}/gone.txt\". No such file or directory", rfNone, u""},
         TFailureCase{"FolderForAFile",
                      [](TTempFolder& Temp, std::vector<TAddItem>& Items) {
@@ -374,7 +382,8 @@ TEST(BatchAdd, WritesMoreThanItHoldsAtOnce) {
   std::vector<TFileSpec> Files;
   for (int I = 0; I < 72; ++I) Files.push_back({"noise" + std::to_string(I) + ".bin", 600000, Deflate});
   uint32_t Seed = 1;
-  for (const TFileSpec& File : Files) test::WriteFileBytes(Temp.Path(File.Name), test::RandomBytes(File.Size, Seed++));
+  for (const TFileSpec& File : Files)
+    test::WriteFileBytes(Temp.Path(File.Name), test::RandomBytes(File.Size, Seed++));
   const TOutcome AtOnce = AddBatch(FilesOf(Temp, Files), Threads(4, WholeFiles));
   EXPECT_EQ(AtOnce.Error, "");
   EXPECT_TRUE(AtOnce.Archive == AddBatch(FilesOf(Temp, Files), Threads(1)).Archive);

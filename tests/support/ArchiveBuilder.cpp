@@ -14,7 +14,7 @@ constexpr uint32_t EndSignature = 0x06054b50;
 constexpr uint16_t DescriptorFlag = 0x0008;
 constexpr uint16_t VersionNeeded = 20;
 constexpr uint32_t FixedDosTime = 0x3F216000;
-constexpr uint16_t TextFile = 1;                     // internal attributes
+constexpr uint16_t TextFile = 1;  // internal attributes
 
 void Append(TBytes& Bytes, std::string_view Text) { Bytes.insert(Bytes.end(), Text.begin(), Text.end()); }
 void Append(TBytes& Bytes, const TBytes& More) { Bytes.insert(Bytes.end(), More.begin(), More.end()); }
@@ -111,8 +111,9 @@ TRawArchive LayOutArchive(const std::vector<TRawEntry>& Entries, std::string_vie
   Archive.DirOffset = static_cast<uint32_t>(Archive.Bytes.size());
   for (size_t I = 0; I < Entries.size(); ++I) PutCentralRecord(Archive.Bytes, Entries[I], LocalOffsets[I]);
   Archive.EndOffset = static_cast<uint32_t>(Archive.Bytes.size());
-  Append(Archive.Bytes, EndRecordBytes(static_cast<uint16_t>(Entries.size()), Archive.EndOffset - Archive.DirOffset,
-                                       Archive.DirOffset, static_cast<uint16_t>(Comment.size())));
+  Append(Archive.Bytes,
+         EndRecordBytes(static_cast<uint16_t>(Entries.size()), Archive.EndOffset - Archive.DirOffset,
+                        Archive.DirOffset, static_cast<uint16_t>(Comment.size())));
   Append(Archive.Bytes, Comment);
   return Archive;
 }

@@ -27,10 +27,10 @@ struct TRawEntry {
   std::optional<uint32_t> Crc;
   std::optional<uint32_t> CompressedSize;
   std::optional<uint32_t> UncompressedSize;
-  std::string LocalName;  // when not empty, the local header's name instead of Name
-  TBytes LocalExtra;      // when not empty, the local header's extra field instead of Extra
-  uint16_t LocalFlag = 0; // or'ed into the local header's flag
-  uint16_t MadeBy = 0x031E;                 // Unix, 3.0; 0x0014 for MS-DOS, 2.0
+  std::string LocalName;                     // when not empty, the local header's name instead of Name
+  TBytes LocalExtra;                         // when not empty, the local header's extra field instead of Extra
+  uint16_t LocalFlag = 0;                    // or'ed into the local header's flag
+  uint16_t MadeBy = 0x031E;                  // Unix, 3.0; 0x0014 for MS-DOS, 2.0
   uint32_t ExternalAttributes = 0x81A40000;  // a regular file of mode 0644 made on Unix
 };
 
@@ -48,7 +48,8 @@ struct TRawArchive {
 // Prefix junk bytes, then the local headers and data, the central directory and the end record
 // with Comment. Local header offsets count from the archive's first byte, the directory offset
 // from Bytes[0].
-TRawArchive LayOutArchive(const std::vector<TRawEntry>& Entries, std::string_view Comment = "", size_t Prefix = 0);
+TRawArchive LayOutArchive(const std::vector<TRawEntry>& Entries, std::string_view Comment = "",
+                          size_t Prefix = 0);
 // The bytes alone of LayOutArchive.
 TBytes BuildArchive(const std::vector<TRawEntry>& Entries, std::string_view Comment = "", size_t Prefix = 0);
 // The 22-byte end record.

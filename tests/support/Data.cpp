@@ -15,8 +15,8 @@ std::string TextOf(const TBytes& Bytes) { return std::string(Bytes.begin(), Byte
 
 TBytes MixedData(size_t Size, uint32_t Seed) {
   static constexpr std::array<std::string_view, 16> Words = {
-      "archive ", "entry ", "header ", "offset ", "the ", "of ", "and ", "stream ",
-      "central ", "directory ", "record, ", "size ", "name ", "data. ", "file ", "\n"};
+      "archive ", "entry ",     "header ",  "offset ", "the ",  "of ",    "and ",  "stream ",
+      "central ", "directory ", "record, ", "size ",   "name ", "data. ", "file ", "\n"};
   static constexpr size_t RunSize = 16384;
   std::mt19937 Random(Seed);
   std::geometric_distribution<int> Skewed(0.2);

@@ -17,7 +17,9 @@ TBytes ReadEntry(const TBytes& Archive, const std::u16string& Name);
 // An archive held in memory and opened on it.
 class TOpenArchive {
 public:
-  explicit TOpenArchive(TBytes Bytes, TZipMode Mode = zmRead) : FStream(std::move(Bytes)) { Zip.Open(FStream, Mode); }
+  explicit TOpenArchive(TBytes Bytes, TZipMode Mode = zmRead) : FStream(std::move(Bytes)) {
+    Zip.Open(FStream, Mode);
+  }
   TBytes ReadBytes(int Index) {
     TBytes Data;
     Zip.Read(Index, Data);

@@ -9,7 +9,7 @@ namespace corvane::test {
 
 struct TProcessResult {
   std::vector<std::string> Argv;  // what was run
-  int ExitCode = -1;  // 128 + the signal's number when a signal ended the program
+  int ExitCode = -1;              // 128 + the signal's number when a signal ended the program
   std::string Out;
   std::string Err;
 };

@@ -16,7 +16,9 @@ TBytes ReadToEnd(TStream& Stream, int32_t PieceSize = 10000);
 class TShortReadStream : public TMemoryStream {
 public:
   TShortReadStream(TBytes Bytes, int32_t MaxPiece) : TMemoryStream(std::move(Bytes)), FMaxPiece(MaxPiece) {}
-  int32_t Read(void* Buffer, int32_t Count) override { return TMemoryStream::Read(Buffer, std::min(Count, FMaxPiece)); }
+  int32_t Read(void* Buffer, int32_t Count) override {
+    return TMemoryStream::Read(Buffer, std::min(Count, FMaxPiece));
+  }
 
 private:
   int32_t FMaxPiece;

@@ -52,7 +52,8 @@ protected:
       TBytes Data;
       Archive.Read(Index, Data);
       Entries.emplace_back(QString::fromStdU16String(Archive.GetFileName(Index)),
-                           QByteArray(reinterpret_cast<const char*>(Data.data()), static_cast<qsizetype>(Data.size())));
+                           QByteArray(reinterpret_cast<const char*>(Data.data()),
+                                      static_cast<qsizetype>(Data.size())));
     }
     Archive.Close();
     return Entries;
@@ -93,25 +94,25 @@ TEST_P(AddFault, LeavesTheArchiveAsItWasAndClosesIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, AddFault,
-    ::testing::Values(
-        TAddFault{"SourceHeldByAnotherOpener",
-                  [](const QDir& Folder, auto& Holds) {
-                    WriteFile(Folder.filePath("faulty"), "held");
-                    Holds.push_back(Hold(Folder.filePath("faulty")));
-                    return "Cannot open file \"" + Folder.filePath("faulty") +
-                           "\". The file is in use by another process.";
-                  }},
-        TAddFault{"SourceIsAFolder",
-                  [](const QDir& Folder, auto&) {
-                    Folder.mkdir("faulty");
-                    return "Cannot open file \"" + Folder.filePath("faulty") + "\". Is a directory.";
-                  }},
-        TAddFault{"ArchiveHeldByAnotherOpener",
-                  [](const QDir& Folder, auto& Holds) {
-                    Holds.push_back(Hold(Folder.filePath("one.zip")));
-                    return "Cannot open file \"" + Folder.filePath("one.zip") +
-                           "\". The file is in use by another process.";
-                  }}),
+    ::testing::Values(TAddFault{"SourceHeldByAnotherOpener",
+                                [](const QDir& Folder, auto& Holds) {
+                                  WriteFile(Folder.filePath("faulty"), "held");
+                                  Holds.push_back(Hold(Folder.filePath("faulty")));
+                                  return "Cannot open file \"" + Folder.filePath("faulty") +
+                                         "\". The file is in use by another process.";
+                                }},
+                      TAddFault{"SourceIsAFolder",
+                                [](const QDir& Folder, auto&) {
+                                  Folder.mkdir("faulty");
+                                  return "Cannot open file \"" + Folder.filePath("faulty") +
+                                         "\". Is a directory.";
+                                }},
+                      TAddFault{"ArchiveHeldByAnotherOpener",
+                                [](const QDir& Folder, auto& Holds) {
+                                  Holds.push_back(Hold(Folder.filePath("one.zip")));
+                                  return "Cannot open file \"" + Folder.filePath("one.zip") +
+                                         "\". The file is in use by another process.";
+                                }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 struct TExtractFault {
@@ -137,10 +138,12 @@ TEST_P(ExtractFault, NamesTheEntryAndClosesTheArchive) {
       << Dialogs.Shown[1].toStdString();
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_EQ(HandlesInside(), std::vector<std::string>{});
-  for (const QString& File : GetParam().Extracted) EXPECT_TRUE(QFileInfo(PathOf("out/" + File)).isFile()) << File.toStdString();
+  for (const QString& File : GetParam().Extracted)
+    EXPECT_TRUE(QFileInfo(PathOf("out/" + File)).isFile()) << File.toStdString();
   EXPECT_FALSE(QFileInfo(PathOf("out/" + GetParam().Failing)).isFile());  // nothing of it left
   EXPECT_EQ(ReadFile(PathOf("one.zip")), Archive);
-  EXPECT_EQ(QDir(Temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), (QStringList{"one.zip", "out"}));
+  EXPECT_EQ(QDir(Temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+            (QStringList{"one.zip", "out"}));
 }
 
 void DamageEntryB(const QDir& Folder) { DamageEntry(Folder.filePath("one.zip"), "b.txt"); }
@@ -148,15 +151,26 @@ void DamageEntryB(const QDir& Folder) { DamageEntry(Folder.filePath("one.zip"), 
 INSTANTIATE_TEST_SUITE_P(
     Targets, ExtractFault,
     ::testing::Values(
-        TExtractFault{"SubfolderBlockedByAFile", {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"c.txt", "gamma"}},
+        TExtractFault{"SubfolderBlockedByAFile",
+                      {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"c.txt", "gamma"}},
                       [](const QDir& Folder) { WriteFile(Folder.filePath("out/sub"), "a file, not a folder"); },
-                      "sub/b.txt", {"a.txt", "c.txt"}},
-        TExtractFault{"TargetIsAFolder", {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}},
-                      [](const QDir& Folder) { Folder.mkpath("out/b.txt"); }, "b.txt", {"a.txt", "c.txt"}},
-        TExtractFault{"NameLeavingTheFolder", {{"a.txt", "alpha"}, {"../escaped.txt", "beta"}, {"c.txt", "gamma"}},
-                      [](const QDir&) {}, "../escaped.txt", {"a.txt", "c.txt"}},
-        TExtractFault{"DamagedData", {{"a.txt", "alpha"}, {"b.txt", "beta, to be damaged"}, {"c.txt", "gamma"}},
-                      DamageEntryB, "b.txt", {"a.txt", "c.txt"}}),
+                      "sub/b.txt",
+                      {"a.txt", "c.txt"}},
+        TExtractFault{"TargetIsAFolder",
+                      {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}},
+                      [](const QDir& Folder) { Folder.mkpath("out/b.txt"); },
+                      "b.txt",
+                      {"a.txt", "c.txt"}},
+        TExtractFault{"NameLeavingTheFolder",
+                      {{"a.txt", "alpha"}, {"../escaped.txt", "beta"}, {"c.txt", "gamma"}},
+                      [](const QDir&) {},
+                      "../escaped.txt",
+                      {"a.txt", "c.txt"}},
+        TExtractFault{"DamagedData",
+                      {{"a.txt", "alpha"}, {"b.txt", "beta, to be damaged"}, {"c.txt", "gamma"}},
+                      DamageEntryB,
+                      "b.txt",
+                      {"a.txt", "c.txt"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

@@ -37,9 +37,8 @@ TEST_F(AddFilesAction, EndsWhenTheNewArchiveCannotBeCreated) {
   const QString Missing = PathOf("missing/new.zip");
   Dialogs.FileAnswers = {{Missing}, {PathOf("a.txt")}};
   Trigger("ActionAddFiles");
-  EXPECT_EQ(Dialogs.Shown,
-            (QStringList{NewDialog, "report: Cannot create file \"" + Missing +
-                                        "\". No such file or directory."}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, "report: Cannot create file \"" + Missing +
+                                                       "\". No such file or directory."}));
   EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
 }
@@ -68,7 +67,8 @@ TEST_F(AddFilesAction, AppendsToTheCurrentArchive) {
 // As every front end adds this system's files: made on Unix, UTF-8 with bit 11, the file's mode.
 TEST_F(AddFilesAction, MakesEntriesAsUnixToolsDo) {
   WriteFile(PathOf("caf\u00e9.sh"), "#!/bin/sh\n");
-  QFile(PathOf("caf\u00e9.sh")).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile(PathOf("caf\u00e9.sh"))
+      .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   Dialogs.FileAnswers = {{PathOf("new")}, {PathOf("caf\u00e9.sh")}};
   Trigger("ActionAddFiles");
   TZipFile Zip;
@@ -100,8 +100,8 @@ TEST_F(AddFilesAction, StopsAtTheFirstUnreadableFileAndLeavesTheArchiveAsItWas) 
   Dialogs.FileAnswers = {{PathOf("new.zip")}, {PathOf("a.txt"), Missing, PathOf("c.txt")}};
   Trigger("ActionAddFiles");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{NewDialog, FilesDialog, "report: Cannot open file \"" + Missing +
-                                                     "\". No such file or directory."}));
+            (QStringList{NewDialog, FilesDialog,
+                         "report: Cannot open file \"" + Missing + "\". No such file or directory."}));
   EXPECT_EQ(ArchiveNames(PathOf("new.zip")), QStringList{});
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_EQ(BodyRows().size(), 0u);  // listed empty by the new action, and not again
@@ -113,8 +113,8 @@ TEST_F(AddFilesAction, ReportsACurrentArchiveThatCannotBeOpened) {
   Trigger("ActionNuevoZIP");
   WriteFile(PathOf("new.zip"), "no longer an archive");  // replaced behind the window's back
   Trigger("ActionAddFiles");
-  EXPECT_EQ(Dialogs.Shown,
-            (QStringList{NewDialog, FilesDialog, "report: Not a zip archive: no end of central directory record found."}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, FilesDialog,
+                                        "report: Not a zip archive: no end of central directory record found."}));
   EXPECT_EQ(ReadFile(PathOf("new.zip")), "no longer an archive");
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }

@@ -17,12 +17,9 @@ namespace {
 
 const char* NameOf(Qt::DropAction Action) {
   switch (Action) {
-    case Qt::CopyAction:
-      return "copy";
-    case Qt::MoveAction:
-      return "move";
-    default:
-      return "ignore";
+    case Qt::CopyAction: return "copy";
+    case Qt::MoveAction: return "move";
+    default: return "ignore";
   }
 }
 

@@ -56,8 +56,7 @@ TEST_F(DropTarget, SkipsFoldersAndLockedFilesWithoutAWord) {
   WriteFile(PathOf("b.txt"), "beta");
   const TFileStream Holder(PathOf("locked.txt").toStdU16String(), fmOpenRead);
   Dialogs.FileAnswers = {{PathOf("mixed.zip")}};
-  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("folder"), PathOf("locked.txt"),
-                              PathOf("b.txt")}));
+  EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("folder"), PathOf("locked.txt"), PathOf("b.txt")}));
   EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(ArchiveNames(PathOf("mixed.zip")), (QStringList{"a.txt", "b.txt"}));
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt"}));
@@ -88,8 +87,7 @@ TEST_F(DropTarget, ReportsAnArchiveThatCannotBeCreatedAndStartsAgain) {
   ASSERT_TRUE(HintVisible());
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt")}));
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{NewDialog,
-                         "report: Cannot create file \"" + Missing + "\". No such file or directory.",
+            (QStringList{NewDialog, "report: Cannot create file \"" + Missing + "\". No such file or directory.",
                          NewDialog}));
   EXPECT_EQ(ArchiveNames(PathOf("second.zip")), QStringList{"a.txt"});
 }
@@ -122,9 +120,7 @@ TEST_P(RefusedDrop, OnceTheWindowHasAnArchive) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, RefusedDrop, ::testing::Values("ActionNuevoZIP", "ActionOpen"));
 
-TEST_F(DropTarget, HintPanelStillPaintsAsAPanel) {
-  EXPECT_TRUE(HasDarkPixels(Hint().grab().toImage()));
-}
+TEST_F(DropTarget, HintPanelStillPaintsAsAPanel) { EXPECT_TRUE(HasDarkPixels(Hint().grab().toImage())); }
 
 TEST_F(DropTarget, ShowingTheWindowAgainKeepsOneDropTarget) {
   Form.hide();

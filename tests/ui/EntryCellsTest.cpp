@@ -25,15 +25,12 @@ TZipHeader Entry(uint32_t Compressed, uint32_t Uncompressed) {
   return Header;
 }
 
-QString September14th2011Text() {
-  return QLocale::system().toString(QDate(2011, 9, 14), QLocale::ShortFormat);
-}
+QString September14th2011Text() { return QLocale::system().toString(QDate(2011, 9, 14), QLocale::ShortFormat); }
 
 TEST(EntryCells, ShowsEveryColumnOfAnEntry) {
   TZipHeader Header = Entry(27, 200);
   Header.FileComment = Stored({'n', 'o', 't', 'e'}, CP_UTF8);
-  EXPECT_EQ(EntryCells(Header),
-            (QStringList{"a.txt", "27", "200", "14 %", September14th2011Text(), "note"}));
+  EXPECT_EQ(EntryCells(Header), (QStringList{"a.txt", "27", "200", "14 %", September14th2011Text(), "note"}));
 }
 
 TEST(EntryCells, ShowsTheLargestSizesUnsigned) {
@@ -64,10 +61,10 @@ TEST(ShortDateText, ShowsTheDateWhateverTheTimeHalfHolds) {
 
 TEST(ShortDateText, IsEmptyForAStoredValueThatNamesNoDate) {
   const uint32_t NoDates[] = {
-      0,                                              // month 0, day 0
-      (31u << 25) | (13u << 21) | (1u << 16),         // month 13
-      (31u << 25) | (2u << 21) | (30u << 16),         // 30 February
-      (20u << 25) | (4u << 21) | (0u << 16),          // day 0
+      0,                                       // month 0, day 0
+      (31u << 25) | (13u << 21) | (1u << 16),  // month 13
+      (31u << 25) | (2u << 21) | (30u << 16),  // 30 February
+      (20u << 25) | (4u << 21) | (0u << 16),   // day 0
   };
   for (const uint32_t Stored : NoDates) {
     EXPECT_EQ(ShortDateText(Stored), QString()) << std::hex << Stored;

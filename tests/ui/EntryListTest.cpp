@@ -5,7 +5,7 @@ namespace {
 
 using EntryList = TWindowTest;
 
-const QStringList Titles = {"Nombre",    "Tam. Comprimido", "Tam. Descomp.",
+const QStringList Titles = {"Nombre",     "Tam. Comprimido", "Tam. Descomp.",
                             "Porcentaje", "Mod. Date",       "Comentario"};
 
 TEST_F(EntryList, EmptyArchiveLeavesTheTitleRowAlone) {

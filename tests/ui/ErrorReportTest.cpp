@@ -26,16 +26,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FullStopTable,
     ::testing::Values(
         TFullStopCase{"Invalid Zip Central Header signature", "Invalid Zip Central Header signature."},
-        TFullStopCase{"Already ends.", "Already ends."},
-        TFullStopCase{"Exclaims!", "Exclaims!"},
-        TFullStopCase{"(closed)", "(closed)"},
-        TFullStopCase{"space ", "space "},
-        TFullStopCase{"comma,", "comma,"},    // 44
-        TFullStopCase{"dash-", "dash-"},      // 45
-        TFullStopCase{"slash/", "slash/."},   // 47
-        TFullStopCase{"code 7", "code 7."},
-        TFullStopCase{"accent é", "accent é."},
-        TFullStopCase{"", ""}));
+        TFullStopCase{"Already ends.", "Already ends."}, TFullStopCase{"Exclaims!", "Exclaims!"},
+        TFullStopCase{"(closed)", "(closed)"}, TFullStopCase{"space ", "space "},
+        TFullStopCase{"comma,", "comma,"},   // 44
+        TFullStopCase{"dash-", "dash-"},     // 45
+        TFullStopCase{"slash/", "slash/."},  // 47
+        TFullStopCase{"code 7", "code 7."}, TFullStopCase{"accent é", "accent é."}, TFullStopCase{"", ""}));
 
 TEST(Guarded, ReportsTheEnginesMessage) {
   TScriptedDialogs Dialogs;

@@ -11,8 +11,8 @@ using ExtractAction = TWindowTest;
 
 const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
 const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
-const QString InvalidArchive = QStringLiteral(
-    "error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+const QString InvalidArchive =
+    QStringLiteral("error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 const QString Extracted = QStringLiteral("information: La extracción se ha producido correctamente");
 const QString Failed = QStringLiteral("error: Se ha producido un error al extraer los ficheros.");
 
@@ -72,8 +72,7 @@ protected:
            "[Sí|No|Sí a todo|No a todo|Cancelar]";
   }
   QStringList Contents() const {
-    return {ReadFile(PathOf("out/a.txt")), ReadFile(PathOf("out/sub/b.txt")),
-            ReadFile(PathOf("out/own.txt"))};
+    return {ReadFile(PathOf("out/a.txt")), ReadFile(PathOf("out/sub/b.txt")), ReadFile(PathOf("out/own.txt"))};
   }
 };
 
@@ -99,12 +98,18 @@ TEST_P(ReplaceAnswers, ReplaceOnlyWhatTheUserAllows) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, ReplaceAnswers,
     ::testing::Values(
-        TReplaceAnswers{"YesThenNo", {anYes, anNo}, {"a.txt", "sub/b.txt"},
+        TReplaceAnswers{"YesThenNo",
+                        {anYes, anNo},
+                        {"a.txt", "sub/b.txt"},
                         {"alpha", "changed beta", "not in the archive"}},
-        TReplaceAnswers{"NoThenYes", {anNo, anYes}, {"a.txt", "sub/b.txt"},
+        TReplaceAnswers{"NoThenYes",
+                        {anNo, anYes},
+                        {"a.txt", "sub/b.txt"},
                         {"changed alpha", "beta", "not in the archive"}},
         TReplaceAnswers{"YesToAll", {anYesToAll}, {"a.txt"}, {"alpha", "beta", "not in the archive"}},
-        TReplaceAnswers{"NoToAll", {anNoToAll}, {"a.txt"},
+        TReplaceAnswers{"NoToAll",
+                        {anNoToAll},
+                        {"a.txt"},
                         {"changed alpha", "changed beta", "not in the archive"}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -134,8 +139,9 @@ TEST_F(ExtractAction, DamagedEntryIsNamedWithTheReasonAndTheOthersGoOn) {
   Dialogs.FolderAnswers = {PathOf("out")};
   Trigger("ActionExtract");
   ASSERT_EQ(Dialogs.Shown.size(), 3);
-  EXPECT_TRUE(Dialogs.Shown[2].startsWith("error: Se ha producido un error al extraer los ficheros.\n\n"
-                                          "Entradas no extraídas: 1\nb.txt: "))
+  EXPECT_TRUE(Dialogs.Shown[2].startsWith(
+      "error: Se ha producido un error al extraer los ficheros.\n\n"
+      "Entradas no extraídas: 1\nb.txt: "))
       << Dialogs.Shown[2].toStdString();
   EXPECT_EQ(ReadFile(PathOf("out/a.txt")), "alpha");
   EXPECT_EQ(ReadFile(PathOf("out/c.txt")), "gamma");

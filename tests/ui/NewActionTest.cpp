@@ -87,9 +87,8 @@ TEST_F(NewAction, ReportsAFileThatCannotBeCreated) {
   const QString Missing = PathOf("missing/new.zip");
   Dialogs.FileAnswers = {{Missing}};
   Trigger("ActionNuevoZIP");
-  EXPECT_EQ(Dialogs.Shown,
-            (QStringList{NewDialog, "report: Cannot create file \"" + Missing +
-                                        "\". No such file or directory."}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{NewDialog, "report: Cannot create file \"" + Missing +
+                                                       "\". No such file or directory."}));
   EXPECT_EQ(NameText(), "...");
   EXPECT_EQ(ZipFileName(), "");
   EXPECT_EQ(xf(), nullptr);
@@ -119,8 +118,7 @@ TEST_F(NewAction, RefusesAMissingFolderOnceOpenHasRun) {
   const QString Missing = PathOf("missing/new.zip");
   Dialogs.FileAnswers = {{Missing}, {PathOf("new.zip")}};
   Trigger("ActionNuevoZIP");
-  EXPECT_EQ(Dialogs.Shown,
-            (QStringList{"dialog: Nombre del fichero ZIP", NewDialog, "refused: " + Missing}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{"dialog: Nombre del fichero ZIP", NewDialog, "refused: " + Missing}));
   EXPECT_EQ(ZipFileName(), PathOf("new.zip"));
 }
 

@@ -7,8 +7,8 @@ namespace {
 using OpenAction = TWindowTest;
 
 const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
-const QString InvalidArchive = QStringLiteral(
-    "error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+const QString InvalidArchive =
+    QStringLiteral("error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 
 TEST_F(OpenAction, ListsAValidArchive) {
   WriteArchive(PathOf("two.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
@@ -49,8 +49,7 @@ TEST_F(OpenAction, InvalidFileLeavesNoName) {
 TEST_F(OpenAction, MissingFileIsReportedAsMissing) {
   Dialogs.FileAnswers = {{PathOf("gone.zip")}};
   Trigger("ActionOpen");
-  EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, "error: El fichero «" + PathOf("gone.zip") + "» no existe."}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, "error: El fichero «" + PathOf("gone.zip") + "» no existe."}));
   EXPECT_EQ(NameText(), "...");
 }
 
@@ -103,8 +102,7 @@ TEST_F(OpenAction, ReportsAnArchiveWhoseDirectoryCannotBeRead) {
   WriteFile(PathOf("damaged.zip"), Damaged);
   Dialogs.FileAnswers = {{PathOf("damaged.zip")}};
   Trigger("ActionOpen");
-  EXPECT_EQ(Dialogs.Shown,
-            (QStringList{ZipDialog, "report: Invalid Zip Central Header signature."}));
+  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, "report: Invalid Zip Central Header signature."}));
   EXPECT_EQ(xf(), nullptr);
   EXPECT_EQ(NameText(), "...");
   EXPECT_EQ(Grid().RowCount(), 2);

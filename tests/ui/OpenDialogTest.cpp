@@ -29,8 +29,8 @@ TEST_F(OpenDialogTest, ScriptedDialogAsksAgainAfterARefusedPath) {
   TScriptedDialogs Dialogs;
   Dialogs.FileAnswers = {{Temp.filePath("missing/new.zip")}, {Temp.filePath("new.zip")}};
   EXPECT_EQ(Dialogs.ExecuteOpenDialog(Dialog), QStringList{Temp.filePath("new.zip")});
-  EXPECT_EQ(Dialogs.Shown, (QStringList{"dialog: Nombre del fichero ZIP",
-                                        "refused: " + Temp.filePath("missing/new.zip")}));
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{"dialog: Nombre del fichero ZIP", "refused: " + Temp.filePath("missing/new.zip")}));
 }
 
 }  // namespace

@@ -48,9 +48,10 @@ TEST_F(ExtractEncrypted, AsksAgainAfterAWrongPasswordAndOnceForTheArchive) {
 TEST_F(ExtractEncrypted, CancelledLeavesNothingAndIsNotAskedAgain) {
   Trigger("ActionExtract");
   EXPECT_EQ(Dialogs.Shown,
-            (QStringList{FolderDialog, QStringLiteral("password: a.txt"),
-                         Failed + QStringLiteral("\n\nEntradas no extraídas: 2\na.txt: Password required for entry a.txt\n"
-                                                 "b.txt: Password required for entry b.txt")}));
+            (QStringList{
+                FolderDialog, QStringLiteral("password: a.txt"),
+                Failed + QStringLiteral("\n\nEntradas no extraídas: 2\na.txt: Password required for entry a.txt\n"
+                                        "b.txt: Password required for entry b.txt")}));
   EXPECT_EQ(QDir(PathOf("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 

@@ -32,8 +32,7 @@ void WithBox(const std::function<void(QMessageBox& Box)>& Answer, const std::fun
 
 QStringList ButtonTexts(const QMessageBox& Box) {
   QStringList Texts;
-  for (const QAbstractButton* Button :
-       Box.findChild<QDialogButtonBox*>()->findChildren<QAbstractButton*>()) {
+  for (const QAbstractButton* Button : Box.findChild<QDialogButtonBox*>()->findChildren<QAbstractButton*>()) {
     Texts << Button->text();
   }
   return Texts;
@@ -76,10 +75,9 @@ TEST_P(QtQuestion, AnswersWithThePressedButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, QtQuestion,
-    ::testing::Values(TPress{Five, "Sí", anYes}, TPress{Five, "No", anNo},
-                      TPress{Five, "Sí a todo", anYesToAll}, TPress{Five, "No a todo", anNoToAll},
-                      TPress{Five, "Cancelar", anCancel}, TPress{Five, "", anCancel},
-                      TPress{anYes | anNo, "", anNo}));
+    ::testing::Values(TPress{Five, "Sí", anYes}, TPress{Five, "No", anNo}, TPress{Five, "Sí a todo", anYesToAll},
+                      TPress{Five, "No a todo", anNoToAll}, TPress{Five, "Cancelar", anCancel},
+                      TPress{Five, "", anCancel}, TPress{anYes | anNo, "", anNo}));
 
 TEST(QtQuestion, ReturnAnswersNo) {
   TQtDialogs Dialogs;
@@ -119,9 +117,7 @@ QString QtText(const char* Context, const char* Text) { return QCoreApplication:
 // Takes away what a test installed: a translator leaves the application as it goes.
 class QtTranslations : public ::testing::Test {
 protected:
-  void TearDown() override {
-    qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>());
-  }
+  void TearDown() override { qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>()); }
 };
 
 TEST_F(QtTranslations, MakeQtsOwnTextsSpanish) {

@@ -40,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ReplacedFileTest,
     ::testing::Values(TReplaced{"FileThere", "a.txt", true}, TReplaced{"InASubfolder", "sub/b.txt", true},
                       TReplaced{"NothingThere", "c.txt", false}, TReplaced{"FolderEntry", "sub/", false},
-                      TReplaced{"AFolderThere", "sub", false},
-                      TReplaced{"LeadingOut", "../outside.txt", false},
+                      TReplaced{"AFolderThere", "sub", false}, TReplaced{"LeadingOut", "../outside.txt", false},
                       TReplaced{"Absolute", "/etc/hostname", false}),
     [](const auto& Info) { return std::string(Info.param.Case); });
 

@@ -11,9 +11,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
@@ -137,19 +137,18 @@ bool ShootActions(const QString& Folder) {
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
   Form3.show();
   const auto Shot = [&](const char* Name) { return QDir(Folder).filePath(QString::fromLatin1(Name)); };
-  const bool New = ShootAction([&] { Trigger(Form3, "ActionNuevoZIP"); },
-                               {{Shot("new-dialog.png"),
-                                 [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("sobrescribir")); }},
-                                {Shot("new-replace.png"), [](QWidget& Box) { Press(Box, "No"); }},
-                                {Shot("new-again.png"), Close}});
-  const bool Test = ShootAction([&] { Trigger(Form3, "ActionTest"); },
-                                {{Shot("test-open.png"),
-                                  [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("dañado.zip")); }},
-                                 {Shot("test-damaged.png"), Close}});
+  const bool New = ShootAction(
+      [&] { Trigger(Form3, "ActionNuevoZIP"); },
+      {{Shot("new-dialog.png"), [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("sobrescribir")); }},
+       {Shot("new-replace.png"), [](QWidget& Box) { Press(Box, "No"); }},
+       {Shot("new-again.png"), Close}});
+  const bool Test =
+      ShootAction([&] { Trigger(Form3, "ActionTest"); },
+                  {{Shot("test-open.png"), [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("dañado.zip")); }},
+                   {Shot("test-damaged.png"), Close}});
   const bool Extract = ShootAction(
       [&] { Trigger(Form3, "ActionExtract"); },
-      {{Shot("extract-folder.png"),
-        [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("destino")); }},
+      {{Shot("extract-folder.png"), [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("destino")); }},
        {Shot("extract-replace.png"), [](QWidget& Box) { Press(Box, "No"); }},
        {Shot("extract-failed.png"), Close}});
   return New && Test && Extract;
@@ -160,11 +159,11 @@ bool ShootDialogs(const QString& Folder) {
   corvane::TQtDialogs Dialogs;
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
   const auto& OpenDialogZIP = *Form3.findChild<corvane::TOpenDialog*>("OpenDialogZIP");
-  const bool FileDialog = ShootModal(QDir(Folder).filePath("file-dialog.png"),
-                                     [&] { Dialogs.ExecuteOpenDialog(OpenDialogZIP); });
+  const bool FileDialog = ShootModal(QDir(Folder).filePath("file-dialog.png"), [&] {
+    Dialogs.ExecuteOpenDialog(OpenDialogZIP);
+  });
   const bool Message = ShootModal(QDir(Folder).filePath("message.png"), [&] {
-    Dialogs.MessageDlg(QStringLiteral("La extracción se ha producido correctamente"),
-                       corvane::mtInformation);
+    Dialogs.MessageDlg(QStringLiteral("La extracción se ha producido correctamente"), corvane::mtInformation);
   });
   const bool Progress = ShootProgress(QDir(Folder).filePath("progress.png"));
   return FileDialog && Message && Progress;
@@ -197,8 +196,9 @@ int main(int argc, char* argv[]) {
   const QStringList Arguments = QApplication::arguments().mid(1);
   const bool Dialogs = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--dialogs");
   if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs)) {
-    std::fprintf(stderr, "usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | "
-                         "ui_screenshot --dialogs FOLDER\n");
+    std::fprintf(stderr,
+                 "usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | "
+                 "ui_screenshot --dialogs FOLDER\n");
     return 2;
   }
   corvane::TScriptedDialogs StyleErrors;

@@ -30,12 +30,9 @@ private:
 
 QString KindName(TMsgDlgType Kind) {
   switch (Kind) {
-    case mtWarning:
-      return QStringLiteral("warning");
-    case mtError:
-      return QStringLiteral("error");
-    case mtInformation:
-      break;
+    case mtWarning: return QStringLiteral("warning");
+    case mtError: return QStringLiteral("error");
+    case mtInformation: break;
   }
   return QStringLiteral("information");
 }
@@ -95,13 +92,9 @@ std::optional<QString> TScriptedDialogs::AskPassword(const QString& FileName, bo
   return Answer;
 }
 
-void TScriptedDialogs::ShowException(const QString& Text) {
-  Shown << QStringLiteral("report: ") + Text;
-}
+void TScriptedDialogs::ShowException(const QString& Text) { Shown << QStringLiteral("report: ") + Text; }
 
-void TScriptedDialogs::ShellOpen(const QUrl& Address) {
-  Shown << QStringLiteral("open: ") + Address.toString();
-}
+void TScriptedDialogs::ShellOpen(const QUrl& Address) { Shown << QStringLiteral("open: ") + Address.toString(); }
 
 std::unique_ptr<TProgressDialog> TScriptedDialogs::ShowProgress(const QString& Caption,
                                                                 std::function<void()> OnCancel) {

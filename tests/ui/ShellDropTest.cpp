@@ -66,12 +66,10 @@ TEST_F(ShellDrop, DeliversTheDroppedFilesAfterTheDragHasEnded) {
 TEST_F(ShellDrop, TakesOnlyTheLocalFilesOfADrop) {
   QMimeData Data;
   Data.setUrls({QUrl("https://example.org/page.html"), QUrl::fromLocalFile("/tmp/a.txt")});
-  QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton,
-                        Qt::NoModifier);
+  QDragEnterEvent Enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&Control, &Enter);
   EXPECT_EQ(Enter.dropAction(), Qt::CopyAction);
-  QDropEvent Drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &Data, Qt::NoButton,
-                  Qt::NoModifier);
+  QDropEvent Drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &Data, Qt::NoButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&Control, &Drop);
   QCoreApplication::sendPostedEvents(&Control);
   EXPECT_EQ(Drop.dropAction(), Qt::CopyAction);
@@ -125,8 +123,8 @@ TEST_P(DragQueryFile, AnswersLikeTheShell) {
     }
     std::u16string Buffer(8, u'#');
     const bool NoBuffer = Case.Size == 0xFFFF;
-    Result = DragQueryFileW(static_cast<HDROP>(Message.WParam), Case.File,
-                            NoBuffer ? nullptr : Buffer.data(), NoBuffer ? 0 : Case.Size);
+    Result = DragQueryFileW(static_cast<HDROP>(Message.WParam), Case.File, NoBuffer ? nullptr : Buffer.data(),
+                            NoBuffer ? 0 : Case.Size);
     Copied = Buffer;
   });
   ASSERT_TRUE(DropOn(Control, {"/tmp/ab", "/tmp/abcdefgh"}));
@@ -136,13 +134,11 @@ TEST_P(DragQueryFile, AnswersLikeTheShell) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DragQueryFile,
-    ::testing::Values(TQueryCase{FileCount, 0xFFFF, 2, u"########"},
-                      TQueryCase{0, 0xFFFF, 7, u"########"},
+    ::testing::Values(TQueryCase{FileCount, 0xFFFF, 2, u"########"}, TQueryCase{0, 0xFFFF, 7, u"########"},
                       TQueryCase{1, 0xFFFF, 13, u"########"},
                       TQueryCase{0, 8, 7, std::u16string(u"/tmp/ab\0", 8)},
                       TQueryCase{1, 8, 7, std::u16string(u"/tmp/ab\0", 8)},
-                      TQueryCase{1, 3, 2, std::u16string(u"/t\0#####", 8)},
-                      TQueryCase{1, 0, 0, u"########"},
+                      TQueryCase{1, 3, 2, std::u16string(u"/t\0#####", 8)}, TQueryCase{1, 0, 0, u"########"},
                       TQueryCase{2, 8, 0, u"########"}));
 
 TEST(WindowProc, EveryEventReachesTheHandlerAsAMessageForTheControlsOwnHandler) {

@@ -10,9 +10,7 @@
 namespace corvane {
 namespace {
 
-QSettings UserSettings() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope, "Corvane", "Corvane");
-}
+QSettings UserSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Corvane", "Corvane"); }
 
 // Written before the window exists, which reads it; gone again afterwards.
 class TConfiguredAddress {
@@ -77,8 +75,8 @@ TEST_F(StatusBar, HasItsPanelsAndAHandOverAllOfIt) {
   EXPECT_EQ(Panel(0).width(), 400);
   EXPECT_EQ(Panel(1).text(), QStringLiteral("Corvane · archivos ZIP"));
   EXPECT_GE(Panel(1).geometry().right(), Bar().width() - 30);  // the rest of the bar
-  for (QWidget* Part : {static_cast<QWidget*>(&Bar()), static_cast<QWidget*>(&Panel(0)),
-                        static_cast<QWidget*>(&Panel(1))}) {
+  for (QWidget* Part :
+       {static_cast<QWidget*>(&Bar()), static_cast<QWidget*>(&Panel(0)), static_cast<QWidget*>(&Panel(1))}) {
     EXPECT_EQ(Part->cursor().shape(), Qt::PointingHandCursor) << Part->objectName().toStdString();
   }
 }
@@ -102,9 +100,10 @@ struct TAddressCase {
   const char* Opened;      // null: nothing opened
 };
 
-class WebPageAddress : public TConfiguredAddress,
-                       public TStatusBarTest,
-                       public ::testing::WithParamInterface<TAddressCase> {
+class WebPageAddress
+    : public TConfiguredAddress,
+      public TStatusBarTest,
+      public ::testing::WithParamInterface<TAddressCase> {
 protected:
   WebPageAddress() : TConfiguredAddress(GetParam().Configured) {}
 };
@@ -112,8 +111,7 @@ protected:
 TEST_P(WebPageAddress, OnlyAWebAddressIsOpened) {
   Press(Panel(0), Qt::LeftButton);
   const char* Opened = GetParam().Opened;
-  EXPECT_EQ(Dialogs.Shown,
-            Opened == nullptr ? QStringList() : QStringList{"open: " + QString::fromUtf8(Opened)});
+  EXPECT_EQ(Dialogs.Shown, Opened == nullptr ? QStringList() : QStringList{"open: " + QString::fromUtf8(Opened)});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,12 +119,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TAddressCase{nullptr, "https://corvane.example/"},
                       TAddressCase{"http://example.org/", "http://example.org/"},
                       TAddressCase{"  HTTPS://Example.org/a ", "https://example.org/a"},
-                      TAddressCase{"", nullptr},
-                      TAddressCase{"file:///etc/passwd", nullptr},
-                      TAddressCase{"/usr/bin/xterm", nullptr},
-                      TAddressCase{"javascript:alert(1)", nullptr},
-                      TAddressCase{"ftp://example.org/", nullptr},
-                      TAddressCase{"http:/no-host", nullptr},
+                      TAddressCase{"", nullptr}, TAddressCase{"file:///etc/passwd", nullptr},
+                      TAddressCase{"/usr/bin/xterm", nullptr}, TAddressCase{"javascript:alert(1)", nullptr},
+                      TAddressCase{"ftp://example.org/", nullptr}, TAddressCase{"http:/no-host", nullptr},
                       TAddressCase{"https://exa mple.org/", nullptr}));
 
 }  // namespace

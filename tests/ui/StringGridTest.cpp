@@ -16,9 +16,7 @@ protected:
     Grid.SetFixedRows(1);
   }
 
-  QString Shown(int Row, int Col) const {
-    return Grid.model()->index(Row, Col).data(Qt::DisplayRole).toString();
-  }
+  QString Shown(int Row, int Col) const { return Grid.model()->index(Row, Col).data(Qt::DisplayRole).toString(); }
   QString Title(int Col) const {
     return Grid.model()->headerData(Col, Qt::Horizontal, Qt::DisplayRole).toString();
   }

@@ -20,8 +20,7 @@ protected:
 };
 
 bool IsLightGreen(const QColor& Colour) {
-  return Colour.green() > Colour.red() && Colour.green() > Colour.blue() &&
-         Colour.lightness() > 160;
+  return Colour.green() > Colour.red() && Colour.green() > Colour.blue() && Colour.lightness() > 160;
 }
 
 bool IsGreen(const QColor& Colour) {
@@ -56,8 +55,8 @@ TEST_F(Styles, AnUnknownNameKeepsTheLookAndSaysSoWhenAsked) {
   EXPECT_FALSE(TrySetStyle("light green", true, Dialogs));
   EXPECT_FALSE(TrySetStyle("Dark Purple", false, Dialogs));
   EXPECT_EQ(qApp->styleSheet(), LightGreen);
-  EXPECT_EQ(Dialogs.Shown, (QStringList{"error: Style \"Dark Purple\" not found",
-                                        "error: Style \"light green\" not found"}));
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{"error: Style \"Dark Purple\" not found", "error: Style \"light green\" not found"}));
 }
 
 TEST_F(Styles, LightGreenDrawsTheWindowInLightGreensAndKeepsTheLayoutsPanels) {

@@ -9,8 +9,8 @@ using TestAction = TWindowTest;
 
 const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
 const QString LooksRight = QStringLiteral("information: El fichero parece correcto");
-const QString InvalidArchive = QStringLiteral(
-    "error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
+const QString InvalidArchive =
+    QStringLiteral("error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 const QString LooksWrong = QStringLiteral("warning: El fichero no parece ser correcto.");
 
 TEST_F(TestAction, WithoutANameOpensListsAndConfirms) {
@@ -115,9 +115,8 @@ TEST_F(TestOfEntries, NamesTheDamagedEntryWithTheEnginesReason) {
 TEST_F(TestOfEntries, NamesTheFirstFewDamagedEntriesAndCountsTheRest) {
   ListArchive(10, {0, 2, 3, 4, 5, 7, 9});
   Trigger("ActionTest");
-  EXPECT_EQ(Dialogs.Shown, QStringList{LooksWrong + "\n\nEntradas dañadas: 7\n" + Damage(0) + "\n" +
-                                       Damage(2) + "\n" + Damage(3) + "\n" + Damage(4) + "\n" +
-                                       Damage(5) + "\ny 2 más."});
+  EXPECT_EQ(Dialogs.Shown, QStringList{LooksWrong + "\n\nEntradas dañadas: 7\n" + Damage(0) + "\n" + Damage(2) +
+                                       "\n" + Damage(3) + "\n" + Damage(4) + "\n" + Damage(5) + "\ny 2 más."});
 }
 
 TEST_F(TestOfEntries, RunsUnderTheProgressDialog) {
@@ -142,8 +141,7 @@ TEST_F(TestOfEntries, AnArchiveThatCannotBeReadLooksWrongWithTheReason) {
   // The end record is found, but its directory offset points at the end record itself.
   WriteFile(PathOf("many.zip"), QByteArray("PK\x05\x06\0\0\0\0\x01\0\x01\0\x2e\0\0\0\0\0\0\0\0\0", 22));
   Trigger("ActionTest");
-  EXPECT_EQ(Dialogs.Shown,
-            QStringList{LooksWrong + "\n\nInvalid Zip Central Header signature."});
+  EXPECT_EQ(Dialogs.Shown, QStringList{LooksWrong + "\n\nInvalid Zip Central Header signature."});
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }
 

@@ -25,10 +25,9 @@ struct TActionRow {
 };
 
 TEST_F(WindowLayout, HasEveryComponentUnderItsName) {
-  for (const char* Name : {"StatusBar1", "Panel1", "CoolBar1", "ToolBar1", "ToolButton1",
-                           "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5",
-                           "ToolButton6", "ToolButton7", "pnlName", "StringGrid1", "pnlArrastrar",
-                           "ActionList1", "OpenDialog1", "OpenDialogZIP"}) {
+  for (const char* Name : {"StatusBar1", "Panel1", "CoolBar1", "ToolBar1", "ToolButton1", "ToolButton2",
+                           "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7", "pnlName",
+                           "StringGrid1", "pnlArrastrar", "ActionList1", "OpenDialog1", "OpenDialogZIP"}) {
     EXPECT_NE(Form.findChild<QObject*>(QString::fromLatin1(Name)), nullptr) << Name;
   }
   EXPECT_EQ(Form.objectName(), "Form3");
@@ -52,12 +51,10 @@ TEST_F(WindowLayout, FormHasItsCaptionSizeAndFont) {
 TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
   const TActionRow Rows[] = {
       {"ActionNuevoZIP", "&Nuevo", "Crear un nuevo fichero ZIP", ":/ImageList1/0.png"},
-      {"ActionAddFiles", "&Añadir ficheros", "Añadir ficheros a un archivo comprimido",
-       ":/ImageList1/1.png"},
+      {"ActionAddFiles", "&Añadir ficheros", "Añadir ficheros a un archivo comprimido", ":/ImageList1/1.png"},
       {"ActionOpen", "A&brir fichero", "Abrir un fichero comprimido", ":/ImageList1/2.png"},
       {"ActionTest", "&Testear", "Testear un fichero existente", ":/ImageList1/3.png"},
-      {"ActionExtract", "Extraer ficheros", "Extraer ficheros de un archivo comprimido",
-       ":/ImageList1/4.png"},
+      {"ActionExtract", "Extraer ficheros", "Extraer ficheros de un archivo comprimido", ":/ImageList1/4.png"},
   };
   auto* ActionList1 = Form.findChild<QActionGroup*>("ActionList1");
   ASSERT_EQ(ActionList1->actions().size(), 5);
@@ -77,7 +74,7 @@ TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
 
 TEST_F(WindowLayout, ToolBarHoldsTheButtonsInOrder) {
   const std::pair<const char*, const char*> Order[] = {
-      {"ToolButton1", "ActionNuevoZIP"}, {"ToolButton3", "ActionOpen"}, {"ToolButton4", nullptr},
+      {"ToolButton1", "ActionNuevoZIP"}, {"ToolButton3", "ActionOpen"},    {"ToolButton4", nullptr},
       {"ToolButton2", "ActionAddFiles"}, {"ToolButton7", "ActionExtract"}, {"ToolButton6", nullptr},
       {"ToolButton5", "ActionTest"},
   };
@@ -168,8 +165,8 @@ TEST_F(WindowLayout, ToolButtonsShowNoTooltips) {
 
 TEST_F(WindowLayout, GridIsTheOnlyControlThatTakesTheFocus) {
   for (QWidget* Child : Form.findChildren<QWidget*>()) {
-    if (Child->focusPolicy() != Qt::NoFocus && Child->isVisibleTo(&Form) &&
-        Child != &Grid() && !Grid().isAncestorOf(Child)) {
+    if (Child->focusPolicy() != Qt::NoFocus && Child->isVisibleTo(&Form) && Child != &Grid() &&
+        !Grid().isAncestorOf(Child)) {
       ADD_FAILURE() << Child->objectName().toStdString() << " takes the focus";
     }
   }

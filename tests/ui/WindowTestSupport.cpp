@@ -28,8 +28,7 @@ void WriteArchive(const QString& Path, const std::vector<TEntry>& Entries, bool 
   Archive.Open(Path.toStdU16String(), zmWrite);
   Archive.SetUTF8Support(Utf8Names);
   for (const TEntry& Entry : Entries) {
-    Archive.Add(TBytes(Entry.Data.begin(), Entry.Data.end()), Entry.Name.toStdU16String(),
-                Entry.Method);
+    Archive.Add(TBytes(Entry.Data.begin(), Entry.Data.end()), Entry.Name.toStdU16String(), Entry.Method);
   }
   Archive.Close();
 }
@@ -47,7 +46,7 @@ QString CrcMismatch(const QByteArray& Data) {
   Damaged[0] = static_cast<char>(Damaged[0] ^ 0x55);
   const auto Crc = [](const QByteArray& Bytes) {
     return QString::asprintf("%08lx", crc32(0, reinterpret_cast<const Bytef*>(Bytes.constData()),
-                                              static_cast<uInt>(Bytes.size())));
+                                            static_cast<uInt>(Bytes.size())));
   };
   return "CRC-32 mismatch (archive says " + Crc(Data) + ", data gives " + Crc(Damaged) + ")";
 }
@@ -107,17 +106,13 @@ void TWindowTest::Trigger(const char* ActionName) {
   Action->trigger();
 }
 
-QString TWindowTest::NameText() const {
-  return Form.findChild<QLabel*>(QStringLiteral("pnlName"))->text();
-}
+QString TWindowTest::NameText() const { return Form.findChild<QLabel*>(QStringLiteral("pnlName"))->text(); }
 
 QLabel& TWindowTest::Hint() const { return *Form.findChild<QLabel*>(QStringLiteral("pnlArrastrar")); }
 
 bool TWindowTest::HintVisible() const { return !Hint().isHidden(); }
 
-TStringGrid& TWindowTest::Grid() const {
-  return *Form.findChild<TStringGrid*>(QStringLiteral("StringGrid1"));
-}
+TStringGrid& TWindowTest::Grid() const { return *Form.findChild<TStringGrid*>(QStringLiteral("StringGrid1")); }
 
 QStringList TWindowTest::GridRow(int Row) const {
   QStringList Cells;

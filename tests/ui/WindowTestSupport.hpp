@@ -22,9 +22,7 @@ namespace corvane {
 
 struct TForm3TestAccess {
   static const TZipFile* ZipFile(const TForm3& Form) { return Form.xf.get(); }
-  static QString ZipFileName(const TForm3& Form) {
-    return QString::fromStdU16String(Form.FzipFileName);
-  }
+  static QString ZipFileName(const TForm3& Form) { return QString::fromStdU16String(Form.FzipFileName); }
 };
 
 struct TEntry {
@@ -47,8 +45,7 @@ QStringList ArchiveNames(const QString& Path);
 
 // Drags local files onto Target and drops them there, as the desktop shell does, offering
 // Actions; then delivers what the drop posted. Whether Target took the drop.
-bool DropOn(QWidget& Target, const QStringList& Paths,
-            Qt::DropActions Actions = Qt::CopyAction | Qt::MoveAction);
+bool DropOn(QWidget& Target, const QStringList& Paths, Qt::DropActions Actions = Qt::CopyAction | Qt::MoveAction);
 // Whether anything dark, such as text or a frame, is drawn in Image.
 bool HasDarkPixels(const QImage& Image);
 // The widget that a drag over Form at Point would reach, as Qt looks for it; null when nothing

@@ -33,7 +33,8 @@ TEST(BoundedStream, DeliversTheWindowWhateverThePieceSizes) {
     TBoundedStream Window(Source, 100, 120);
     TBytes Read;
     uint8_t Buffer[37];
-    for (int32_t Got; (Got = Window.Read(Buffer, sizeof Buffer)) > 0;) Read.insert(Read.end(), Buffer, Buffer + Got);
+    for (int32_t Got; (Got = Window.Read(Buffer, sizeof Buffer)) > 0;)
+      Read.insert(Read.end(), Buffer, Buffer + Got);
     EXPECT_EQ(Read, TBytes(Bytes.begin() + 100, Bytes.begin() + 220)) << "pieces of " << Piece;
   }
 }

@@ -30,8 +30,8 @@ constexpr const char* BadCentral = "Invalid Zip Central Header signature";
 
 TRawArchive Sample() {
   return LayOutArchive({{.Name = "first.txt", .Data = BytesOf("one"), .Extra = BytesOf("ex"), .Comment = "c1"},
-                       {.Name = "second.txt", .Data = BytesOf("two"), .Comment = "c2"}},
-                      "archive comment");
+                        {.Name = "second.txt", .Data = BytesOf("two"), .Comment = "c2"}},
+                       "archive comment");
 }
 
 // The sample with one change; Change gets the bytes and where the directory and end record are.
@@ -65,18 +65,26 @@ std::vector<TCase> Cases() {
        BadCentral},
       {"directory offset behind the end record",
        Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, static_cast<uint32_t>(End + 1)); }), BadCentral},
-      {"directory offset inside an entry", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, 5); }), BadCentral},
-      {"directory offset at the end record", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, static_cast<uint32_t>(End)); }),
+      {"directory offset inside an entry", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, 5); }),
        BadCentral},
+      {"directory offset at the end record",
+       Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, static_cast<uint32_t>(End)); }), BadCentral},
       {"more entries than records", Damaged([&](TBytes& B, auto&) { SetU16(B, End + 10, 3); }), BadCentral},
       {"65535 entries claimed", Damaged([&](TBytes& B, auto&) { SetU16(B, End + 10, 0xFFFF); }), BadCentral},
       {"bad central signature", Damaged([&](TBytes& B, auto&) { B[Second + 2] = 9; }), BadCentral},
-      {"local signature in the directory", Damaged([&](TBytes& B, auto&) { B[Second + 2] = 3; B[Second + 3] = 4; }),
+      {"local signature in the directory", Damaged([&](TBytes& B, auto&) {
+         B[Second + 2] = 3;
+         B[Second + 3] = 4;
+       }),
        BadCentral},
-      {"name length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 28, 0xFFFF); }), Truncated},
-      {"extra length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 30, 0xFFFF); }), Truncated},
-      {"comment length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 32, 0xFFFF); }), Truncated},
-      {"record overlapping the end record", [] {
+      {"name length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 28, 0xFFFF); }),
+       Truncated},
+      {"extra length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 30, 0xFFFF); }),
+       Truncated},
+      {"comment length beyond the data", Damaged([&](TBytes& B, auto&) { SetU16(B, Second + 32, 0xFFFF); }),
+       Truncated},
+      {"record overlapping the end record",
+       [] {
          TBytes B = BuildArchive({});  // 22 bytes
          TBytes Directory = {'P', 'K', 1, 2};
          Directory.resize(20, 0);
@@ -147,8 +155,8 @@ TEST(ZipFileBadInput, ADirectorySizeThatDisagreesIsReadButFailsTheTest) {
     EXPECT_EQ(test::TextOf(Data), "two");
     const std::string Held = std::to_string(Sample().EndOffset - Sample().DirOffset);
     ExpectError<EZipException>([&] { Zip.TestAll(); },
-                               "Damaged end of central directory: it gives the directory as " + std::to_string(Size) +
-                                   " bytes, the directory holds " + Held);
+                               "Damaged end of central directory: it gives the directory as " +
+                                   std::to_string(Size) + " bytes, the directory holds " + Held);
   }
 }
 

@@ -11,13 +11,11 @@ namespace corvane {
 namespace {
 
 using test::BuildArchive;
-using test::ExpectError;
 using test::BytesOf;
+using test::ExpectError;
 
 // The stored comment of an archive written here: the bytes behind the end record.
-TBytes StoredComment(const TBytes& Archive) {
-  return TBytes(Archive.begin() + 22, Archive.end());
-}
+TBytes StoredComment(const TBytes& Archive) { return TBytes(Archive.begin() + 22, Archive.end()); }
 
 TBytes WriteEmptyArchive(const std::u16string& Comment, bool UTF8 = true) {
   TMemoryStream Stream;
@@ -38,13 +36,15 @@ std::u16string ReadComment(const TBytes& Archive) {
 
 TEST(ZipFileComment, ACommentSetBeforeOpeningIsWrittenAndReadBack) {
   const TBytes Archive = WriteEmptyArchive(u"Version 2 – ñandú");
-  EXPECT_EQ(StoredComment(Archive), BytesOf("Version 2 \xE2\x80\x93 \xC3\xB1" "and\xC3\xBA"));
+  EXPECT_EQ(StoredComment(Archive), BytesOf("Version 2 \xE2\x80\x93 \xC3\xB1"
+                                            "and\xC3\xBA"));
   EXPECT_EQ(ReadComment(Archive), u"Version 2 – ñandú");
 }
 
 TEST(ZipFileComment, WithoutUtf8SupportTheCommentIsCodePage437) {
   const TBytes Archive = WriteEmptyArchive(u"ñandú", false);
-  EXPECT_EQ(StoredComment(Archive), BytesOf("\xA4" "and\xA3"));
+  EXPECT_EQ(StoredComment(Archive), BytesOf("\xA4"
+                                            "and\xA3"));
   EXPECT_EQ(ReadComment(Archive), u"ñandú");
 }
 
@@ -56,7 +56,7 @@ TEST(ZipFileComment, ReadBytesDecodeAsUtf8OnlyWhenTheyAreValidUtf8) {
   const TCase Cases[] = {
       {"plain", u"plain"},
       {"\xC3\xB1", u"ñ"},
-      {"\xA4\x82", u"ñé"},      // not UTF-8: code page 437
+      {"\xA4\x82", u"ñé"},            // not UTF-8: code page 437
       {"\xC3\xB1\xFF", u"├▒\u00A0"},  // one bad byte makes all of it code page 437
   };
   for (const TCase& Case : Cases) {
@@ -92,7 +92,8 @@ TEST(ZipFileComment, AShrunkenArchiveFileIsCutToo) {
   // With a shorter directory the old end record would survive whole behind the new one, and the
   // backward search would find it first.
   test::TTempFolder Temp;
-  const TBytes Original = BuildArchive({{.Name = "a", .Data = BytesOf("1"), .Comment = std::string(100, 'c')}}, "old");
+  const TBytes Original =
+      BuildArchive({{.Name = "a", .Data = BytesOf("1"), .Comment = std::string(100, 'c')}}, "old");
   test::WriteFileBytes(Temp.Path("a.zip"), Original);
   TZipFile Zip;
   Zip.Open(Temp("a.zip"), zmReadWrite);
@@ -116,7 +117,8 @@ TEST(ZipFileComment, AWrittenCommentStopsAt65513BytesSoTheArchiveOpensAgain) {
       {"ascii at the limit", std::u16string(65513, u'a'), 65513, 65513},
       {"ascii beyond", std::u16string(70000, u'a'), 65513, 65513},
       {"two-byte characters", std::u16string(40000, u'é'), 65512, 32756},
-      {"surrogate pairs", [] {
+      {"surrogate pairs",
+       [] {
          std::u16string S;
          for (int I = 0; I < 20000; ++I) S += u"😀";
          return S;

@@ -45,7 +45,8 @@ std::string ListHere(const std::u16string& Archive) {
   Zip.Open(Archive, zmRead);
   std::ostringstream Lines;
   for (const TZipHeader& Info : Zip.FileInfos())
-    Lines << Utf16ToUtf8(Info.FileName.Text()) << '\t' << Info.CompressedSize << '\t' << Info.UncompressedSize << '\n';
+    Lines << Utf16ToUtf8(Info.FileName.Text()) << '\t' << Info.CompressedSize << '\t' << Info.UncompressedSize
+          << '\n';
   Lines << Utf16ToUtf8(Zip.Comment()) << '\n';
   Zip.Close();
   return Lines.str();

@@ -12,8 +12,8 @@ namespace corvane {
 namespace {
 
 using test::BuildArchive;
-using test::ExpectError;
 using test::BytesOf;
+using test::ExpectError;
 
 struct TNamedCall {
   const char* What;

@@ -9,8 +9,8 @@
 namespace corvane {
 namespace {
 
-using test::ExpectError;
 using test::BytesOf;
+using test::ExpectError;
 
 // Every field distinct, so a swapped or misplaced field shows.
 TZipHeader SampleHeader() {
@@ -130,7 +130,10 @@ TEST(ZipRecords, WriteCheckedFailsOnARefusedWrite) {
 
 TEST(ZipRecords, CentralRecordReadAndAppendedAgainIsTheSameBytes) {
   const test::TRawArchive Archive = test::LayOutArchive(
-      {{.Name = "a.txt", .Data = BytesOf("abc"), .Extra = BytesOf(std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9)), .Comment = "hi"},
+      {{.Name = "a.txt",
+        .Data = BytesOf("abc"),
+        .Extra = BytesOf(std::string("\x55\x54\x05\x00\x01\x02\x03\x04\x05", 9)),
+        .Comment = "hi"},
        {.Name = "", .Data = {}}});
   const TBytes Directory(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   TMemoryStream Stream(Directory);
@@ -146,9 +149,9 @@ TEST(ZipRecords, NameAndCommentAreTaggedByBit11AndTheHost) {
     uint16_t MadeBy;
     uint16_t Expected;
   };
-  for (const TCase& Case : {TCase{0, 0x0014, CP_OEM437}, TCase{FlagUTF8, 0x0014, CP_UTF8},
-                            TCase{0, 0x031E, CP_UNIX_BYTES}, TCase{FlagUTF8, 0x031E, CP_UTF8},
-                            TCase{0, 0x0A14, CP_OEM437}}) {
+  for (const TCase& Case :
+       {TCase{0, 0x0014, CP_OEM437}, TCase{FlagUTF8, 0x0014, CP_UTF8}, TCase{0, 0x031E, CP_UNIX_BYTES},
+        TCase{FlagUTF8, 0x031E, CP_UTF8}, TCase{0, 0x0A14, CP_OEM437}}) {
     SCOPED_TRACE(Case.MadeBy);
     const test::TRawArchive Archive =
         test::LayOutArchive({{.Name = "n", .Flag = Case.Flag, .Comment = "c", .MadeBy = Case.MadeBy}});
@@ -160,7 +163,8 @@ TEST(ZipRecords, NameAndCommentAreTaggedByBit11AndTheHost) {
 }
 
 TEST(ZipRecords, ReadingACentralRecordRaisesTheRightMessage) {
-  const test::TRawArchive Archive = test::LayOutArchive({{.Name = "name.txt", .Extra = BytesOf("xy"), .Comment = "note"}});
+  const test::TRawArchive Archive =
+      test::LayOutArchive({{.Name = "name.txt", .Extra = BytesOf("xy"), .Comment = "note"}});
   const TBytes Record(Archive.Bytes.begin() + Archive.DirOffset, Archive.Bytes.begin() + Archive.EndOffset);
   struct TCase {
     const char* What;

@@ -12,23 +12,21 @@
 namespace corvane {
 namespace {
 
-using test::ExpectError;
 using test::BytesOf;
+using test::ExpectError;
 
 // Puts the built-in pair for 8 back, whatever a test registered.
 class ZipRegistry : public ::testing::Test {
 protected:
-  void TearDown() override {
-    TZipFile::RegisterCompressionHandler(8, FDeflate.first, FDeflate.second);
-  }
+  void TearDown() override { TZipFile::RegisterCompressionHandler(8, FDeflate.first, FDeflate.second); }
   const TCompressionHandler FDeflate = TZipFile::CompressionHandler(8);
 };
 
 TEST_F(ZipRegistry, HoldsTheBuiltInMethodsOnly) {
   for (int Method = 0; Method < 256; ++Method) {
     SCOPED_TRACE(Method);
-    const bool Known = Method == 0 || Method == 8 || Method == 9 || Method == 12 || Method == 14 || Method == 93 ||
-                       Method == 95;
+    const bool Known = Method == 0 || Method == 8 || Method == 9 || Method == 12 || Method == 14 ||
+                       Method == 93 || Method == 95;
     EXPECT_EQ(TZipFile::IsCompressionRegistered(static_cast<TZipCompression>(Method)), Known);
   }
 }
@@ -148,14 +146,38 @@ TEST_F(ZipRegistry, StoredWritesAndReadsTheArchiveStreamItself) {
 
 TEST(CompressionMethodName, NamesByTheNumberModulo128) {
   const std::pair<int, std::u16string> Cases[] = {
-      {0, u"Stored"},          {1, u"Shrunk"},           {2, u"Reduced1"},     {3, u"Reduced2"},
-      {4, u"Reduced3"},        {5, u"Reduced4"},         {6, u"Imploded"},     {7, u"Tokenized"},
-      {8, u"Deflated"},        {9, u"Deflated64"},       {10, u"Imploded(TERSE)"}, {11, u"Unknown"},
-      {12, u"BZIP2"},          {13, u"Unknown"},         {14, u"LZMA"},        {18, u"TERSE"},
-      {19, u"LZ77"},           {20, u"Unknown"},         {92, u"Unknown"},     {93, u"Zstandard"},
-      {94, u"Unknown"},        {95, u"XZ"},              {96, u"Unknown"},     {97, u"WavPack"},
-      {98, u"PPMd version I, Rev 1"}, {99, u"AES"},      {127, u"Unknown"},    {128, u"Stored"},
-      {136, u"Deflated"},      {140, u"BZIP2"},          {226, u"PPMd version I, Rev 1"}, {255, u"Unknown"},
+      {0, u"Stored"},
+      {1, u"Shrunk"},
+      {2, u"Reduced1"},
+      {3, u"Reduced2"},
+      {4, u"Reduced3"},
+      {5, u"Reduced4"},
+      {6, u"Imploded"},
+      {7, u"Tokenized"},
+      {8, u"Deflated"},
+      {9, u"Deflated64"},
+      {10, u"Imploded(TERSE)"},
+      {11, u"Unknown"},
+      {12, u"BZIP2"},
+      {13, u"Unknown"},
+      {14, u"LZMA"},
+      {18, u"TERSE"},
+      {19, u"LZ77"},
+      {20, u"Unknown"},
+      {92, u"Unknown"},
+      {93, u"Zstandard"},
+      {94, u"Unknown"},
+      {95, u"XZ"},
+      {96, u"Unknown"},
+      {97, u"WavPack"},
+      {98, u"PPMd version I, Rev 1"},
+      {99, u"AES"},
+      {127, u"Unknown"},
+      {128, u"Stored"},
+      {136, u"Deflated"},
+      {140, u"BZIP2"},
+      {226, u"PPMd version I, Rev 1"},
+      {255, u"Unknown"},
   };
   for (const auto& [Method, Name] : Cases) {
     SCOPED_TRACE(Method);

@@ -87,9 +87,7 @@ TEST_P(DamagedStream, EndsSafely) {
       EXPECT_EQ(Decompressor.Read(Output.data(), 1), 0);
       break;
     case dmDataError: ExpectError<EZDecompressionError>(ReadAll, "data error"); break;
-    case dmSafeEnd:
-      try {
-        ReadAll();
+    case dmSafeEnd: try { ReadAll();
       } catch (const EZDecompressionError&) {
       }
       break;
@@ -104,11 +102,21 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"OneByteOfAValidStream", [] { return Truncated(1); }, dmShortPrefix},
         TDamageCase{"HalfOfAValidStream", [] { return Truncated(Valid().size() / 2); }, dmShortPrefix},
         TDamageCase{"AllButTheLastByte", [] { return Truncated(Valid().size() - 1); }, dmShortPrefix},
-        TDamageCase{"ReservedBlockType", [] { return TBytes{0x07, 0x00, 0x00, 0x00}; }, dmDataError},
-        TDamageCase{"StoredLengthWithoutItsComplement", [] { return TBytes{0x01, 0x05, 0x00, 0x00, 0x00}; },
+        TDamageCase{"ReservedBlockType",
+                    [] {
+                      return TBytes{0x07, 0x00, 0x00, 0x00};
+                    },
+                    dmDataError},
+        TDamageCase{"StoredLengthWithoutItsComplement",
+                    [] {
+                      return TBytes{0x01, 0x05, 0x00, 0x00, 0x00};
+                    },
                     dmDataError},
         TDamageCase{"DistanceBeforeTheStart",  // fixed codes: literal 'a', then length 3 at distance 2
-                    [] { return TBytes{0x4B, 0x04, 0x42, 0x00}; }, dmDataError},
+                    [] {
+                      return TBytes{0x4B, 0x04, 0x42, 0x00};
+                    },
+                    dmDataError},
         TDamageCase{"FlippedByteInTheMiddle", [] { return WithFlippedByte(Valid().size() / 2); }, dmSafeEnd},
         TDamageCase{"FlippedFirstByte", [] { return WithFlippedByte(0); }, dmSafeEnd},
         TDamageCase{"RandomAfterValidStart1", [] { return RandomAfterValidStart(1); }, dmSafeEnd},

@@ -43,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(EveryLevel, PythonInflates, ::testing::Values(zcNone, z
 
 TEST(PythonDeflates, WhatTheDecompressorReads) {
   const TBytes Data = MixedData(300000);
-  TMemoryStream Source(RunPython(
-      "import sys,zlib; c=zlib.compressobj(6, zlib.DEFLATED, -15); "
-      "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read()) + c.flush())",
-      Data));
+  TMemoryStream Source(
+      RunPython("import sys,zlib; c=zlib.compressobj(6, zlib.DEFLATED, -15); "
+                "sys.stdout.buffer.write(c.compress(sys.stdin.buffer.read()) + c.flush())",
+                Data));
   ASSERT_GT(Source.Size(), 0);
   TZDecompressionStream Decompressor(Source, RawWindowBits);
   EXPECT_EQ(ReadToEnd(Decompressor), Data);

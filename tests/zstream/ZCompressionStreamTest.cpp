@@ -66,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
     EveryConstructor, CompressorForm,
     ::testing::Values(
         TCompressorForm{"DestOnly",
-                        [](TStream& Dest) { return std::make_unique<TZCompressionStream>(Dest); }, 15,
-                        {0x78, 0x9C}, false},
+                        [](TStream& Dest) { return std::make_unique<TZCompressionStream>(Dest); },
+                        15,
+                        {0x78, 0x9C},
+                        false},
         TCompressorForm{"NoneRaw", WithLevel(zcNone, RawWindowBits), RawWindowBits, {}, true},
         TCompressorForm{"FastestWrapped", WithLevel(zcFastest, 15), 15, {0x78, 0x01}, false},
         TCompressorForm{"DefaultRaw", WithLevel(zcDefault, RawWindowBits), RawWindowBits, {}, false},
@@ -183,8 +185,8 @@ TEST(ZCompressionStream, PositionIsTheCountWrittenAndEveryOtherSeekFails) {
 TEST(ZCompressionStream, OffsetsBeyondThirtyTwoBitsAreARangeError) {
   TMemoryStream Dest;
   TZCompressionStream Compressor(Dest);
-  for (int64_t Offset : {int64_t{std::numeric_limits<int32_t>::max()} + 1,
-                         int64_t{std::numeric_limits<int32_t>::min()} - 1}) {
+  for (int64_t Offset :
+       {int64_t{std::numeric_limits<int32_t>::max()} + 1, int64_t{std::numeric_limits<int32_t>::min()} - 1}) {
     ExpectError<ERangeError>([&] { Compressor.Seek(Offset, soCurrent); }, "Range check error");
   }
 }
@@ -210,7 +212,8 @@ TEST(ZCompressionStream, PositionStaysRightPastTwoGibibytes) {
   TCountingSink Dest;
   TZCompressionStream Compressor(Dest, zcNone, RawWindowBits);
   const TBytes Zeros(16 << 20);
-  for (int Piece = 0; Piece < 129; ++Piece) Compressor.WriteBuffer(Zeros.data(), static_cast<int64_t>(Zeros.size()));
+  for (int Piece = 0; Piece < 129; ++Piece)
+    Compressor.WriteBuffer(Zeros.data(), static_cast<int64_t>(Zeros.size()));
   EXPECT_EQ(Compressor.Position(), int64_t{129} << 24);
 }
 

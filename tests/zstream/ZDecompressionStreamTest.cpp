@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDecompressorForm{"SourceOnlyReadsTheZLibWrapper", 15,
                           [](TStream& Source) { return std::make_unique<TZDecompressionStream>(Source); }},
         TDecompressorForm{"Raw", RawWindowBits, WithWindowBits(RawWindowBits)},
-        TDecompressorForm{"Wrapped", 15, WithWindowBits(15)},
-        TDecompressorForm{"Gzip", 31, WithWindowBits(31)},
+        TDecompressorForm{"Wrapped", 15, WithWindowBits(15)}, TDecompressorForm{"Gzip", 31, WithWindowBits(31)},
         TDecompressorForm{"DetectsGzip", 31, WithWindowBits(47)}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
@@ -90,8 +89,8 @@ TEST(ZDecompressionStream, WritingFails) {
 TEST(ZDecompressionStream, OffsetsBeyondThirtyTwoBitsAreARangeError) {
   TMemoryStream Source(ZLibDeflate(MixedData(10), 6, RawWindowBits));
   TZDecompressionStream Decompressor(Source, RawWindowBits);
-  for (int64_t Offset : {int64_t{std::numeric_limits<int32_t>::max()} + 1,
-                         int64_t{std::numeric_limits<int32_t>::min()} - 1}) {
+  for (int64_t Offset :
+       {int64_t{std::numeric_limits<int32_t>::max()} + 1, int64_t{std::numeric_limits<int32_t>::min()} - 1}) {
     ExpectError<ERangeError>([&] { Decompressor.Seek(Offset, soBeginning); }, "Range check error");
   }
 }
@@ -141,21 +140,21 @@ TEST_P(DecompressorSeek, FollowsTheSeekTable) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryRow, DecompressorSeek,
-    ::testing::Values(TSeekCase{"RewindFromBeginning", 0, soBeginning, skMoves, 0},
-                      TSeekCase{"BackwardFromBeginningStays", 5, soBeginning, skMoves, 100},
-                      TSeekCase{"NegativeFromBeginningStays", -5, soBeginning, skMoves, 100},
-                      TSeekCase{"ToTheCurrentPositionFails", 100, soBeginning, skInvalid, 0},
-                      TSeekCase{"ForwardFromBeginning", 150, soBeginning, skMoves, 150},
-                      TSeekCase{"ToTheEndFromBeginning", 1000, soBeginning, skMoves, 1000},
-                      TSeekCase{"PastTheEndFromBeginning", 1001, soBeginning, skReadError, 0},
-                      TSeekCase{"NothingFromCurrent", 0, soCurrent, skMoves, 100},
-                      TSeekCase{"ForwardFromCurrent", 50, soCurrent, skMoves, 150},
-                      TSeekCase{"PastTheEndFromCurrent", 901, soCurrent, skReadError, 0},
-                      TSeekCase{"BackwardFromCurrentFails", -1, soCurrent, skInvalid, 0},
-                      TSeekCase{"ToTheEnd", 0, soEnd, skMoves, 1000},
-                      TSeekCase{"BeforeTheEndFails", -1, soEnd, skInvalid, 0},
-                      TSeekCase{"BeyondTheEndFails", 1, soEnd, skInvalid, 0},
-                      TSeekCase{"UnknownOriginFails", 0, static_cast<TSeekOrigin>(3), skInvalid, 0}),
+    ::testing::Values(
+        TSeekCase{"RewindFromBeginning", 0, soBeginning, skMoves, 0},
+        TSeekCase{"BackwardFromBeginningStays", 5, soBeginning, skMoves, 100},
+        TSeekCase{"NegativeFromBeginningStays", -5, soBeginning, skMoves, 100},
+        TSeekCase{"ToTheCurrentPositionFails", 100, soBeginning, skInvalid, 0},
+        TSeekCase{"ForwardFromBeginning", 150, soBeginning, skMoves, 150},
+        TSeekCase{"ToTheEndFromBeginning", 1000, soBeginning, skMoves, 1000},
+        TSeekCase{"PastTheEndFromBeginning", 1001, soBeginning, skReadError, 0},
+        TSeekCase{"NothingFromCurrent", 0, soCurrent, skMoves, 100},
+        TSeekCase{"ForwardFromCurrent", 50, soCurrent, skMoves, 150},
+        TSeekCase{"PastTheEndFromCurrent", 901, soCurrent, skReadError, 0},
+        TSeekCase{"BackwardFromCurrentFails", -1, soCurrent, skInvalid, 0},
+        TSeekCase{"ToTheEnd", 0, soEnd, skMoves, 1000}, TSeekCase{"BeforeTheEndFails", -1, soEnd, skInvalid, 0},
+        TSeekCase{"BeyondTheEndFails", 1, soEnd, skInvalid, 0},
+        TSeekCase{"UnknownOriginFails", 0, static_cast<TSeekOrigin>(3), skInvalid, 0}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(AfterHundredOfThousand, RewindPutsTheSourceBackAtItsStart) {

@@ -35,15 +35,13 @@ TEST_P(ZLibErrorText, InflateRaisesDecompressionErrorWithZLibText) {
   ExpectError<EZDecompressionError>([this] { CheckInflateResult(GetParam().Code); }, GetParam().Message);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryNegativeCode, ZLibErrorText,
-                         ::testing::Values(TErrorCase{Z_ERRNO, "file error"},
-                                           TErrorCase{Z_STREAM_ERROR, "stream error"},
-                                           TErrorCase{Z_DATA_ERROR, "data error"},
-                                           TErrorCase{Z_MEM_ERROR, "insufficient memory"},
-                                           TErrorCase{Z_BUF_ERROR, "buffer error"},
-                                           TErrorCase{Z_VERSION_ERROR, "incompatible version"},
-                                           TErrorCase{-7, "unknown error -7"},
-                                           TErrorCase{-1000, "unknown error -1000"}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryNegativeCode, ZLibErrorText,
+    ::testing::Values(TErrorCase{Z_ERRNO, "file error"}, TErrorCase{Z_STREAM_ERROR, "stream error"},
+                      TErrorCase{Z_DATA_ERROR, "data error"}, TErrorCase{Z_MEM_ERROR, "insufficient memory"},
+                      TErrorCase{Z_BUF_ERROR, "buffer error"},
+                      TErrorCase{Z_VERSION_ERROR, "incompatible version"}, TErrorCase{-7, "unknown error -7"},
+                      TErrorCase{-1000, "unknown error -1000"}));
 
 }  // namespace
 }  // namespace corvane
