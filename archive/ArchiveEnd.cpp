@@ -18,13 +18,7 @@ constexpr int32_t Zip64EndRecordSize = SignatureSize + Zip64EndRecordFixedSize;
 bool ReadAt(TStream& Stream, int64_t Position, uint8_t* Buffer, int32_t Count) {
   if (Position < 0) return false;
   Stream.Seek(Position, soBeginning);
-  int32_t Filled = 0;
-  while (Filled < Count) {
-    const int32_t Got = Stream.Read(Buffer + Filled, Count - Filled);
-    if (Got <= 0) break;
-    Filled += Got;
-  }
-  return Filled == Count;
+  return ReadAvailable(Stream, Buffer, Count) == Count;
 }
 
 bool SignatureAt(TStream& Stream, int64_t Position, uint32_t Signature) {

@@ -24,12 +24,7 @@ std::optional<TAesField> AesFieldOf(const TZipHeader& Central, const TZipHeader&
 }
 
 bool ReadFully(TStream& Stream, uint8_t* Buffer, int32_t Count) {
-  for (int32_t Got = 0; Got < Count;) {
-    const int32_t Piece = Stream.Read(Buffer + Got, Count - Got);
-    if (Piece <= 0) return false;
-    Got += Piece;
-  }
-  return true;
+  return ReadAvailable(Stream, Buffer, Count) == Count;
 }
 
 // "for entry" rather than the fault's "in entry": the password is what is missing, not the data.

@@ -64,19 +64,6 @@ void AppendRecord(TBytes& Block, uint32_t Signature, const std::array<uint8_t, N
   Block.insert(Block.end(), Fixed.begin(), Fixed.end());
 }
 
-// Up to Count bytes, fewer where the stream ends.
-TBytes ReadAvailable(TStream& Stream, int32_t Count) {
-  TBytes Bytes(static_cast<size_t>(Count));
-  int32_t Filled = 0;
-  while (Filled < Count) {
-    const int32_t Got = Stream.Read(Bytes.data() + Filled, Count - Filled);
-    if (Got <= 0) break;
-    Filled += Got;
-  }
-  Bytes.resize(static_cast<size_t>(Filled));
-  return Bytes;
-}
-
 }  // namespace
 
 TZipFile::TZipFile() : FPasswords(std::make_shared<TPasswordKeeper>()) {}
@@ -200,7 +187,8 @@ void TZipFile::ReadCentralDirectory() {
   if (End->Split) throw EZipException("Split or spanned archives are not supported");
   // A comment cut short by the end of the stream keeps the bytes that are there.
   FStream->Seek(End->EndRecordStart + EndRecordSize, soBeginning);
-  TBytes Comment = ReadAvailable(*FStream, End->CommentLength);
+  TBytes Comment(End->CommentLength);
+  Comment.resize(static_cast<size_t>(ReadAvailable(*FStream, Comment.data(), End->CommentLength)));
   const uint16_t CodePage = ArchiveCommentCodePage(Comment);
   FStoredComment = {std::move(Comment), CodePage};
   FComment = FStoredComment.Text();

@@ -89,6 +89,17 @@ void ReadChecked(TStream& Stream, void* Buffer, int32_t Count) {
   if (Count != 0 && Stream.Read(Buffer, Count) != Count) throw EZipException("Error reading zip file");
 }
 
+int32_t ReadAvailable(TStream& Stream, void* Buffer, int32_t Count) {
+  auto* Target = static_cast<uint8_t*>(Buffer);
+  int32_t Filled = 0;
+  while (Filled < Count) {
+    const int32_t Got = Stream.Read(Target + Filled, Count - Filled);
+    if (Got <= 0) break;
+    Filled += Got;
+  }
+  return Filled;
+}
+
 void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count) {
   if (Count != 0 && Stream.Write(Buffer, Count) != Count) throw EZipException("Error writing zip file");
 }

@@ -45,6 +45,8 @@ struct TZip64Locator {
 // "Error writing zip file". A Count of 0 always succeeds.
 void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);
 void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
+// Up to Count bytes over as many reads as it takes, fewer only where the stream ends; the count.
+int32_t ReadAvailable(TStream& Stream, void* Buffer, int32_t Count);
 
 // What adding hands a compressor at a time: large pieces spare system calls, and deflate writes
 // the same bytes however its input is cut.
