@@ -130,6 +130,7 @@ ICONS = {
     "zipped-folder.png": ZIPPED_FOLDER,
     "test.png": overlay(ZIPPED_FOLDER, GREEN_CHECK, 7, 9),
     "extract.png": overlay(ZIPPED_FOLDER, RED_ARROW, 8, 7),
+    "extract-selected.png": overlay(NEW_SHEET, RED_ARROW, 8, 7),
 }
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QWidget>
 
 #include "ui/OpenDialog.hpp"
 
@@ -46,8 +47,8 @@ public:
   // The name for a file to create, from a save-style dialog; empty when the user cancels. The
   // dialog itself never asks about an existing file: the caller does, about the name it makes.
   virtual QString ExecuteSaveDialog(const TOpenDialog& Dialog) = 0;
-  // The chosen folder; empty when the user cancels.
-  virtual QString SelectDirectory(const QString& Caption) = 0;
+  // The chosen folder, the dialog opened on Directory; empty when the user cancels.
+  virtual QString SelectDirectory(const QString& Caption, const QString& Directory) = 0;
   // A modal message with the kind's icon and caption and one OK button.
   virtual void MessageDlg(const QString& Text, TMsgDlgType Kind) = 0;
   // A modal question with a button for each of Answers, "No" the default one; the one pressed,
@@ -55,8 +56,14 @@ public:
   virtual TAnswer Question(const QString& Text, TAnswers Answers) = 0;
   // The application's default error report for an error no handler dealt with.
   virtual void ShowException(const QString& Text) = 0;
-  // Opens Address with the user's default handler for it; a failure is not reported.
-  virtual void ShellOpen(const QUrl& Address) = 0;
+  // Opens Address, a web page or a local file, with the user's default handler for it; whether
+  // one took it.
+  virtual bool ShellOpen(const QUrl& Address) = 0;
+  // Drags Files out of Source to wherever the user drops them, offered as a copy; whether a
+  // target took them.
+  virtual bool DragFiles(QWidget& Source, const QList<QUrl>& Files) = 0;
+  // The box that says what the program is: Title over Text, with the window's icon.
+  virtual void About(const QString& Title, const QString& Text) = 0;
   // Shows a modal progress dialog with Caption and a "Cancelar" button; pressing it calls
   // OnCancel.
   virtual std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption,

@@ -1,28 +1,63 @@
 #include "ui/EntryCells.hpp"
 
-#include <QDate>
-#include <QLocale>
+#include <limits>
 
-#include "platform/DateTime.hpp"
+#include <QDateTime>
+
+#include "archive/EntryInfo.hpp"
 #include "ui/Percentage.hpp"
 
 namespace corvane {
 
-QString ShortDateText(uint32_t ModifiedDateTime) {
-  const TDateTime Stored = FileDateToDateTime(ModifiedDateTime);
-  const QDate Date(Stored.Year, Stored.Month, Stored.Day);
-  return Date.isValid() ? QLocale::system().toString(Date, QLocale::ShortFormat) : QString();
+namespace {
+
+QString SizeText(uint64_t Size, const QLocale& Locale) {
+  return Locale.formattedDataSize(static_cast<qint64>(Size), 1, QLocale::DataSizeTraditionalFormat);
 }
 
-QStringList EntryCells(const TZipHeader& Entry) {
+}  // namespace
+
+QString ModifiedText(const TZipHeader& Entry, const QLocale& Locale) {
+  const auto Modified = ModifiedTimeOf(Entry);
+  if (!Modified) {
+    return {};
+  }
+  return Locale.toString(QDateTime::fromSecsSinceEpoch(Modified->Seconds), QLocale::ShortFormat);
+}
+
+QString MethodText(const TZipHeader& Entry) {
+  switch (const TZipCompression Method = DataCompressionOf(Entry)) {
+    case 0: return QStringLiteral("Sin comprimir");
+    case 8: return QStringLiteral("Deflate");
+    case 9: return QStringLiteral("Deflate64");
+    default: return QString::fromStdU16String(CompressionMethodName(Method));
+  }
+}
+
+QStringList EntryCells(const TZipHeader& Entry, const QLocale& Locale) {
   const int64_t Percentage = CompressionPercentage(Entry.CompressedSize, Entry.UncompressedSize);
   return {
       QString::fromStdU16String(Entry.FileName.Text()),
-      QString::number(Entry.CompressedSize),
-      QString::number(Entry.UncompressedSize),
+      SizeText(Entry.CompressedSize, Locale),
+      SizeText(Entry.UncompressedSize, Locale),
       QString::number(Percentage) + QStringLiteral(" %"),
-      ShortDateText(Entry.ModifiedDateTime),
+      ModifiedText(Entry, Locale),
       QString::fromStdU16String(Entry.FileComment.Text()),
+      MethodText(Entry),
+  };
+}
+
+QVariantList EntrySortKeys(const TZipHeader& Entry) {
+  const auto Modified = ModifiedTimeOf(Entry);
+  return {
+      QString::fromStdU16String(Entry.FileName.Text()),
+      QVariant::fromValue<qulonglong>(Entry.CompressedSize),
+      QVariant::fromValue<qulonglong>(Entry.UncompressedSize),
+      QVariant::fromValue<qlonglong>(CompressionPercentage(Entry.CompressedSize, Entry.UncompressedSize)),
+      // An entry without a time sorts before every one with a time.
+      QVariant::fromValue<qlonglong>(Modified ? Modified->Seconds : std::numeric_limits<qlonglong>::min()),
+      QString::fromStdU16String(Entry.FileComment.Text()),
+      MethodText(Entry),
   };
 }
 

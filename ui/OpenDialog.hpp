@@ -34,9 +34,13 @@ public:
   const std::optional<TFileFilter>& Filter() const { return FFilter; }
   TOpenOptions Options() const { return FOptions; }
   void SetOptions(TOpenOptions Value) { FOptions = Value; }
+  // The folder the dialog opens on; empty: the dialog's own choice.
+  const QString& InitialDir() const { return FInitialDir; }
+  void SetInitialDir(const QString& Value) { FInitialDir = Value; }
 
 private:
   QString FTitle;
+  QString FInitialDir;
   TOpenOptions FOptions;
   std::optional<TFileFilter> FFilter;
 };

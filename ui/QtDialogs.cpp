@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 
 #include "ui/PasswordPrompt.hpp"
@@ -38,6 +40,9 @@ QString CaptionOf(TMsgDlgType Kind) {
 
 // The dialog's paths once they are all accepted; empty when the user cancels.
 QStringList Chosen(QFileDialog& Box, const TOpenDialog& Dialog) {
+  if (!Dialog.InitialDir().isEmpty()) {
+    Box.setDirectory(Dialog.InitialDir());
+  }
   if (const auto& Filter = Dialog.Filter()) {
     Box.setNameFilter(Filter->Description + QStringLiteral(" (") + Filter->Pattern + QStringLiteral(")"));
     Box.setOption(QFileDialog::HideNameFilterDetails);
@@ -83,8 +88,8 @@ QString TQtDialogs::ExecuteSaveDialog(const TOpenDialog& Dialog) {
   return Paths.isEmpty() ? QString() : Paths.front();
 }
 
-QString TQtDialogs::SelectDirectory(const QString& Caption) {
-  return QFileDialog::getExistingDirectory(QApplication::activeWindow(), Caption, QString(),
+QString TQtDialogs::SelectDirectory(const QString& Caption, const QString& Directory) {
+  return QFileDialog::getExistingDirectory(QApplication::activeWindow(), Caption, Directory,
                                            QFileDialog::ShowDirsOnly);
 }
 
@@ -113,7 +118,21 @@ void TQtDialogs::ShowException(const QString& Text) {
   ShowBox(QMessageBox::Critical, QApplication::applicationDisplayName(), Text);
 }
 
-void TQtDialogs::ShellOpen(const QUrl& Address) { QDesktopServices::openUrl(Address); }
+bool TQtDialogs::ShellOpen(const QUrl& Address) { return QDesktopServices::openUrl(Address); }
+
+// Only as a copy: a target told that the files were moved might delete them, and they are the
+// window's to remove.
+bool TQtDialogs::DragFiles(QWidget& Source, const QList<QUrl>& Files) {
+  auto* Drag = new QDrag(&Source);
+  auto* Data = new QMimeData;
+  Data->setUrls(Files);
+  Drag->setMimeData(Data);
+  return Drag->exec(Qt::CopyAction, Qt::CopyAction) == Qt::CopyAction;
+}
+
+void TQtDialogs::About(const QString& Title, const QString& Text) {
+  QMessageBox::about(QApplication::activeWindow(), Title, Text);
+}
 
 std::optional<QString> TQtDialogs::AskPassword(const QString& FileName, bool WrongBefore) {
   QInputDialog Dialog(QApplication::activeWindow());

@@ -9,11 +9,13 @@ class TQtDialogs : public TDialogs {
 public:
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
   QString ExecuteSaveDialog(const TOpenDialog& Dialog) override;
-  QString SelectDirectory(const QString& Caption) override;
+  QString SelectDirectory(const QString& Caption, const QString& Directory) override;
   TAnswer Question(const QString& Text, TAnswers Answers) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
-  void ShellOpen(const QUrl& Address) override;
+  bool ShellOpen(const QUrl& Address) override;
+  bool DragFiles(QWidget& Source, const QList<QUrl>& Files) override;
+  void About(const QString& Title, const QString& Text) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption, std::function<void()> OnCancel) override;
   std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   // About half a second: shorter work passes without a dialog.

@@ -35,9 +35,11 @@ std::vector<std::u16string> LocalFiles(const QMimeData* Data) {
   return Paths;
 }
 
-// Always as a copy: a source told that its files were moved may delete them.
+// Always as a copy: a source told that its files were moved may delete them. A drag that starts
+// in this program carries what the window just took out of its own archive.
 bool Offer(QDropEvent& Event) {
-  if (!Event.possibleActions().testFlag(Qt::CopyAction) || LocalFiles(Event.mimeData()).empty()) {
+  if (!Event.possibleActions().testFlag(Qt::CopyAction) || Event.source() != nullptr ||
+      LocalFiles(Event.mimeData()).empty()) {
     Event.ignore();
     return false;
   }
@@ -66,7 +68,8 @@ class TFileDropTarget : public QObject {
   Q_OBJECT
 
 public:
-  explicit TFileDropTarget(QWidget& Control) : QObject(&Control), FControl(Control) {
+  TFileDropTarget(QWidget& Control, TDragHover OnHover)
+      : QObject(&Control), FControl(Control), FOnHover(std::move(OnHover)) {
     // Installed after the message hook, so this sees the drag before the control's handler.
     HookWindowProc(Control);
     Control.installEventFilter(this);
@@ -76,10 +79,11 @@ public:
 protected:
   bool eventFilter(QObject*, QEvent* Event) override {
     switch (Event->type()) {
-      case QEvent::DragEnter:
+      case QEvent::DragEnter: Hover(Offer(*static_cast<QDropEvent*>(Event))); return true;
       case QEvent::DragMove: Offer(*static_cast<QDropEvent*>(Event)); return true;
-      case QEvent::DragLeave: return true;
+      case QEvent::DragLeave: Hover(false); return true;
       case QEvent::Drop:
+        Hover(false);
         if (auto* Drop = static_cast<QDropEvent*>(Event); Offer(*Drop)) {
           QCoreApplication::postEvent(&FControl, new TDropFilesEvent(LocalFiles(Drop->mimeData())));
         }
@@ -95,13 +99,18 @@ protected:
   }
 
 private:
+  void Hover(bool Over) {
+    if (FOnHover) FOnHover(Over);
+  }
+
   QWidget& FControl;
+  TDragHover FOnHover;
 };
 
-void DragAcceptFiles(QWidget& Control, bool Accept) {
+void DragAcceptFiles(QWidget& Control, bool Accept, TDragHover OnHover) {
   auto* Target = Control.findChild<TFileDropTarget*>(QString(), Qt::FindDirectChildrenOnly);
   if (Accept && Target == nullptr) {
-    new TFileDropTarget(Control);
+    new TFileDropTarget(Control, std::move(OnHover));
   } else if (!Accept) {
     Control.setAcceptDrops(false);
     delete Target;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QWidget>
 
@@ -14,9 +15,14 @@ constexpr uint32_t WM_DROPFILES = 563;
 // The dropped files; valid while the WM_DROPFILES message that carries it is handled.
 using HDROP = uintptr_t;
 
-// With Accept, local files dropped on Control reach its message handler as WM_DROPFILES, after
-// the drag has ended; other drops are refused. Without, every drop is refused again.
-void DragAcceptFiles(QWidget& Control, bool Accept);
+// While files that Control would take are dragged over it: true, then false once they leave or
+// are dropped.
+using TDragHover = std::function<void(bool Over)>;
+
+// With Accept, local files dropped on Control from another program reach its message handler as
+// WM_DROPFILES, after the drag has ended, and OnHover hears of them while they are dragged over
+// it; other drops are refused. Without, every drop is refused again.
+void DragAcceptFiles(QWidget& Control, bool Accept, TDragHover OnHover = {});
 
 // File 0xFFFFFFFF: the number of files. Otherwise file File's full path: without Buffer, its
 // length in characters; with one, as much of it as fits in Size - 1 characters and a

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include <QAbstractTableModel>
+#include <QCollator>
 #include <QHeaderView>
 #include <QPainter>
+#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
 namespace corvane {
@@ -52,13 +54,21 @@ public:
     return Found == FCells.end() ? QString() : Found->second;
   }
 
-  void SetCell(int Col, int Row, const QString& Text) {
+  void SetCell(int Col, int Row, const QString& Text, const QVariant& SortKey) {
     FCells[{Row, Col}] = Text;
+    if (SortKey.isValid()) {
+      FSortKeys[{Row, Col}] = SortKey;
+    } else {
+      FSortKeys.erase({Row, Col});
+    }
     CellChanged(Col, Row);
   }
 
+  void SetColAlignment(int Col, Qt::Alignment Alignment) { FAlignments[Col] = Alignment; }
+
   void ClearRow(int Row) {
     FCells.erase(FCells.lower_bound({Row, 0}), FCells.lower_bound({Row + 1, 0}));
+    FSortKeys.erase(FSortKeys.lower_bound({Row, 0}), FSortKeys.lower_bound({Row + 1, 0}));
     for (int Col = 0; Col < FColCount; ++Col) {
       CellChanged(Col, Row);
     }
@@ -67,10 +77,22 @@ public:
   int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : FRowCount - FFixedRows; }
   int columnCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : FColCount; }
   QVariant data(const QModelIndex& Index, int Role) const override {
-    if (Role != Qt::DisplayRole || !Index.isValid()) {
+    if (!Index.isValid()) {
       return {};
     }
-    return Cell(Index.column(), Index.row() + FFixedRows);
+    const int Row = Index.row() + FFixedRows;
+    switch (Role) {
+      case Qt::DisplayRole: return Cell(Index.column(), Row);
+      case Qt::TextAlignmentRole: {
+        const auto Found = FAlignments.find(Index.column());
+        return Found == FAlignments.end() ? QVariant() : QVariant(Found->second);
+      }
+      case TStringGrid::SortKeyRole: {
+        const auto Found = FSortKeys.find({Row, Index.column()});
+        return Found == FSortKeys.end() ? QVariant(Cell(Index.column(), Row)) : Found->second;
+      }
+      default: return {};
+    }
   }
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override {
     if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal || FFixedRows == 0) {
@@ -99,9 +121,34 @@ private:
   int FRowCount = 0;
   int FFixedRows = 0;
   std::map<std::pair<int, int>, QString> FCells;  // by row, then column
+  std::map<std::pair<int, int>, QVariant> FSortKeys;
+  std::map<int, Qt::Alignment> FAlignments;
 };
 
 namespace {
+
+// Texts in the user's alphabetical order, capitals among small letters, and the numbers in them by
+// value, so that "foto2" comes before "foto10"; sort keys of other kinds by value.
+class TSortedRows : public QSortFilterProxyModel {
+public:
+  explicit TSortedRows(QObject* Parent) : QSortFilterProxyModel(Parent), FCollator(QLocale()) {
+    FCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    FCollator.setNumericMode(true);
+  }
+
+protected:
+  bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override {
+    const QVariant A = Left.data(sortRole());
+    const QVariant B = Right.data(sortRole());
+    if (A.typeId() == QMetaType::QString && B.typeId() == QMetaType::QString) {
+      return FCollator.compare(A.toString(), B.toString()) < 0;
+    }
+    return QSortFilterProxyModel::lessThan(Left, Right);
+  }
+
+private:
+  QCollator FCollator;
+};
 
 // Lines between the body's rows only; the focused cell looks like the rest of its selected row.
 class TRowLineDelegate : public QStyledItemDelegate {
@@ -130,19 +177,31 @@ private:
 
 }  // namespace
 
-TStringGrid::TStringGrid(QWidget* Parent) : QTableView(Parent), FModel(new TStringGridModel(this)) {
-  setModel(FModel);
+TStringGrid::TStringGrid(QWidget* Parent)
+    : QTableView(Parent), FModel(new TStringGridModel(this)), FSorted(new TSortedRows(this)) {
+  FSorted->setSourceModel(FModel);
+  FSorted->setSortRole(SortKeyRole);
+  setModel(FSorted);
   setItemDelegate(new TRowLineDelegate(this));
   setShowGrid(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setSelectionBehavior(QAbstractItemView::SelectRows);
-  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Rows are dragged out as the window makes them, never moved within the grid.
+  setDragDropMode(QAbstractItemView::DragOnly);
   verticalHeader()->hide();
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setStretchLastSection(true);
+  // Unsorted, in the order rows were given, until a title is clicked; a third click unsorts.
+  horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  horizontalHeader()->setSortIndicatorClearable(true);
+  setSortingEnabled(true);
   horizontalHeader()->hide();
+  connect(this, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& Index) { emit RowDoubleClicked(GridRow(Index)); });
 }
 
 int TStringGrid::ColCount() const { return FModel->ColCount(); }
@@ -167,11 +226,34 @@ void TStringGrid::SetFixedRows(int Value) {
 
 QString TStringGrid::Cell(int Col, int Row) const { return FModel->Cell(Col, Row); }
 
-void TStringGrid::SetCell(int Col, int Row, const QString& Text) { FModel->SetCell(Col, Row, Text); }
+void TStringGrid::SetCell(int Col, int Row, const QString& Text, const QVariant& SortKey) {
+  FModel->SetCell(Col, Row, Text, SortKey);
+}
+
+void TStringGrid::SetColAlignment(int Col, Qt::Alignment Alignment) { FModel->SetColAlignment(Col, Alignment); }
+
+std::vector<int> TStringGrid::SelectedRows() const {
+  std::vector<int> Rows;
+  for (const QModelIndex& Index : selectionModel()->selectedRows()) {
+    Rows.push_back(GridRow(Index));
+  }
+  std::sort(Rows.begin(), Rows.end());
+  return Rows;
+}
+
+int TStringGrid::GridRow(const QModelIndex& Shown) const {
+  return FSorted->mapToSource(Shown).row() + FModel->FixedRows();
+}
+
+void TStringGrid::startDrag(Qt::DropActions) { emit DragRequested(); }
 
 void TStringGrid::ClearRow(int Row) { FModel->ClearRow(Row); }
 
 void TStringGrid::SetColWidth(int Col, int Width) { setColumnWidth(Col, Width); }
+
+void TStringGrid::WidenColToContents(int Col) {
+  setColumnWidth(Col, std::max(columnWidth(Col), sizeHintForColumn(Col)));
+}
 
 void TStringGrid::SetDefaultRowHeight(int Height) {
   verticalHeader()->setMinimumSectionSize(Height);
@@ -184,7 +266,7 @@ void TStringGrid::Reshape(int Rows, int Fixed) {
   horizontalHeader()->setVisible(FModel->FixedRows() > 0);
   // The first body row starts out selected, as the grid's focused cell.
   if (!currentIndex().isValid() && FModel->rowCount({}) > 0) {
-    setCurrentIndex(FModel->index(0, 0));
+    setCurrentIndex(FSorted->index(0, 0));
   }
 }
 

@@ -1,9 +1,14 @@
 // A grid of texts addressed by column and row. Row 0 is the title row while FixedRows is 1.
 // Cells are kept also for rows at or beyond RowCount and appear once RowCount covers them.
+// Clicking a title sorts the body by that column; rows keep their numbers whatever is shown.
 #pragma once
 
+#include <vector>
+
+#include <QSortFilterProxyModel>
 #include <QString>
 #include <QTableView>
+#include <QVariant>
 
 #include "platform/Exceptions.hpp"
 
@@ -20,6 +25,9 @@ class TStringGrid : public QTableView {
   Q_OBJECT
 
 public:
+  // What a body cell is sorted by: its sort key, or its text when it has none.
+  static constexpr int SortKeyRole = Qt::UserRole;
+
   explicit TStringGrid(QWidget* Parent = nullptr);
 
   int ColCount() const;
@@ -32,16 +40,33 @@ public:
   void SetFixedRows(int Value);
 
   QString Cell(int Col, int Row) const;
-  void SetCell(int Col, int Row, const QString& Text);
+  // SortKey: what the cell sorts by, when its text would sort it wrong (numbers, dates).
+  void SetCell(int Col, int Row, const QString& Text, const QVariant& SortKey = {});
   void ClearRow(int Row);
+  void SetColAlignment(int Col, Qt::Alignment Alignment);
 
   void SetColWidth(int Col, int Width);
+  // As wide as the column's texts need, if it is narrower.
+  void WidenColToContents(int Col);
   void SetDefaultRowHeight(int Height);
+
+  // The grid rows of the selected body rows, ascending.
+  std::vector<int> SelectedRows() const;
+
+signals:
+  void RowDoubleClicked(int Row);
+  // The user began to drag the selected rows; what they carry is the owner's to make.
+  void DragRequested();
+
+protected:
+  void startDrag(Qt::DropActions Supported) override;
 
 private:
   void Reshape(int Rows, int Fixed);
+  int GridRow(const QModelIndex& Shown) const;
 
   TStringGridModel* FModel;
+  QSortFilterProxyModel* FSorted;
 };
 
 }  // namespace corvane

@@ -1,7 +1,9 @@
 #include "ui/UMain.hpp"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStatusTipEvent>
@@ -10,7 +12,9 @@
 #include "archive/LocalEntry.hpp"
 #include "archive/ZipFormat.hpp"
 #include "platform/Paths.hpp"
+#include "ui/AboutText.hpp"
 #include "ui/ArchiveProgress.hpp"
+#include "ui/DraggedFiles.hpp"
 #include "ui/EntryCells.hpp"
 #include "ui/EntryFailures.hpp"
 #include "ui/ErrorReport.hpp"
@@ -20,6 +24,7 @@
 #include "ui/ProgressRun.hpp"
 #include "ui/ReplaceQuestion.hpp"
 #include "ui/Resources.hpp"
+#include "ui/Settings.hpp"
 #include "ui/ShellDrop.hpp"
 #include "ui/StringGrid.hpp"
 #include "ui/TryFinally.hpp"
@@ -39,6 +44,12 @@ const QString ExtractFailedText = QStringLiteral("Se ha producido un error al ex
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
+const QString NotExtractedText = QStringLiteral("Entradas no extraídas");
+const QString ProgramTitle = QStringLiteral("Corvane");
+
+const QString LastFolderKey = QStringLiteral("LastFolder");
+const QString GeometryKey = QStringLiteral("WindowGeometry");
+const QString ColumnsKey = QStringLiteral("Columns");
 
 // For a failure that concerns no one entry.
 QString WithReason(const QString& Heading, const std::exception& Error) {
@@ -81,6 +92,15 @@ bool IsMouseDown(const QEvent& Event) {
   return Event.type() == QEvent::MouseButtonPress || Event.type() == QEvent::MouseButtonDblClick;
 }
 
+// The action's caption and its shortcut, as the tool button's tooltip.
+QString ToolTipOf(const QAction& Action) {
+  QString Caption = Action.text();
+  Caption.remove(u'&');
+  return Action.shortcut().isEmpty()
+             ? Caption
+             : Caption + QStringLiteral(" (") + Action.shortcut().toString(QKeySequence::NativeText) + u')';
+}
+
 }  // namespace
 
 TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
@@ -98,11 +118,15 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   SetUpToolBar();
   SetUpGrid();
   SetUpStatusBar();
+  SetUpEntryActions();
   BindAction(ui->ActionNuevoZIP, &TForm3::ActionNuevoZIPExecute);
   BindAction(ui->ActionAddFiles, &TForm3::ActionAddFilesExecute);
   BindAction(ui->ActionOpen, &TForm3::ActionOpenExecute);
   BindAction(ui->ActionTest, &TForm3::ActionTestExecute);
   BindAction(ui->ActionExtract, &TForm3::ActionExtractExecute);
+  BindAction(ui->ActionExtractSelected, &TForm3::ActionExtractSelectedExecute);
+  BindAction(ui->ActionAbout, &TForm3::ActionAboutExecute);
+  RestoreSettings();
 }
 
 TForm3::~TForm3() = default;
@@ -128,22 +152,34 @@ void TForm3::SetUpLook() {
   Hint.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
   ui->pnlArrastrar->setPalette(Hint);
   ui->pnlArrastrar->raise();
+
+  // Over the grid while files are dragged over the window, which lets the pointer through.
+  FDropHighlight = new QFrame(ui->Panel1);
+  FDropHighlight->setObjectName(QStringLiteral("DropHighlight"));
+  FDropHighlight->setAttribute(Qt::WA_TransparentForMouseEvents);
+  FDropHighlight->setStyleSheet(QStringLiteral(
+      "#DropHighlight { border: 3px solid palette(highlight); background: rgba(128, 128, 128, 48); }"));
+  FDropHighlight->hide();
 }
 
 void TForm3::SetUpToolBar() {
   const std::pair<QToolButton*, QAction*> Buttons[] = {
       {ui->ToolButton1, ui->ActionNuevoZIP}, {ui->ToolButton3, ui->ActionOpen},
       {ui->ToolButton2, ui->ActionAddFiles}, {ui->ToolButton7, ui->ActionExtract},
-      {ui->ToolButton5, ui->ActionTest},
+      {ui->ToolButton8, ui->ActionExtractSelected}, {ui->ToolButton5, ui->ActionTest},
   };
   for (const auto& [Button, Action] : Buttons) {
+    Action->setToolTip(ToolTipOf(*Action));
     Button->setDefaultAction(Action);
-    Button->installEventFilter(this);
   }
+  // The shortcuts work wherever the focus is in the window.
+  addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract, ui->ActionExtractSelected,
+              ui->ActionTest, ui->ActionDelete, ui->ActionAbout});
 }
 
 void TForm3::SetUpGrid() {
-  constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73};
+  // The last, the method's, is stretched over what the window leaves.
+  constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73, 40};
   StringGrid1->SetColCount(static_cast<int>(std::size(ColWidths)));
   StringGrid1->SetRowCount(2);
   StringGrid1->SetFixedRows(1);
@@ -151,7 +187,63 @@ void TForm3::SetUpGrid() {
     StringGrid1->SetColWidth(Col, ColWidths[Col]);
   }
   StringGrid1->SetDefaultRowHeight(18);
+  for (const int Col : {1, 2, 3}) {
+    StringGrid1->SetColAlignment(Col, Qt::AlignRight | Qt::AlignVCenter);
+  }
   StringGrid1->setFocus();
+  // The last column takes what the window gives it.
+  connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Col) {
+    if (!FFittingColumns && Col + 1 < StringGrid1->ColCount()) {
+      FColumnsChosen = true;
+    }
+  });
+}
+
+void TForm3::SetUpEntryActions() {
+  StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+  StringGrid1->addActions({ui->ActionExtractSelected, ui->ActionDelete});
+  connect(StringGrid1, &TStringGrid::RowDoubleClicked, this,
+          [this](int Row) { Guarded(*FDialogs, [&] { OpenEntry(Row); }); });
+  connect(StringGrid1, &TStringGrid::DragRequested, this, [this] { Guarded(*FDialogs, [&] { DragEntries(); }); });
+
+  // With an archive, files dropped anywhere on the window are added to it.
+  QWidget& Panel = *ui->Panel1;
+  const TWndMethod PanelOwn = WindowProc(Panel);
+  SetWindowProc(Panel, [this, PanelOwn](TMessage& Message) {
+    if (Message.Msg == WM_DROPFILES) {
+      Guarded(*FDialogs, [&] { DropFiles(Message); });
+    } else {
+      PanelOwn(Message);
+    }
+  });
+}
+
+void TForm3::RestoreSettings() {
+  const auto Settings = ProgramSettings();
+  RememberFolder(Settings->value(LastFolderKey).toString());
+  restoreGeometry(Settings->value(GeometryKey).toByteArray());
+  FColumnsChosen = StringGrid1->horizontalHeader()->restoreState(Settings->value(ColumnsKey).toByteArray());
+}
+
+// Column widths only once the user has set them, so that a new version's layout is not held back.
+void TForm3::SaveSettings() const {
+  const auto Settings = ProgramSettings();
+  Settings->setValue(LastFolderKey, FLastFolder);
+  Settings->setValue(GeometryKey, saveGeometry());
+  if (FColumnsChosen) {
+    Settings->setValue(ColumnsKey, StringGrid1->horizontalHeader()->saveState());
+  }
+}
+
+void TForm3::RememberFolder(const QString& Folder) {
+  FLastFolder = Folder;
+  OpenDialog1->SetInitialDir(Folder);
+  OpenDialogZIP->SetInitialDir(Folder);
+}
+
+void TForm3::closeEvent(QCloseEvent* Event) {
+  SaveSettings();
+  QMainWindow::closeEvent(Event);
 }
 
 void TForm3::SetUpStatusBar() {
@@ -185,8 +277,7 @@ bool TForm3::eventFilter(QObject* Watched, QEvent* Event) {
     StatusBar1MouseDown(ui->StatusBar1, Mouse.button(), Mouse.modifiers(), At.x(), At.y());
     return true;
   }
-  // The tool buttons show their image only: no tooltips.
-  return Event->type() == QEvent::ToolTip || QMainWindow::eventFilter(Watched, Event);
+  return QMainWindow::eventFilter(Watched, Event);
 }
 
 void TForm3::resizeEvent(QResizeEvent* Event) {
@@ -278,7 +369,21 @@ void TForm3::FormResize(QObject*) {
 
 void TForm3::SetZipFileName(const std::u16string& Value) {
   FzipFileName = Value;
-  ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : QString::fromStdU16String(Value));
+  const QString Name = QString::fromStdU16String(Value);
+  ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : Name);
+  setWindowTitle(Value.empty() ? ProgramTitle
+                               : QFileInfo(Name).fileName() + QStringLiteral(" \u2014 ") + ProgramTitle);
+}
+
+void TForm3::ShowDropHint(bool Show) {
+  ui->pnlArrastrar->setVisible(Show);
+  DragAcceptFiles(*ui->Panel1, !Show, [this](bool Over) { ShowDropHighlight(Over); });
+}
+
+void TForm3::ShowDropHighlight(bool Over) {
+  FDropHighlight->setGeometry(StringGrid1->geometry());
+  FDropHighlight->raise();
+  FDropHighlight->setVisible(Over);
 }
 
 // After a failed open or new, the window holds no archive, as at start: no name may stand over
@@ -287,7 +392,7 @@ void TForm3::ForgetArchive() {
   xf.reset();
   SetZipFileName(u"");
   ClearGrid();
-  ui->pnlArrastrar->show();
+  ShowDropHint(true);
 }
 
 void TForm3::ForgetOnFailure(const std::function<void()>& Steps) {
@@ -350,23 +455,31 @@ void TForm3::ActionNuevoZIPExecute(QObject*) {
     SetZipFileName(Name);
     ShowZipContents();
   });
-  ui->pnlArrastrar->hide();
+  RememberFolder(QFileInfo(QString::fromStdU16String(Name)).absolutePath());
+  ShowDropHint(false);
 }
 
 void TForm3::ActionOpenExecute(QObject*) {
   OpenDialogZIP->SetOptions(OpenDialogZIP->Options() | ofPathMustExist);
   const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialogZIP);
-  if (Chosen.isEmpty()) {
-    return;
+  if (!Chosen.isEmpty()) {
+    OpenZipFile(ToText(Chosen.front()));
   }
-  const std::u16string Name = ToText(Chosen.front());
+}
+
+void TForm3::OpenArchive(const QString& Path) {
+  Guarded(*FDialogs, [&] { OpenZipFile(ToText(QFileInfo(Path).absoluteFilePath())); });
+}
+
+void TForm3::OpenZipFile(const std::u16string& Name) {
+  RememberFolder(QFileInfo(QString::fromStdU16String(Name)).absolutePath());
   if (!CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
     ForgetArchive();
     return;
   }
   if (!xf) {
     xf = std::make_unique<TZipFile>();
-    ui->pnlArrastrar->hide();
+    ShowDropHint(false);
   }
   SetZipFileName(Name);
   ForgetOnFailure([&] { ShowZipContents(); });
@@ -381,6 +494,7 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
   }
   const QStringList Chosen = FDialogs->ExecuteOpenDialog(*OpenDialog1);
   if (!Chosen.isEmpty()) {
+    RememberFolder(QFileInfo(Chosen.front()).absolutePath());
     std::vector<std::u16string> Files;
     for (const QString& Path : Chosen) {
       Files.push_back(ToText(Path));
@@ -397,41 +511,137 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
   ShowZipContents();
 }
 
-void TForm3::ActionExtractExecute(QObject*) {
+void TForm3::ActionExtractExecute(QObject*) { ExtractEntries(std::nullopt); }
+
+void TForm3::ActionExtractSelectedExecute(QObject*) {
+  if (const std::vector<int> Entries = SelectedEntries(); !Entries.empty()) {
+    ExtractEntries(Entries);
+  }
+}
+
+void TForm3::ExtractEntries(const std::optional<std::vector<int>>& Entries) {
   if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError)) {
     return;
   }
   const QString Folder =
-      FDialogs->SelectDirectory(QStringLiteral("Seleccione el directorio para extraer ficheros"));
+      FDialogs->SelectDirectory(QStringLiteral("Seleccione el directorio para extraer ficheros"), FLastFolder);
   if (Folder.isEmpty()) {
     return;
   }
+  RememberFolder(Folder);
   try {
     xf->Open(FzipFileName, zmRead);
     std::vector<std::u16string> Names;
     TryFinally([&] { Names = xf->FileNames(); }, [&] { xf->Close(); });
-    const auto Taken = EntriesToExtract(*FDialogs, QDir(Folder), Names);
-    if (!Taken) {
+    std::vector<int> Chosen;
+    for (int Index = 0; Index < static_cast<int>(Names.size()); ++Index) {
+      if (!Entries || std::find(Entries->begin(), Entries->end(), Index) != Entries->end()) {
+        Chosen.push_back(Index);
+      }
+    }
+    // Only the chosen entries are asked about.
+    std::vector<std::u16string> ChosenNames;
+    for (const int Index : Chosen) {
+      ChosenNames.push_back(Names[Index]);
+    }
+    const auto Replacing = EntriesToExtract(*FDialogs, QDir(Folder), ChosenNames);
+    if (!Replacing) {
       return;
     }
-    TExtractOptions Options;
-    Options.Filter = [&Taken](int Index) {
-      return static_cast<size_t>(Index) < Taken->size() && (*Taken)[Index];
-    };
-    TEntryFailures Failures;
-    const auto Extract = [&](const TExtractOptions& With) { xf->ExtractAll(ToText(Folder), With); };
-    if (!RunOverEntries(ExtractingText, Options, Failures, Extract)) {
-      return;
+    std::vector<bool> Taken(Names.size(), false);
+    for (size_t Nth = 0; Nth < Chosen.size(); ++Nth) {
+      Taken[Chosen[Nth]] = (*Replacing)[Nth];
     }
-    if (Failures.Empty()) {
+    if (ExtractReporting(Folder, Taken)) {
       FDialogs->MessageDlg(QStringLiteral("La extracción se ha producido correctamente"), mtInformation);
-    } else {
-      FDialogs->MessageDlg(Failures.Message(ExtractFailedText, QStringLiteral("Entradas no extraídas")), mtError);
     }
   } catch (const std::exception& Error) {
     FDialogs->MessageDlg(WithReason(ExtractFailedText, Error), mtError);
   }
 }
+
+bool TForm3::ExtractReporting(const QString& Folder, const std::vector<bool>& Taken) {
+  TExtractOptions Options;
+  Options.Filter = [&Taken](int Index) { return static_cast<size_t>(Index) < Taken.size() && Taken[Index]; };
+  TEntryFailures Failures;
+  try {
+    const auto Extract = [&](const TExtractOptions& With) { xf->ExtractAll(ToText(Folder), With); };
+    if (!RunOverEntries(ExtractingText, Options, Failures, Extract)) {
+      return false;
+    }
+  } catch (const std::exception& Error) {
+    FDialogs->MessageDlg(WithReason(ExtractFailedText, Error), mtError);
+    return false;
+  }
+  if (!Failures.Empty()) {
+    FDialogs->MessageDlg(Failures.Message(ExtractFailedText, NotExtractedText), mtError);
+    return false;
+  }
+  return true;
+}
+
+std::optional<QList<QUrl>> TForm3::ExtractToScratch(const std::vector<int>& Entries) {
+  if (!CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError)) {
+    return std::nullopt;
+  }
+  if (!FScratch) {
+    FScratch = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("corvane-XXXXXX")));
+  }
+  // A folder of its own for each: an entry opened a second time does not replace the first copy.
+  const QString Folder = FScratch->filePath(QString::number(++FScratchCount));
+  if (!FScratch->isValid() || !QDir().mkpath(Folder)) {
+    FDialogs->MessageDlg(QStringLiteral("No se ha podido crear una carpeta temporal para extraer las entradas."),
+                         mtError);
+    return std::nullopt;
+  }
+  std::vector<bool> Taken(FListedNames.size(), false);
+  QStringList Names;
+  for (const int Index : Entries) {
+    Taken[Index] = true;
+    Names << QString::fromStdU16String(FListedNames[Index]);
+  }
+  if (!ExtractReporting(Folder, Taken)) {
+    return std::nullopt;
+  }
+  return ExtractedFiles(QDir(Folder), Names);
+}
+
+std::vector<int> TForm3::SelectedEntries() const {
+  std::vector<int> Entries;
+  for (const int Row : StringGrid1->SelectedRows()) {
+    if (static_cast<size_t>(Row - 1) < FListedNames.size()) {
+      Entries.push_back(Row - 1);
+    }
+  }
+  return Entries;
+}
+
+void TForm3::OpenEntry(int Row) {
+  if (static_cast<size_t>(Row - 1) >= FListedNames.size()) {
+    return;
+  }
+  const auto Files = ExtractToScratch({Row - 1});
+  if (!Files || Files->isEmpty()) {
+    return;
+  }
+  if (!FDialogs->ShellOpen(Files->front())) {
+    FDialogs->MessageDlg(QStringLiteral("No hay ninguna aplicación que abra «%1».")
+                             .arg(QString::fromStdU16String(FListedNames[Row - 1])),
+                         mtError);
+  }
+}
+
+void TForm3::DragEntries() {
+  const std::vector<int> Entries = SelectedEntries();
+  if (Entries.empty()) {
+    return;
+  }
+  if (const auto Files = ExtractToScratch(Entries); Files && !Files->isEmpty()) {
+    FDialogs->DragFiles(*StringGrid1, *Files);
+  }
+}
+
+void TForm3::ActionAboutExecute(QObject*) { FDialogs->About(AboutTitle, AboutText()); }
 
 void TForm3::ActionTestExecute(QObject*) {
   if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, LooksWrongText, mtWarning)) {
@@ -476,6 +686,7 @@ bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options, TEn
 }
 
 void TForm3::ClearGrid() {
+  FListedNames.clear();
   for (int Row = 0; Row < StringGrid1->RowCount(); ++Row) {
     StringGrid1->ClearRow(Row);
   }
@@ -484,6 +695,7 @@ void TForm3::ClearGrid() {
   const QString Titles[] = {
       QStringLiteral("Nombre"),     QStringLiteral("Tam. Comprimido"), QStringLiteral("Tam. Descomp."),
       QStringLiteral("Porcentaje"), QStringLiteral("Mod. Date"),       QStringLiteral("Comentario"),
+      QStringLiteral("Método"),
   };
   for (int Col = 0; Col < static_cast<int>(std::size(Titles)); ++Col) {
     StringGrid1->SetCell(Col, 0, Titles[Col]);
@@ -499,16 +711,31 @@ void TForm3::ShowZipContents() {
   TryFinally(
       [&] {
         for (int Index = 0; Index < xf->FileCount(); ++Index) {
-          const QStringList Cells = EntryCells(xf->GetFileInfo(Index));
+          const TZipHeader Entry = xf->GetFileInfo(Index);
+          const QStringList Cells = EntryCells(Entry);
+          const QVariantList Keys = EntrySortKeys(Entry);
           for (int Col = 0; Col < Cells.size(); ++Col) {
-            StringGrid1->SetCell(Col, Index + 1, Cells[Col]);
+            StringGrid1->SetCell(Col, Index + 1, Cells[Col], Keys[Col]);
           }
         }
       },
       [&] {
+        FListedNames = xf->FileNames();
         StringGrid1->SetRowCount(xf->FileCount() + 1);
         xf->Close();
       });
+  FitColumns();
+}
+
+void TForm3::FitColumns() {
+  if (FColumnsChosen) {
+    return;
+  }
+  FFittingColumns = true;
+  for (int Col = 1; Col + 1 < StringGrid1->ColCount(); ++Col) {
+    StringGrid1->WidenColToContents(Col);
+  }
+  FFittingColumns = false;
 }
 
 }  // namespace corvane

@@ -1,13 +1,17 @@
-// The archive browser: one archive at a time, listed in a grid, driven by five actions.
+// The archive browser: one archive at a time, listed in a grid, driven by its actions: five on the
+// tool bar, extracting, opening, dragging out and deleting the entries chosen in the grid.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QFrame>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "archive/ZipFile.hpp"
@@ -37,12 +41,18 @@ public:
   void ActionAddFilesExecute(QObject* Sender);
   void ActionExtractExecute(QObject* Sender);
   void ActionTestExecute(QObject* Sender);
+  void ActionExtractSelectedExecute(QObject* Sender);
+  void ActionAboutExecute(QObject* Sender);
+
+  // Opens and lists the archive at Path, as the open action does with the file chosen.
+  void OpenArchive(const QString& Path);
 
   void FormShow(QObject* Sender);
   void FormResize(QObject* Sender);
   void StatusBar1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
 
 protected:
+  void closeEvent(QCloseEvent* Event) override;
   bool event(QEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -53,9 +63,18 @@ private:
   void SetUpLook();
   void SetUpGrid();
   void SetUpStatusBar();
+  void SetUpEntryActions();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
+  void RestoreSettings();
+  void SaveSettings() const;
+  // The folder the dialogs open on next.
+  void RememberFolder(const QString& Folder);
 
   void SetZipFileName(const std::u16string& Value);
+  void OpenZipFile(const std::u16string& Name);
+  // Without an archive the hint panel takes the drops; with one, the whole window does.
+  void ShowDropHint(bool Show);
+  void ShowDropHighlight(bool Over);
   void ForgetArchive();
   // Runs Steps, the last of an open or a new; when they fail, the window forgets the archive.
   void ForgetOnFailure(const std::function<void()>& Steps);
@@ -72,8 +91,22 @@ private:
   // that fail are named in Failures and the others go on. False when the user cancelled.
   bool RunOverEntries(const QString& Caption, TExtractOptions Options, TEntryFailures& Failures,
                       const std::function<void(const TExtractOptions& Options)>& Work);
+  // Asks for a folder and extracts Entries there, all of them when none are given.
+  void ExtractEntries(const std::optional<std::vector<int>>& Entries);
+  // Extracts the entries Taken marks into Folder; false, the failures reported, unless every one
+  // came out.
+  bool ExtractReporting(const QString& Folder, const std::vector<bool>& Taken);
+  // Entries extracted into a fresh folder of the window's own, which goes with the window: the
+  // files and folders they made. None when the user cancelled or an entry failed.
+  std::optional<QList<QUrl>> ExtractToScratch(const std::vector<int>& Entries);
+  // The listed entries selected in the grid, in entry order.
+  std::vector<int> SelectedEntries() const;
+  void OpenEntry(int Row);
+  void DragEntries();
   void ClearGrid();
   void ShowZipContents();
+  // Widens the columns that the listing's texts do not fit, unless the user has set the widths.
+  void FitColumns();
   void ImageWindowProc(TMessage& Message);
   void DropFiles(TMessage& Message);
 
@@ -83,10 +116,18 @@ private:
   TOpenDialog* OpenDialog1;
   TOpenDialog* OpenDialogZIP;
   std::optional<QUrl> FWebPageAddress;
+  QFrame* FDropHighlight = nullptr;
 
   std::unique_ptr<TZipFile> xf;
   std::u16string FzipFileName;
   TWndMethod originalImageWindowProc;
+  // The entry names as last listed, row by row.
+  std::vector<std::u16string> FListedNames;
+  QString FLastFolder;
+  bool FColumnsChosen = false;  // by the user, or remembered from an earlier run
+  bool FFittingColumns = false;
+  std::unique_ptr<QTemporaryDir> FScratch;
+  int FScratchCount = 0;
 
   friend struct TForm3TestAccess;
 };

@@ -9,6 +9,11 @@ TWndMethod OwnHandler(QWidget& Control) {
     if (Message.Msg == WM_QTEVENT) {
       QObject& Object = Control;  // QObject::event is public, QWidget's override is not
       Message.Result = Object.event(&QtEventOf(Message));
+      // An event the control does not take, such as a status tip, goes on to its parent as Qt
+      // would send it: the hook itself always takes it.
+      if (!Message.Result) {
+        QtEventOf(Message).ignore();
+      }
     }
   };
 }

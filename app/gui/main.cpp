@@ -1,5 +1,6 @@
 // The window's start-up: one styled main window, Qt's own texts in Spanish where its
-// translations are installed, until the user closes it.
+// translations are installed, until the user closes it. Given an archive, the window opens it.
+// Usage: corvane [ARCHIVE]
 #include <memory>
 
 #include <QApplication>
@@ -20,6 +21,9 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
   Form3.show();
+  if (const QStringList Arguments = QApplication::arguments().mid(1); !Arguments.isEmpty()) {
+    Form3.OpenArchive(Arguments.front());
+  }
   QApplication::exec();
   return 0;
 }

@@ -20,9 +20,9 @@ TEST_F(AddFilesAction, WithoutAnArchiveCreatesOneFirst) {
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_FALSE(HintVisible());
   ASSERT_EQ(BodyRows().size(), 2u);
-  EXPECT_EQ(BodyRows()[0].mid(0, 3), (QStringList{"a.txt", BodyRows()[0][1], "5"}));
+  EXPECT_EQ(BodyRows()[0].mid(0, 3), (QStringList{"a.txt", BodyRows()[0][1], "5 bytes"}));
   EXPECT_EQ(BodyRows()[1][0], "b.txt");
-  EXPECT_EQ(BodyRows()[1][2], "14");
+  EXPECT_EQ(BodyRows()[1][2], "14 bytes");
 }
 
 TEST_F(AddFilesAction, EndsQuietlyWhenTheNewArchiveIsCancelled) {
@@ -30,7 +30,7 @@ TEST_F(AddFilesAction, EndsQuietlyWhenTheNewArchiveIsCancelled) {
   EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
-  EXPECT_EQ(GridRow(0), QStringList(6));
+  EXPECT_EQ(GridRow(0), QStringList(7));
 }
 
 TEST_F(AddFilesAction, EndsWhenTheNewArchiveCannotBeCreated) {

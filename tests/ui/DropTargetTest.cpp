@@ -1,4 +1,8 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QUrl>
 
 #include "platform/Stream.hpp"
 #include "tests/ui/WindowTestSupport.hpp"
@@ -28,7 +32,7 @@ TEST_F(DropTarget, ThreeFilesInTheFirstStateMakeANewArchive) {
   EXPECT_EQ(ZipFileName(), PathOf("dropped.zip"));
   EXPECT_EQ(ArchiveNames(PathOf("dropped.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "c.txt"}));
-  EXPECT_EQ(BodyRows()[2][2], "17");
+  EXPECT_EQ(BodyRows()[2][2], "17 bytes");
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_FALSE(HintVisible());
 }
@@ -40,7 +44,7 @@ TEST_F(DropTarget, CancelledDialogChangesNothingAndTheNextDropStillWorks) {
   EXPECT_EQ(xf(), nullptr);
   EXPECT_EQ(ZipFileName(), "");
   EXPECT_TRUE(HintVisible());
-  EXPECT_EQ(GridRow(0), QStringList(6));
+  EXPECT_EQ(GridRow(0), QStringList(7));
   EXPECT_EQ(QDir(Temp.path()).entryList(QDir::Files), QStringList{"a.txt"});
 
   Dialogs.FileAnswers = {{PathOf("second.zip")}};
@@ -105,9 +109,14 @@ TEST_F(DropTarget, OnlyTheHintPanelTakesDropsInTheFirstState) {
   EXPECT_EQ(DropTargetAt(Form, Grid().mapTo(&Form, QPoint(5, 5))), nullptr);
 }
 
-class RefusedDrop : public TWindowTest, public ::testing::WithParamInterface<const char*> {};
+// Once the window has an archive, files dropped anywhere on it are added to that archive.
+class DropOnArchive : public TWindowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+  QWidget& Panel1() const { return *Form.findChild<QWidget*>(QStringLiteral("Panel1")); }
+  QWidget& Highlight() const { return *Form.findChild<QWidget*>(QStringLiteral("DropHighlight")); }
+};
 
-TEST_P(RefusedDrop, OnceTheWindowHasAnArchive) {
+TEST_P(DropOnArchive, TheWholeWindowTakesDropsOnceItHasAnArchive) {
   WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
   Dialogs.FileAnswers = {{PathOf("one.zip")}};
   Dialogs.Answers = {anYes};  // the new action's question about replacing one.zip
@@ -115,10 +124,54 @@ TEST_P(RefusedDrop, OnceTheWindowHasAnArchive) {
   ASSERT_NE(xf(), nullptr);
   EXPECT_FALSE(HintVisible());
   const QPoint Middle = Hint().parentWidget()->mapTo(&Form, Hint().geometry().center());
-  EXPECT_EQ(DropTargetAt(Form, Middle), nullptr);
+  EXPECT_EQ(DropTargetAt(Form, Middle), &Panel1());
+  EXPECT_EQ(DropTargetAt(Form, Grid().mapTo(&Form, QPoint(5, 5))), &Panel1());
 }
 
-INSTANTIATE_TEST_SUITE_P(Actions, RefusedDrop, ::testing::Values("ActionNuevoZIP", "ActionOpen"));
+INSTANTIATE_TEST_SUITE_P(Actions, DropOnArchive, ::testing::Values("ActionNuevoZIP", "ActionOpen"));
+
+TEST_F(DropOnArchive, AddsTheDroppedFilesToTheOpenArchive) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  WriteFile(PathOf("b.txt"), "beta");
+  WriteFile(PathOf("c.txt"), "gamma");
+  ASSERT_TRUE(QDir(Temp.path()).mkdir("folder"));
+  Dialogs.FileAnswers = {{PathOf("one.zip")}};
+  Trigger("ActionOpen");
+  EXPECT_TRUE(DropOn(Panel1(), {PathOf("b.txt"), PathOf("folder"), PathOf("c.txt")}));
+  EXPECT_EQ(Dialogs.Shown, QStringList{"dialog: Nombre del fichero ZIP"});
+  EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(xf()->Mode(), zmClosed);
+}
+
+TEST_F(DropOnArchive, HighlightsTheListWhileFilesHoverAndNotForWhatItRefuses) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  Dialogs.FileAnswers = {{PathOf("one.zip")}};
+  Trigger("ActionOpen");
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(PathOf("one.zip"))});
+  const QPoint At = Grid().geometry().center();
+  QDragEnterEvent Refused(At, Qt::MoveAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&Panel1(), &Refused);
+  EXPECT_TRUE(Highlight().isHidden());
+  QDragEnterEvent Enter(At, Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&Panel1(), &Enter);
+  EXPECT_FALSE(Highlight().isHidden());
+  EXPECT_EQ(Highlight().geometry(), Grid().geometry());
+  QDragLeaveEvent Leave;
+  QCoreApplication::sendEvent(&Panel1(), &Leave);
+  EXPECT_TRUE(Highlight().isHidden());
+}
+
+TEST_F(DropOnArchive, AWindowThatForgetsItsArchiveTakesDropsOnTheHintPanelAlone) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  WriteFile(PathOf("text.txt"), "no archive");
+  Dialogs.FileAnswers = {{PathOf("one.zip")}, {PathOf("text.txt")}};
+  Trigger("ActionOpen");
+  Trigger("ActionOpen");
+  ASSERT_EQ(xf(), nullptr);
+  EXPECT_EQ(DropTargetAt(Form, Grid().mapTo(&Form, QPoint(5, 5))), nullptr);
+}
 
 TEST_F(DropTarget, HintPanelStillPaintsAsAPanel) { EXPECT_TRUE(HasDarkPixels(Hint().grab().toImage())); }
 

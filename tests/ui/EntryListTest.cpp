@@ -6,7 +6,7 @@ namespace {
 using EntryList = TWindowTest;
 
 const QStringList Titles = {"Nombre",     "Tam. Comprimido", "Tam. Descomp.",
-                            "Porcentaje", "Mod. Date",       "Comentario"};
+                            "Porcentaje", "Mod. Date",       "Comentario", QStringLiteral("Método")};
 
 TEST_F(EntryList, EmptyArchiveLeavesTheTitleRowAlone) {
   WriteArchive(PathOf("empty.zip"), {});
@@ -25,11 +25,13 @@ TEST_F(EntryList, ShowsEachEntryUnderTheTitles) {
   EXPECT_EQ(GridRow(0), Titles);
   const QStringList First = GridRow(1);
   EXPECT_EQ(First[0], QStringLiteral("año.txt"));
-  EXPECT_EQ(First[2], "1000");
-  EXPECT_EQ(First[3], QString::number(First[1].toInt() * 100 / 1000) + " %");
+  EXPECT_EQ(First[2], "1000 bytes");
+  const auto Compressed = Grid().model()->index(0, 1).data(TStringGrid::SortKeyRole).toULongLong();
+  EXPECT_EQ(First[1], QString::number(Compressed) + " bytes");
+  EXPECT_EQ(First[3], QString::number(Compressed * 100 / 1000) + " %");
   EXPECT_FALSE(First[4].isEmpty());
   EXPECT_EQ(First[5], "");
-  EXPECT_EQ(GridRow(2)[2], "0");
+  EXPECT_EQ(GridRow(2)[2], "0 bytes");
   EXPECT_EQ(GridRow(2)[3], "0 %");
 }
 
@@ -51,8 +53,8 @@ TEST_F(EntryList, ShorterListingLeavesNoRowsOfTheLongerOne) {
   ASSERT_EQ(BodyRows().size(), 1u);
   EXPECT_EQ(BodyRows()[0][0], "z");
   Grid().SetRowCount(4);  // what the longer listing wrote is gone, not just hidden
-  EXPECT_EQ(GridRow(2), QStringList(6));
-  EXPECT_EQ(GridRow(3), QStringList(6));
+  EXPECT_EQ(GridRow(2), QStringList(7));
+  EXPECT_EQ(GridRow(3), QStringList(7));
 }
 
 TEST_F(EntryList, NamesWithoutTheUtf8FlagShowAsCodePage437) {

@@ -108,7 +108,7 @@ TEST_F(NewAction, FailureClearsTheNameAndTheListTogether) {
   EXPECT_TRUE(Dialogs.Shown[2].startsWith("report: ")) << Dialogs.Shown[2].toStdString();
   EXPECT_EQ(NameText(), "...");
   EXPECT_EQ(GridRow(0)[0], "Nombre");
-  EXPECT_EQ(BodyRows(), std::vector<QStringList>{QStringList(6)});
+  EXPECT_EQ(BodyRows(), std::vector<QStringList>{QStringList(7)});
   EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
 }

@@ -71,7 +71,7 @@ TEST_P(FailedOpen, ClearsTheNameAndTheListTogether) {
   EXPECT_EQ(Dialogs.Shown.size(), 2);  // the dialog and one message
   EXPECT_EQ(NameText(), "...");
   EXPECT_EQ(GridRow(0)[0], "Nombre");
-  EXPECT_EQ(BodyRows(), std::vector<QStringList>{QStringList(6)});
+  EXPECT_EQ(BodyRows(), std::vector<QStringList>{QStringList(7)});
   EXPECT_EQ(xf(), nullptr);
   EXPECT_TRUE(HintVisible());
 }
@@ -107,7 +107,7 @@ TEST_F(OpenAction, ReportsAnArchiveWhoseDirectoryCannotBeRead) {
   EXPECT_EQ(NameText(), "...");
   EXPECT_EQ(Grid().RowCount(), 2);
   EXPECT_EQ(GridRow(0)[0], "Nombre");
-  EXPECT_EQ(GridRow(1), QStringList(6));
+  EXPECT_EQ(GridRow(1), QStringList(7));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The window tests need one QApplication for the whole run; listing the tests needs none. The
-// window's settings are read from a fresh folder, never from the user's own.
+// window's settings are read from a fresh folder, never from the user's own, and it shows
+// sizes and dates as the C locale writes them, whatever the machine's.
 #include <memory>
 
 #include <QApplication>
+#include <QLocale>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ public:
     }
     FApplication = std::make_unique<QApplication>(FArgc, FArgv);
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+    QLocale::setDefault(QLocale::c());
     FSettings = std::make_unique<QTemporaryDir>();
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings->path());
   }

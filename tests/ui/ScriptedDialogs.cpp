@@ -64,8 +64,9 @@ QStringList TScriptedDialogs::Accepted(const TOpenDialog& Dialog) {
   }
 }
 
-QString TScriptedDialogs::SelectDirectory(const QString& Caption) {
+QString TScriptedDialogs::SelectDirectory(const QString& Caption, const QString& Directory) {
   Shown << QStringLiteral("folder: ") + Caption;
+  FolderStarts << Directory;
   return Next(FolderAnswers);
 }
 
@@ -94,7 +95,23 @@ std::optional<QString> TScriptedDialogs::AskPassword(const QString& FileName, bo
 
 void TScriptedDialogs::ShowException(const QString& Text) { Shown << QStringLiteral("report: ") + Text; }
 
-void TScriptedDialogs::ShellOpen(const QUrl& Address) { Shown << QStringLiteral("open: ") + Address.toString(); }
+bool TScriptedDialogs::ShellOpen(const QUrl& Address) {
+  Shown << QStringLiteral("open: ") + Address.toString();
+  return ShellOpens;
+}
+
+bool TScriptedDialogs::DragFiles(QWidget&, const QList<QUrl>& Files) {
+  QStringList Paths;
+  for (const QUrl& File : Files) {
+    Paths << File.toLocalFile();
+  }
+  Shown << QStringLiteral("drag: ") + Paths.join(u'|');
+  return DragTaken;
+}
+
+void TScriptedDialogs::About(const QString& Title, const QString& Text) {
+  Shown << QStringLiteral("about: ") + Title + QStringLiteral(": ") + Text;
+}
 
 std::unique_ptr<TProgressDialog> TScriptedDialogs::ShowProgress(const QString& Caption,
                                                                 std::function<void()> OnCancel) {

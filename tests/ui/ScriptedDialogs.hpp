@@ -22,22 +22,31 @@ public:
   std::deque<std::optional<QString>> PasswordAnswers;
   // Whether "Cancelar" is pressed as soon as the progress dialog shows.
   bool CancelProgress = false;
+  // Whether a handler takes what ShellOpen opens.
+  bool ShellOpens = true;
+  // What DragFiles answers: whether the target took the files.
+  bool DragTaken = true;
   // What the progress dialog showed, "NAME PERCENT%" each, in order.
   QStringList ProgressShown;
 
   // In order: "dialog: TITLE", "save: TITLE", "refused: PATH", "folder: CAPTION",
   // "question: TEXT [Sí|No|...]" (the buttons in their order), "error: TEXT", "warning: TEXT",
   // "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION",
-  // "password: NAME", "password again: NAME" (after a wrong one).
+  // "password: NAME", "password again: NAME" (after a wrong one), "drag: PATH|PATH...",
+  // "about: TITLE: TEXT".
   QStringList Shown;
+  // The folder each folder dialog opened on, in order.
+  QStringList FolderStarts;
 
   QStringList ExecuteOpenDialog(const TOpenDialog& Dialog) override;
   QString ExecuteSaveDialog(const TOpenDialog& Dialog) override;
-  QString SelectDirectory(const QString& Caption) override;
+  QString SelectDirectory(const QString& Caption, const QString& Directory) override;
   TAnswer Question(const QString& Text, TAnswers Offered) override;
   void MessageDlg(const QString& Text, TMsgDlgType Kind) override;
   void ShowException(const QString& Text) override;
-  void ShellOpen(const QUrl& Address) override;
+  bool ShellOpen(const QUrl& Address) override;
+  bool DragFiles(QWidget& Source, const QList<QUrl>& Files) override;
+  void About(const QString& Title, const QString& Text) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption, std::function<void()> OnCancel) override;
   std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
   std::chrono::milliseconds ProgressDelay() const override { return ProgressAfter; }

@@ -1,5 +1,7 @@
 #include "ui/StringGrid.hpp"
 
+#include <tuple>
+
 #include <QHeaderView>
 #include <gtest/gtest.h>
 
@@ -87,11 +89,49 @@ TEST_F(StringGridTest, CellsCannotBeEdited) {
   EXPECT_EQ(Grid.editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
-TEST_F(StringGridTest, SelectsWholeRowsOneAtATime) {
-  Grid.SetRowCount(4);
+TEST_F(StringGridTest, SelectsWholeRowsSeveralAtATime) {
+  Grid.SetRowCount(5);
   EXPECT_EQ(Grid.selectionBehavior(), QAbstractItemView::SelectRows);
-  EXPECT_EQ(Grid.selectionMode(), QAbstractItemView::SingleSelection);
+  EXPECT_EQ(Grid.selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_TRUE(Grid.selectionModel()->isRowSelected(0, {}));
+  EXPECT_EQ(Grid.SelectedRows(), std::vector<int>{1});
+  Grid.selectRow(3);
+  Grid.selectionModel()->select(Grid.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(Grid.SelectedRows(), (std::vector<int>{2, 4}));
+}
+
+// Rows keep their numbers, and the titles their places, whatever order the body is shown in.
+TEST_F(StringGridTest, SortsTheBodyByTheClickedColumnsKeys) {
+  Grid.SetRowCount(4);
+  const std::tuple<QString, QString, qulonglong> Rows[] = {{"b", "10 kB", 10240}, {"C", "9 bytes", 9}, {"a", "2 MB", 2 << 20}};
+  for (int Row = 0; Row < 3; ++Row) {
+    Grid.SetCell(0, Row + 1, std::get<0>(Rows[Row]));
+    Grid.SetCell(1, Row + 1, std::get<1>(Rows[Row]), std::get<2>(Rows[Row]));
+  }
+  Grid.SetCell(0, 0, "Nombre");
+  const auto Column = [&](int Col) {
+    QStringList Texts;
+    for (int Row = 0; Row < Grid.model()->rowCount(); ++Row) Texts << Shown(Row, Col);
+    return Texts;
+  };
+  EXPECT_EQ(Column(0), (QStringList{"b", "C", "a"}));
+  Grid.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+  EXPECT_EQ(Column(0), (QStringList{"a", "b", "C"}));
+  Grid.horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+  EXPECT_EQ(Column(1), (QStringList{"2 MB", "10 kB", "9 bytes"}));
+  Grid.selectRow(0);
+  EXPECT_EQ(Grid.SelectedRows(), std::vector<int>{3});
+  EXPECT_EQ(Grid.Cell(0, 1), "b");
+  EXPECT_EQ(Title(0), "Nombre");
+  Grid.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  EXPECT_EQ(Column(0), (QStringList{"b", "C", "a"}));
+}
+
+TEST_F(StringGridTest, AlignsAColumnAndStretchesTheLast) {
+  Grid.SetColAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+  EXPECT_EQ(Grid.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+  EXPECT_FALSE(Grid.model()->index(0, 0).data(Qt::TextAlignmentRole).isValid());
+  EXPECT_TRUE(Grid.horizontalHeader()->stretchLastSection());
 }
 
 TEST_F(StringGridTest, RowHeightAppliesToTitlesAndBody) {

@@ -22,11 +22,12 @@ struct TActionRow {
   const char* Caption;
   const char* Hint;
   const char* Image;
+  const char* Shortcut;
 };
 
 TEST_F(WindowLayout, HasEveryComponentUnderItsName) {
   for (const char* Name : {"StatusBar1", "Panel1", "CoolBar1", "ToolBar1", "ToolButton1", "ToolButton2",
-                           "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7", "pnlName",
+                           "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7", "ToolButton8", "pnlName",
                            "StringGrid1", "pnlArrastrar", "ActionList1", "OpenDialog1", "OpenDialogZIP"}) {
     EXPECT_NE(Form.findChild<QObject*>(QString::fromLatin1(Name)), nullptr) << Name;
   }
@@ -50,11 +51,12 @@ TEST_F(WindowLayout, FormHasItsCaptionSizeAndFont) {
 
 TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
   const TActionRow Rows[] = {
-      {"ActionNuevoZIP", "&Nuevo", "Crear un nuevo fichero ZIP", ":/ImageList1/0.png"},
-      {"ActionAddFiles", "&Añadir ficheros", "Añadir ficheros a un archivo comprimido", ":/ImageList1/1.png"},
-      {"ActionOpen", "A&brir fichero", "Abrir un fichero comprimido", ":/ImageList1/2.png"},
-      {"ActionTest", "&Testear", "Testear un fichero existente", ":/ImageList1/3.png"},
-      {"ActionExtract", "Extraer ficheros", "Extraer ficheros de un archivo comprimido", ":/ImageList1/4.png"},
+      {"ActionNuevoZIP", "&Nuevo", "Crear un nuevo fichero ZIP", ":/ImageList1/0.png", "Ctrl+N"},
+      {"ActionAddFiles", "&Añadir ficheros", "Añadir ficheros a un archivo comprimido", ":/ImageList1/1.png", ""},
+      {"ActionOpen", "A&brir fichero", "Abrir un fichero comprimido", ":/ImageList1/2.png", "Ctrl+O"},
+      {"ActionTest", "&Testear", "Testear un fichero existente", ":/ImageList1/3.png", "Ctrl+T"},
+      {"ActionExtract", "Extraer ficheros", "Extraer ficheros de un archivo comprimido", ":/ImageList1/4.png",
+       "Ctrl+E"},
   };
   auto* ActionList1 = Form.findChild<QActionGroup*>("ActionList1");
   ASSERT_EQ(ActionList1->actions().size(), 5);
@@ -65,7 +67,7 @@ TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
     EXPECT_EQ(Action->text(), QString::fromUtf8(Row.Caption));
     EXPECT_EQ(Action->statusTip(), QString::fromUtf8(Row.Hint));
     EXPECT_TRUE(Action->isEnabled());
-    EXPECT_TRUE(Action->shortcut().isEmpty());
+    EXPECT_EQ(Action->shortcut(), QKeySequence(QString::fromLatin1(Row.Shortcut))) << Row.Name;
     EXPECT_EQ(Action->icon().pixmap(16, 16).toImage(),
               QIcon(QString::fromLatin1(Row.Image)).pixmap(16, 16).toImage())
         << Row.Name;
@@ -75,8 +77,8 @@ TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
 TEST_F(WindowLayout, ToolBarHoldsTheButtonsInOrder) {
   const std::pair<const char*, const char*> Order[] = {
       {"ToolButton1", "ActionNuevoZIP"}, {"ToolButton3", "ActionOpen"},    {"ToolButton4", nullptr},
-      {"ToolButton2", "ActionAddFiles"}, {"ToolButton7", "ActionExtract"}, {"ToolButton6", nullptr},
-      {"ToolButton5", "ActionTest"},
+      {"ToolButton2", "ActionAddFiles"}, {"ToolButton7", "ActionExtract"}, {"ToolButton8", "ActionExtractSelected"},
+      {"ToolButton6", nullptr},          {"ToolButton5", "ActionTest"},
   };
   auto* ToolBar1 = Form.findChild<QToolBar*>("ToolBar1");
   const QList<QAction*> Items = ToolBar1->actions();
@@ -113,17 +115,34 @@ TEST_F(WindowLayout, PanelsHaveTheirTexts) {
   EXPECT_EQ(pnlArrastrar->palette().color(QPalette::Window), QColor(Qt::white));
 }
 
-TEST_F(WindowLayout, GridStartsWithSixColumnsTwoRowsAndNoTitles) {
+int ColumnsWidth(const TStringGrid& Grid) {
+  int Width = 0;
+  for (int Col = 0; Col < Grid.ColCount(); ++Col) Width += Grid.columnWidth(Col);
+  return Width;
+}
+
+// The six columns of old keep their widths; the method's, last, takes what the window has left.
+TEST_F(WindowLayout, GridStartsWithSevenColumnsTwoRowsAndNoTitles) {
   const int Widths[] = {205, 93, 104, 64, 69, 73};
-  EXPECT_EQ(Grid().ColCount(), 6);
+  EXPECT_EQ(Grid().ColCount(), 7);
   EXPECT_EQ(Grid().RowCount(), 2);
   EXPECT_EQ(Grid().FixedRows(), 1);
-  EXPECT_EQ(GridRow(0), QStringList(6));
+  EXPECT_EQ(GridRow(0), QStringList(7));
   for (int Col = 0; Col < 6; ++Col) {
     EXPECT_EQ(Grid().columnWidth(Col), Widths[Col]) << Col;
   }
+  QApplication::processEvents();  // the header stretches its last column once laid out
+  EXPECT_EQ(ColumnsWidth(Grid()), Grid().viewport()->width());
   EXPECT_EQ(Grid().minimumWidth(), 650);
   EXPECT_EQ(Grid().horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+}
+
+TEST_F(WindowLayout, ColumnsFillAWiderWindow) {
+  Form.resize(1280, 760);
+  QApplication::processEvents();
+  EXPECT_EQ(Grid().columnWidth(0), 205);
+  EXPECT_EQ(ColumnsWidth(Grid()), Grid().viewport()->width());
+  EXPECT_GT(Grid().viewport()->width(), 1200);
 }
 
 TEST_F(WindowLayout, DialogsHaveTheirTitlesOptionsAndFilter) {
@@ -151,11 +170,19 @@ TEST_F(WindowLayout, StatusBarHasTwoPanelsAndShowsHints) {
   EXPECT_EQ(Panel0->text(), "Crear un nuevo fichero ZIP");
 }
 
-TEST_F(WindowLayout, ToolButtonsShowNoTooltips) {
-  auto* ToolButton1 = Form.findChild<QToolButton*>("ToolButton1");
-  QHelpEvent Help(QEvent::ToolTip, QPoint(1, 1), ToolButton1->mapToGlobal(QPoint(1, 1)));
-  QApplication::sendEvent(ToolButton1, &Help);
-  EXPECT_FALSE(QToolTip::isVisible());
+TEST_F(WindowLayout, ToolButtonsShowTheirActionAndShortcutAsTooltip) {
+  const std::pair<const char*, const char*> Tips[] = {
+      {"ToolButton1", "Nuevo (Ctrl+N)"},           {"ToolButton3", "Abrir fichero (Ctrl+O)"},
+      {"ToolButton2", "Añadir ficheros"},          {"ToolButton7", "Extraer ficheros (Ctrl+E)"},
+      {"ToolButton8", "Extraer seleccionados (Ctrl+Shift+E)"}, {"ToolButton5", "Testear (Ctrl+T)"},
+  };
+  for (const auto& [Name, Tip] : Tips) {
+    auto* Button = Form.findChild<QToolButton*>(Name);
+    QHelpEvent Help(QEvent::ToolTip, QPoint(1, 1), Button->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(Button, &Help);
+    EXPECT_EQ(QToolTip::text(), QString::fromUtf8(Tip)) << Name;
+    QToolTip::hideText();
+  }
   auto* pnlName = Form.findChild<QLabel*>("pnlName");
   QHelpEvent NameHelp(QEvent::ToolTip, QPoint(1, 1), pnlName->mapToGlobal(QPoint(1, 1)));
   QApplication::sendEvent(pnlName, &NameHelp);
