@@ -252,6 +252,14 @@ public:
   TAddItem FileItem(const std::u16string& FileName, const std::u16string& ArchiveFileName = u"",
                     TZipCompression Compression = 8) const;
 
+  // Removes the entries at Indices (in any order; one named twice goes once) from an archive open
+  // for writing; EArgumentOutOfRange for an index out of range. The bytes of the entries that stay
+  // close up now, and Close writes the directory. In zmReadWrite by name the entries that stay go
+  // into a new copy, so that a failed call leaves the archive object, and the file, as they were;
+  // a caller's stream is changed in place. EZipException "Cannot delete entries: the data of the
+  // entries overlap" where an entry that stays runs into another's data, which moving would cut.
+  void Delete(const std::vector<int>& Indices);
+
   // The process-wide registry, set up with methods 0 and 8 before first use.
   static void RegisterCompressionHandler(TZipCompression Compression, TStreamConstructor CompressStream,
                                          TStreamConstructor DecompressStream);
