@@ -44,6 +44,7 @@ const QString ExtractFailedText = QStringLiteral("Se ha producido un error al ex
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
+const QString DeletingText = QStringLiteral("Eliminando entradas...");
 const QString NotExtractedText = QStringLiteral("Entradas no extraídas");
 const QString ProgramTitle = QStringLiteral("Corvane");
 
@@ -125,6 +126,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionTest, &TForm3::ActionTestExecute);
   BindAction(ui->ActionExtract, &TForm3::ActionExtractExecute);
   BindAction(ui->ActionExtractSelected, &TForm3::ActionExtractSelectedExecute);
+  BindAction(ui->ActionDelete, &TForm3::ActionDeleteExecute);
   BindAction(ui->ActionAbout, &TForm3::ActionAboutExecute);
   RestoreSettings();
 }
@@ -639,6 +641,47 @@ void TForm3::DragEntries() {
   if (const auto Files = ExtractToScratch(Entries); Files && !Files->isEmpty()) {
     FDialogs->DragFiles(*StringGrid1, *Files);
   }
+}
+
+// After a question: what goes cannot be had back. A failed or cancelled delete leaves the archive
+// as it was.
+void TForm3::ActionDeleteExecute(QObject*) {
+  const std::vector<int> Entries = SelectedEntries();
+  if (!xf || Entries.empty()) {
+    return;
+  }
+  const QString Text =
+      Entries.size() == 1
+          ? QStringLiteral("¿Desea eliminar «%1» del archivo comprimido?")
+                .arg(QString::fromStdU16String(FListedNames[Entries.front()]))
+          : QStringLiteral("¿Desea eliminar del archivo comprimido las %1 entradas seleccionadas?").arg(Entries.size());
+  if (FDialogs->Question(Text, anYes | anNo) != anYes) {
+    return;
+  }
+  bool Opened = false;
+  TryFinally(
+      [&] {
+        try {
+          RunWithProgress(*FDialogs, DeletingText, [&](TWorkProgress& Progress) {
+            xf->Open(FzipFileName, zmReadWrite);
+            Opened = true;
+            try {
+              const TArchiveProgress Reports(*xf, Progress);
+              xf->Delete(Entries);
+            } catch (...) {
+              xf->Discard();
+              throw;
+            }
+            xf->Close();
+          });
+        } catch (const EZipAborted&) {
+        }
+      },
+      [&] {
+        if (Opened) {
+          ShowZipContents();
+        }
+      });
 }
 
 void TForm3::ActionAboutExecute(QObject*) { FDialogs->About(AboutTitle, AboutText()); }

@@ -42,6 +42,7 @@ public:
   void ActionExtractExecute(QObject* Sender);
   void ActionTestExecute(QObject* Sender);
   void ActionExtractSelectedExecute(QObject* Sender);
+  void ActionDeleteExecute(QObject* Sender);
   void ActionAboutExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
