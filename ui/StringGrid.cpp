@@ -101,7 +101,7 @@ public:
     return Cell(Section, 0);
   }
   Qt::ItemFlags flags(const QModelIndex& Index) const override {
-    return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    return Index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled : Qt::NoItemFlags;
   }
 
 private:

@@ -89,6 +89,13 @@ TEST_F(StringGridTest, CellsCannotBeEdited) {
   EXPECT_EQ(Grid.editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
+// Dragged out as their owner makes them, never moved within the grid.
+TEST_F(StringGridTest, RowsCanBeDraggedOutOnly) {
+  EXPECT_TRUE(Grid.model()->index(0, 0).flags().testFlag(Qt::ItemIsDragEnabled));
+  EXPECT_EQ(Grid.dragDropMode(), QAbstractItemView::DragOnly);
+  EXPECT_FALSE(Grid.viewport()->acceptDrops());
+}
+
 TEST_F(StringGridTest, SelectsWholeRowsSeveralAtATime) {
   Grid.SetRowCount(5);
   EXPECT_EQ(Grid.selectionBehavior(), QAbstractItemView::SelectRows);

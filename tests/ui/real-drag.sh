@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drags three files from a drag source of our own onto the running window under Xvfb, with
 # xdotool moving the pointer, answers the new-archive dialog by typing, and checks that the
-# files are in the new archive; then checks that a second drag is refused. The window runs as
+# files are in the new archive; then checks that a second drag adds to that archive. The window runs as
 # it ships, with Qt's own dialogs. Given SHOT.png, saves the screen once the archive is listed
 # (needs ImageMagick's import).
 # Usage: tests/ui/real-drag.sh [BUILD_DIR [SHOT.png]] (default build; needs bin/corvane,
@@ -43,6 +43,7 @@ drag_from_source() {
   await test -s "$work/source.out" || fail "the drag did not end"
 }
 
+holds() { [ "$(names)" = "$1" ]; }
 names() { "$build/bin/corvane-zip" list "$work/soltados.zip" --tsv 2>/dev/null | cut -f1 | tr '\n' '|'; }
 all_three() { [ "$(names)" = "a.txt|b c.txt|números.csv|" ]; }
 
@@ -60,8 +61,8 @@ if [ -n "$shot" ]; then
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$shot"
 fi
 
-# The window has an archive now: its hint panel is gone and the drag is refused.
+# The window has an archive now: its hint panel is gone and a drop anywhere adds to it.
 drag_from_source "$work/a.txt"
-[ "$(cat "$work/source.out")" = ignore ] || fail "a second drop was taken"
-all_three || fail "the second drop changed the archive to '$(names)'"
-echo "real-drag: three files dropped and archived; a later drop refused"
+[ "$(cat "$work/source.out")" = copy ] || fail "the second drop was not taken"
+await holds "a.txt|b c.txt|números.csv|a.txt|" || fail "the second drop left the archive as '$(names)'"
+echo "real-drag: three files dropped and archived; a later drop added to the archive"

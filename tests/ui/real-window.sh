@@ -8,6 +8,10 @@ if [ -z "${CORVANE_IN_XVFB:-}" ]; then
 fi
 
 work="$(mktemp -d)"
+# The window's settings in the work folder, never the user's own; its private copies there too,
+# as a killed window leaves them behind.
+export XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
+mkdir "$TMPDIR"
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
