@@ -181,7 +181,7 @@ void TForm3::SetUpToolBar() {
 
 void TForm3::SetUpGrid() {
   // The last, the method's, is stretched over what the window leaves.
-  constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73, 40};
+  constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73, 20};
   StringGrid1->SetColCount(static_cast<int>(std::size(ColWidths)));
   StringGrid1->SetRowCount(2);
   StringGrid1->SetFixedRows(1);

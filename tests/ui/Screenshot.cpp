@@ -2,8 +2,12 @@
 // archive name and files, after the add action has created that archive from them and listed
 // it. With --dialogs, renders into FOLDER instead the archive dialog, open on the current folder,
 // a message box and the progress dialog, and the dialogs of the window's own actions as it shows
-// them: new over an existing archive, test of a damaged one, extract over files already there.
-// Usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER
+// them: new over an existing archive, test of a damaged one, extract over files already there,
+// and the about box. With --manager, renders into FOLDER the archive made from the files listed,
+// sorted by its uncompressed sizes, maximised, and with files dragged over it. The settings are
+// read from a fresh folder, never the user's own.
+// Usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER |
+//        ui_screenshot --manager FOLDER ARCHIVE FILE...
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -13,17 +17,24 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QStatusTipEvent>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "tests/ui/ScriptedDialogs.hpp"
 #include "ui/QtDialogs.hpp"
 #include "ui/QtTranslations.hpp"
+#include "ui/StringGrid.hpp"
 #include "ui/Styles.hpp"
 #include "ui/UMain.hpp"
 
@@ -166,7 +177,44 @@ bool ShootDialogs(const QString& Folder) {
     Dialogs.MessageDlg(QStringLiteral("La extracción se ha producido correctamente"), corvane::mtInformation);
   });
   const bool Progress = ShootProgress(QDir(Folder).filePath("progress.png"));
-  return FileDialog && Message && Progress;
+  const bool About = ShootModal(QDir(Folder).filePath("about.png"), [&] {
+    Form3.findChild<QAction*>(QStringLiteral("ActionAbout"))->trigger();
+  });
+  return FileDialog && Message && Progress && About;
+}
+
+// The window over the archive made from the files, listed, sorted by the uncompressed sizes
+// (largest first), maximised, and with local files dragged over it.
+bool ShootManager(const QString& Folder, const QStringList& Archive) {
+  auto Dialogs = std::make_unique<corvane::TScriptedDialogs>();
+  corvane::TScriptedDialogs& Script = *Dialogs;
+  corvane::TForm3 Form3(std::move(Dialogs));
+  Form3.show();
+  Script.FileAnswers = {{Archive[0]}, Archive.mid(1)};
+  Form3.findChild<QAction*>(QStringLiteral("ActionAddFiles"))->trigger();
+  const auto Save = [&](const char* Name) {
+    QApplication::processEvents();
+    return Form3.grab().save(QDir(Folder).filePath(QString::fromLatin1(Name)));
+  };
+  bool Saved = Save("manager-listed.png");
+  auto& Grid = *Form3.findChild<corvane::TStringGrid*>(QStringLiteral("StringGrid1"));
+  Grid.horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder);
+  Grid.selectRow(1);
+  Saved = Save("sorted.png") && Saved;
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(Archive[1])});
+  QDragEnterEvent Enter(Grid.geometry().center(), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form3.findChild<QWidget*>(QStringLiteral("Panel1")), &Enter);
+  Saved = Save("drop-highlight.png") && Saved;
+  QDragLeaveEvent Leave;
+  QApplication::sendEvent(Form3.findChild<QWidget*>(QStringLiteral("Panel1")), &Leave);
+  // As a window manager maximises it: the whole of the screen's free area.
+  Form3.setGeometry(Form3.screen()->availableGeometry());
+  Saved = Save("maximised.png") && Saved;
+  for (const QString& Line : Script.Shown) {
+    std::fprintf(stderr, "%s\n", Line.toLocal8Bit().constData());
+  }
+  return Saved;
 }
 
 bool ShootWindow(const QString& Output, const QStringList& Archive) {
@@ -195,18 +243,23 @@ int main(int argc, char* argv[]) {
   corvane::InstallQtTranslations(Application);
   const QStringList Arguments = QApplication::arguments().mid(1);
   const bool Dialogs = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--dialogs");
-  if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs)) {
+  const bool Manager = Arguments.size() >= 4 && Arguments[0] == QStringLiteral("--manager");
+  if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs) || (Arguments[0] == "--manager" && !Manager)) {
     std::fprintf(stderr,
                  "usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | "
-                 "ui_screenshot --dialogs FOLDER\n");
+                 "ui_screenshot --dialogs FOLDER | ui_screenshot --manager FOLDER ARCHIVE FILE...\n");
     return 2;
   }
+  const QTemporaryDir Settings;
+  QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, Settings.path());
   corvane::TScriptedDialogs StyleErrors;
   if (!corvane::TrySetStyle(QStringLiteral("Light Green"), true, StyleErrors)) {
     std::fprintf(stderr, "%s\n", StyleErrors.Shown.join('\n').toLocal8Bit().constData());
     return 1;
   }
   QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
-  const bool Saved = Dialogs ? ShootDialogs(Arguments[1]) : ShootWindow(Arguments[0], Arguments.mid(1));
+  const bool Saved = Dialogs   ? ShootDialogs(Arguments[1])
+                     : Manager ? ShootManager(Arguments[1], Arguments.mid(2))
+                               : ShootWindow(Arguments[0], Arguments.mid(1));
   return Saved ? 0 : 1;
 }
