@@ -535,9 +535,15 @@ void TForm3::ExtractEntries(const std::optional<std::vector<int>>& Entries) {
     xf->Open(FzipFileName, zmRead);
     std::vector<std::u16string> Names;
     TryFinally([&] { Names = xf->FileNames(); }, [&] { xf->Close(); });
+    std::vector<bool> Wanted(Names.size(), !Entries);
+    for (const int Index : Entries.value_or(std::vector<int>{})) {
+      if (static_cast<size_t>(Index) < Wanted.size()) {
+        Wanted[Index] = true;
+      }
+    }
     std::vector<int> Chosen;
     for (int Index = 0; Index < static_cast<int>(Names.size()); ++Index) {
-      if (!Entries || std::find(Entries->begin(), Entries->end(), Index) != Entries->end()) {
+      if (Wanted[Index]) {
         Chosen.push_back(Index);
       }
     }

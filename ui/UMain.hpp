@@ -2,7 +2,6 @@
 // tool bar, extracting, opening, dragging out and deleting the entries chosen in the grid.
 #pragma once
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
