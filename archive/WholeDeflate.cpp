@@ -16,9 +16,9 @@ namespace {
 
 constexpr int RawDeflate = -15;
 // Below this size libdeflate 1.14, at its levels up to 9, makes more of text than zlib at the
-// same level: measured on the bench corpus, 3 to 6 % more under 16 KiB, less above it. Its speed
+// same level (on the bench corpus 3 to 8 % more under 12 KiB, less from 24 KiB), and its speed
 // counts for little there.
-constexpr size_t SmallestForLibdeflate = 16 * 1024;
+constexpr size_t SmallestForLibdeflate = 12 * 1024;
 constexpr int ZlibMaxLevel = 9;
 
 struct TCompressorFree {
