@@ -34,7 +34,8 @@ int32_t TPieceDeflateStream::Write(const void* Buffer, int32_t Count) {
   for (int32_t Left = std::max(Count, 0); Left > 0;) {
     // A full piece waits for more data: only then is it known not to be the last.
     if (FPiece.size() == PieceSize) WritePiece(false);
-    const auto Taken = static_cast<int32_t>(std::min<int64_t>(Left, PieceSize - static_cast<int64_t>(FPiece.size())));
+    const auto Taken =
+        static_cast<int32_t>(std::min<int64_t>(Left, PieceSize - static_cast<int64_t>(FPiece.size())));
     FPiece.insert(FPiece.end(), Bytes, Bytes + Taken);
     Bytes += Taken;
     Left -= Taken;

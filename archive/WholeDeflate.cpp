@@ -64,7 +64,8 @@ void DeflateWhole(const uint8_t* Data, size_t Size, int Level, TBytes& Out) {
   const size_t Start = Out.size();
   Out.resize(Start + libdeflate_deflate_compress_bound(&Compressor, Size));
   // 0 would mean too little room, which the bound rules out.
-  const size_t Made = libdeflate_deflate_compress(&Compressor, Data, Size, Out.data() + Start, Out.size() - Start);
+  const size_t Made =
+      libdeflate_deflate_compress(&Compressor, Data, Size, Out.data() + Start, Out.size() - Start);
   if (Made == 0) throw EZCompressionError("buffer error");
   Out.resize(Start + Made);
 }

@@ -73,7 +73,8 @@ int64_t HandOnBytes(TBuiltInMethod Method) { return CutIntoPieces(Method) ? Bund
 // deflate data of up to a piece in one call, the other methods in the pieces the core Add hands
 // them.
 TBytes CompressWhole(TBuiltInMethod Method, std::optional<int> Level, const TBytes& Input) {
-  if (Method == bmDeflate) return DeflateChunk(Input.data(), Input.size(), Level.value_or(DeflateDefaultLevel), true);
+  if (Method == bmDeflate)
+    return DeflateChunk(Input.data(), Input.size(), Level.value_or(DeflateDefaultLevel), true);
   TMemoryStream Output;
   // Room for the most that deflate makes of it, so the bytes are never moved to grow.
   Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));

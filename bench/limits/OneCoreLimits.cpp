@@ -163,7 +163,8 @@ int main(int argc, char** argv) {
                                   Crc ^= InflateWithCrc(Compressed[I], Piece);
                               }));
       Best.FastCrc = std::min(Best.FastCrc, Seconds([&] {
-                                for (const TBytes& File : Data) Crc ^= libdeflate_crc32(0, File.data(), File.size());
+                                for (const TBytes& File : Data)
+                                  Crc ^= libdeflate_crc32(0, File.data(), File.size());
                               }));
       Best.FastDeflate = std::min(Best.FastDeflate, Seconds([&] {
                                     for (size_t I = 0; I < Files.size(); ++I)
@@ -184,9 +185,9 @@ int main(int argc, char** argv) {
       FastDeflatedBytes += FastCompressed[I].size();
     }
     std::printf("%s %llu %zu %.4f %.4f %.4f %.4f %llu %.4f %.4f %.4f %llu\n", Path.c_str(),
-                static_cast<unsigned long long>(Bytes), Files.size(), Best.Read, Best.Crc, Best.Deflate, Best.Inflate,
-                static_cast<unsigned long long>(DeflatedBytes), Best.FastCrc, Best.FastDeflate, Best.FastInflate,
-                static_cast<unsigned long long>(FastDeflatedBytes));
+                static_cast<unsigned long long>(Bytes), Files.size(), Best.Read, Best.Crc, Best.Deflate,
+                Best.Inflate, static_cast<unsigned long long>(DeflatedBytes), Best.FastCrc, Best.FastDeflate,
+                Best.FastInflate, static_cast<unsigned long long>(FastDeflatedBytes));
   }
   return 0;
 }
