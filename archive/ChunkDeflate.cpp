@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <array>
+
 #include "archive/WholeDeflate.hpp"
 #include "archive/ZState.hpp"
 #include "archive/ZStream.hpp"
@@ -15,6 +17,7 @@ constexpr int RawDeflate = -15;
 // 0xFFFF.
 constexpr uint8_t EmptyStoredLengths[] = {0x00, 0x00, 0xFF, 0xFF};
 constexpr size_t StoredHeaderBits = 3;
+constexpr uInt ScratchSize = 64 * 1024;
 
 // Where the final block's header begins and where the last block ends, in bits from the start.
 struct TLastBlock {
@@ -25,21 +28,24 @@ struct TLastBlock {
 bool BitAt(const TBytes& Data, size_t Bit) { return ((Data[Bit / 8] >> (Bit % 8)) & 1) != 0; }
 
 // libdeflate does not say where its blocks begin; zlib, told to stop at the end of each block,
-// finds them.
+// finds them. What it inflates goes round a small buffer: only its count is looked at.
 TLastBlock FindLastBlock(const TBytes& Deflated, size_t InflatedSize) {
-  thread_local TBytes Scratch;
-  Scratch.resize(InflatedSize + 1);
+  std::array<uint8_t, ScratchSize> Scratch;
   TZState State = TZState::Inflater(RawDeflate);
   z_stream& Z = State.Stream();
   Z.next_in = const_cast<Bytef*>(Deflated.data());  // zlib only reads through next_in
   Z.avail_in = static_cast<uInt>(Deflated.size());
   Z.next_out = Scratch.data();
-  Z.avail_out = static_cast<uInt>(Scratch.size());
+  Z.avail_out = ScratchSize;
   for (size_t Header = 0;;) {
     const bool Final = BitAt(Deflated, Header);
     // zlib stops after the block's end code, even the final block's, before it looks further.
     int Result = Z_OK;
     do {
+      if (Z.avail_out == 0) {
+        Z.next_out = Scratch.data();
+        Z.avail_out = ScratchSize;
+      }
       Result = CheckInflateResult(inflate(&Z, Z_BLOCK));
     } while (Result == Z_OK && (Z.data_type & 128) == 0);
     if (Result != Z_OK) throw EZDecompressionError("data error");
