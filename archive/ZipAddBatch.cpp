@@ -2,6 +2,7 @@
 // into memory, a large one in pieces; the calling thread writes the entries strictly in order
 // through the core Add's steps, so the archive holds what adding them in turn would write, and a
 // failure stops the batch where adding them in turn would stop.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -101,7 +102,7 @@ struct TPiece {
 
   void Run(TBuiltInMethod Method) {
     try {
-      Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
+      Crc = libdeflate_crc32(0, Input.data(), Input.size());
       if (Method == bmDeflate) {
         Output = DeflateChunk(Input.data(), Input.size(), Level, Last);
       } else {
@@ -176,7 +177,7 @@ struct TJob {
         Input.resize(static_cast<size_t>(DataSize));
         File->ReadBuffer(Input.data(), DataSize);
         File.reset();
-        Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
+        Crc = libdeflate_crc32(0, Input.data(), Input.size());
         Output = Method == bmStored ? Input : CompressWhole(Method, Item->Level, Input);
       }
     } catch (...) {
