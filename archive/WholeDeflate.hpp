@@ -10,7 +10,8 @@
 namespace corvane {
 
 // The engine's deflate levels, libdeflate's own: 1 the fastest, 12 the smallest; 10 to 12 search
-// far harder, several times slower than 9. zlib, where it deflates, takes the same number.
+// far harder, two to three times slower than 9 on text. zlib, where it deflates, takes the same
+// number.
 inline constexpr int DeflateMinLevel = 1;
 inline constexpr int DeflateMaxLevel = 12;
 inline constexpr int DeflateDefaultLevel = 6;

@@ -27,7 +27,7 @@ const char* const UsageText =
     "  --method NAME  compress with NAME: store, deflate (the default), bzip2, xz or zstd\n"
     "             (create, add)\n"
     "  --level N  the method's own level: deflate 1-12 (default 6; 1 the fastest,\n"
-    "             12 the smallest, 10-12 several times slower than 9),\n"
+    "             12 the smallest, 10-12 far slower than 9 for a few per cent less),\n"
     "             bzip2 1-9 (default 9), xz 0-9 (default 6), zstd 1-19 (default 3)\n"
     "             (create, add)\n"
     "  --store    the same as --method store\n"
