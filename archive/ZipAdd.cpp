@@ -1,5 +1,5 @@
 // Adding entries: headers for new entries, the local header and data of each, and whole folders.
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <limits>
@@ -32,13 +32,14 @@ TZipHeader NewEntryHeader(const std::u16string& ArchiveFileName, TZipCompression
   return Header;
 }
 
-// Copies Count bytes and folds them into Crc on the way, so the data is read only once.
+// Copies Count bytes and folds them into Crc on the way, so the data is read only once. libdeflate's
+// CRC-32 is zlib's, several times faster.
 uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t Crc, TProgressTally* Progress) {
   TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, AddPieceSize)));
   for (int64_t Remaining = Count; Remaining > 0;) {
     const auto Piece = static_cast<int32_t>(std::min<int64_t>(Remaining, AddPieceSize));
     Source.ReadBuffer(Buffer.data(), Piece);
-    Crc = static_cast<uint32_t>(crc32(Crc, Buffer.data(), static_cast<uInt>(Piece)));
+    Crc = libdeflate_crc32(Crc, Buffer.data(), static_cast<size_t>(Piece));
     Target.WriteBuffer(Buffer.data(), Piece);
     Remaining -= Piece;
     if (Progress) Progress->Advance(Piece);

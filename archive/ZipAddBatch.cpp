@@ -2,6 +2,7 @@
 // into memory, a large one in pieces; the calling thread writes the entries strictly in order
 // through the core Add's steps, so the archive holds what adding them in turn would write, and a
 // failure stops the batch where adding them in turn would stop.
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "archive/ChunkDeflate.hpp"
 #include "archive/EntrySteps.hpp"
 #include "archive/ProgressTally.hpp"
+#include "archive/WholeDeflate.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/ZipRecords.hpp"
 #include "archive/ZipRegistry.hpp"
@@ -68,9 +70,12 @@ bool CutIntoPieces(TBuiltInMethod Method) { return Method == bmStored || Method 
 
 int64_t HandOnBytes(TBuiltInMethod Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
 
-// Compresses Input in the pieces the core Add hands its compressor, so that the bytes are the
-// core Add's own.
+// Compresses Input as the core Add's compressor does, so that the bytes are the core Add's own:
+// deflate data of up to a piece in one call, the other methods in the pieces the core Add hands
+// them.
 TBytes CompressWhole(TBuiltInMethod Method, std::optional<int> Level, const TBytes& Input) {
+  if (Method == bmDeflate)
+    return DeflateChunk(Input.data(), Input.size(), Level.value_or(DeflateDefaultLevel), true);
   TMemoryStream Output;
   // Room for the most that deflate makes of it, so the bytes are never moved to grow.
   Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
@@ -86,8 +91,8 @@ TBytes CompressWhole(TBuiltInMethod Method, std::optional<int> Level, const TByt
 
 // A piece of a large file, compressed on a worker.
 struct TPiece {
-  TBytes Input;  // the dictionary, then the piece's own bytes
-  size_t DictionarySize = 0;
+  TBytes Input;
+  int Level = DeflateDefaultLevel;
   int64_t Size = 0;
   bool Last = false;
   TBytes Output;
@@ -97,10 +102,9 @@ struct TPiece {
 
   void Run(TBuiltInMethod Method) {
     try {
-      const uint8_t* Data = Input.data() + DictionarySize;
-      Crc = static_cast<uint32_t>(crc32_z(0, Data, static_cast<size_t>(Size)));
+      Crc = libdeflate_crc32(0, Input.data(), Input.size());
       if (Method == bmDeflate) {
-        Output = DeflateChunk(Input.data(), DictionarySize, Data, static_cast<size_t>(Size), Last);
+        Output = DeflateChunk(Input.data(), Input.size(), Level, Last);
       } else {
         Output = std::move(Input);
       }
@@ -141,7 +145,6 @@ struct TJob {
   // rtPieces
   int64_t HandedOut = 0;  // bytes of the file handed out as pieces
   bool Closed = false;    // no more pieces to hand out
-  TBytes Window;          // the last bytes handed out, the next piece's dictionary
   std::deque<std::shared_ptr<TPiece>> Pieces;
   bool Begun = false;
   int64_t EntryDataStart = 0;
@@ -174,7 +177,7 @@ struct TJob {
         Input.resize(static_cast<size_t>(DataSize));
         File->ReadBuffer(Input.data(), DataSize);
         File.reset();
-        Crc = static_cast<uint32_t>(crc32_z(0, Input.data(), Input.size()));
+        Crc = libdeflate_crc32(0, Input.data(), Input.size());
         Output = Method == bmStored ? Input : CompressWhole(Method, Item->Level, Input);
       }
     } catch (...) {
@@ -354,14 +357,11 @@ private:
     SubmitBundle();  // the files before it go first
     auto Piece = std::make_shared<TPiece>();
     Piece->Size = std::min(FOptions.ChunkSize, Job.DataSize - Job.HandedOut);
-    Piece->DictionarySize = Job.Method == bmDeflate ? Job.Window.size() : 0;
-    Piece->Input.resize(Piece->DictionarySize + static_cast<size_t>(Piece->Size));
-    std::copy(Job.Window.begin(), Job.Window.begin() + static_cast<ptrdiff_t>(Piece->DictionarySize),
-              Piece->Input.begin());
-    uint8_t* const Data = Piece->Input.data() + Piece->DictionarySize;
+    Piece->Level = Job.Item->Level.value_or(DeflateDefaultLevel);
+    Piece->Input.resize(static_cast<size_t>(Piece->Size));
     Job.Pieces.push_back(Piece);
     try {
-      Job.File->ReadBuffer(Data, Piece->Size);
+      Job.File->ReadBuffer(Piece->Input.data(), Piece->Size);
     } catch (...) {
       Piece->Failure = std::current_exception();
       Piece->Done = true;
@@ -371,21 +371,13 @@ private:
     Job.HandedOut += Piece->Size;
     Piece->Last = Job.HandedOut == Job.DataSize;
     if (Piece->Last) Close(Job);
-    if (Job.Method == bmDeflate) KeepWindow(Job.Window, Data, static_cast<size_t>(Piece->Size));
     FBytesInFlight += Piece->Size;
     FPool->Submit([Piece, Method = Job.Method] { Piece->Run(Method); }, Job.Turn);
-  }
-
-  static void KeepWindow(TBytes& Window, const uint8_t* Data, size_t Size) {
-    Window.insert(Window.end(), Data, Data + Size);
-    if (Window.size() > DeflateWindowSize)
-      Window.erase(Window.begin(), Window.end() - static_cast<ptrdiff_t>(DeflateWindowSize));
   }
 
   static void Close(TJob& Job) {
     Job.Closed = true;
     Job.File.reset();
-    Job.Window = TBytes();
   }
 
   // Asked under the pool's lock: reads only what the calling thread owns and the Done flags.

@@ -118,9 +118,9 @@ struct TAddItem {
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
   bool DateFromFile = true;
-  // The method's own level for the engine's bzip2 (1 to 9), xz (0 to 9) and Zstandard (1 to 19);
-  // none: the method's default. Another level, or one for a method that takes none, is an
-  // EArgumentOutOfRange before anything is added.
+  // The method's own level for the engine's deflate (1 to 12), bzip2 (1 to 9), xz (0 to 9) and
+  // Zstandard (1 to 19); none: the method's default. Another level, or one for a method that
+  // takes none, is an EArgumentOutOfRange before anything is added.
   std::optional<int> Level;
 };
 

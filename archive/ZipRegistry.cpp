@@ -8,6 +8,8 @@
 #include "archive/Bzip2Stream.hpp"
 #include "archive/Deflate64.hpp"
 #include "archive/LzmaStream.hpp"
+#include "archive/PieceDeflate.hpp"
+#include "archive/WholeDeflate.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFormat.hpp"
 #include "archive/ZstdStream.hpp"
@@ -30,10 +32,6 @@ constexpr int RawDeflate = -15;
 
 std::unique_ptr<TStream> StoredStream(TStream& InStream, TZipFile&, const TZipHeader&) {
   return std::make_unique<TStoredStream>(InStream);
-}
-
-std::unique_ptr<TStream> DeflateStream(TStream& InStream, TZipFile&, const TZipHeader&) {
-  return std::make_unique<TZCompressionStream>(InStream, zcDefault, RawDeflate);
 }
 
 std::unique_ptr<TStream> InflateStream(TStream& InStream, TZipFile&, const TZipHeader&) {
@@ -66,7 +64,7 @@ struct TBuiltInCompressor {
 };
 constexpr TBuiltInCompressor BuiltInCompressors[] = {
     {&StoredStream, bmStored},
-    {&DeflateStream, bmDeflate},
+    {&CompressingStream<bmDeflate>, bmDeflate},
     {&CompressingStream<bmBzip2>, bmBzip2},
     {&CompressingStream<bmXz>, bmXz},
     {&CompressingStream<bmZstd>, bmZstd},
@@ -75,7 +73,7 @@ constexpr TBuiltInCompressor BuiltInCompressors[] = {
 TCompressionHandlers BuiltInHandlers() {
   TCompressionHandlers Handlers;
   AddOrReplace(Handlers, MethodStored, StoredStream, StoredStream);
-  AddOrReplace(Handlers, MethodDeflate, DeflateStream, InflateStream);
+  AddOrReplace(Handlers, MethodDeflate, CompressingStream<bmDeflate>, InflateStream);
   AddOrReplace(Handlers, MethodDeflate64, RefusedStream, DecompressingStream<TDeflate64Stream>);
   AddOrReplace(Handlers, MethodBzip2, CompressingStream<bmBzip2>, DecompressingStream<TBzip2DecompressionStream>);
   AddOrReplace(Handlers, MethodLzma, RefusedStream, LzmaStream);
@@ -110,6 +108,7 @@ constexpr TLevels LevelsOf() {
 // The methods whose compressor takes a level.
 std::optional<TLevels> LevelsOf(TBuiltInMethod Method) {
   switch (Method) {
+    case bmDeflate: return TLevels{DeflateMinLevel, DeflateMaxLevel, DeflateDefaultLevel};
     case bmBzip2: return LevelsOf<TBzip2CompressionStream>();
     case bmXz: return LevelsOf<TXzCompressionStream>();
     case bmZstd: return LevelsOf<TZstdCompressionStream>();
@@ -165,7 +164,7 @@ std::unique_ptr<TStream> MakeCompressor(TBuiltInMethod Method, std::optional<int
   const int Chosen = Level.value_or(Levels ? Levels->Default : 0);
   switch (Method) {
     case bmStored: return std::make_unique<TStoredStream>(Dest);
-    case bmDeflate: return std::make_unique<TZCompressionStream>(Dest, zcDefault, RawDeflate);
+    case bmDeflate: return std::make_unique<TPieceDeflateStream>(Dest, Chosen, SizeHint);
     case bmBzip2: return std::make_unique<TBzip2CompressionStream>(Dest, Chosen);
     case bmXz: return std::make_unique<TXzCompressionStream>(Dest, Chosen, SizeHint);
     case bmZstd: return std::make_unique<TZstdCompressionStream>(Dest, Chosen, SizeHint);

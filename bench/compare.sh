@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Times corvane-zip beside zip/unzip, Python's zipfile, bsdtar, 7-Zip and (for single large files)
 # pigz on one corpus, in one run, warm cache, and prints the median of each tool, the ratio of
-# corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib from
-# memory to memory, bench/limits).
+# corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib or
+# libdeflate from memory to memory, whichever is faster, bench/limits).
 #
 #   bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]
 #
@@ -220,6 +220,7 @@ for data in "${datasets[@]}"; do
       echo "compare.sh: $op $name: ${label[$tool]}" >&2
       hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "$prep" \
         --export-json "$out/json/$op-$name-$tool.json" "$cmd" >/dev/null
+      [ "$op" = create ] && [ -f "$A" ] && stat -c %s "$A" >"$out/json/size-$name-$tool.txt"
       if [ "$tool" = corvane ]; then
         eval "$prep"
         peak_memory "$cmd" >"$out/json/$op-$name-$tool.rss"
@@ -273,14 +274,20 @@ def median(op, data, tool):
         return json.load(f)['results'][0]['median']
 
 # What one core needs at best for each operation, from corvane-limits: reading the files, their
-# CRC-32 and deflating them to create; inflating them with the CRC-32 of each piece to test or
-# extract.
+# CRC-32 and deflating them to create; inflating them with the CRC-32 of what comes out to test or
+# extract. Each with zlib and with libdeflate; the faster one counts, and is named.
 def limit(op, data):
     with open(os.path.join(folder, 'limits-%s.txt' % data)) as f:
-        _, size, files, read, crc, deflate, inflate_crc, packed = f.read().split()
-    read, crc, deflate, inflate_crc = float(read), float(crc), float(deflate), float(inflate_crc)
-    return {'create': read + crc + deflate, 'store': read + crc, 'test': inflate_crc,
-            'extract': inflate_crc}.get(op)
+        fields = f.read().split()
+    read, crc, deflate, inflate_crc = (float(x) for x in fields[3:7])
+    fast_crc, fast_deflate, fast_inflate_crc = (float(x) for x in fields[8:11])
+    each = {'create': (read + crc + deflate, read + fast_crc + fast_deflate),
+            'store': (read + crc, read + fast_crc),
+            'test': (inflate_crc, fast_inflate_crc),
+            'extract': (inflate_crc, fast_inflate_crc)}.get(op)
+    if each is None:
+        return None
+    return (each[0], 'zlib') if each[0] <= each[1] else (each[1], 'libdeflate')
 
 print('%s cores, %s; medians of the runs, warm cache.' % (cores, datetime.date.today().isoformat()))
 print()
@@ -295,16 +302,36 @@ for data in datasets:
             theirs = median(op, data, tool)
             cells.append('-' if theirs is None else '%.3f s (%.2f)' % (theirs, ours / theirs))
         best = limit(op, data)
-        cells += ['-', '-'] if best is None else ['%.3f s' % best, '%.2f' % (ours / best)]
+        cells += ['-', '-'] if best is None else ['%.3f s (%s)' % best, '%.2f' % (ours / best[0])]
         with open(os.path.join(folder, '%s-%s-corvane.rss' % (op, data))) as f:
             cells.append('%.1f MiB' % (int(f.read()) / 1024))
         print('| ' + ' | '.join(cells) + ' |')
 print()
 print('(N) is corvane-zip\'s median over the tool\'s: below 1 corvane-zip is faster. "store" is create')
 print('without compression. Common archives for list, test and extract were written by zip -r. The')
-print('one-core limit is zlib from memory to memory on one core (bench/limits): read, CRC-32 and')
-print('deflate the files (create, store without the deflating), or inflate them with the CRC-32 of')
-print('each piece (test, extract; writing the files is not counted).')
+print('one-core limit is zlib or libdeflate, whichever is faster (named), from memory to memory on')
+print('one core (bench/limits): read, CRC-32 and deflate the files at the default level (create,')
+print('store without the deflating), or inflate them with the CRC-32 of what comes out (test,')
+print('extract; writing the files is not counted).')
+
+# The archives that create wrote, in bytes, and over corvane-zip's own (below 1: smaller).
+def size(data, tool):
+    path = os.path.join(folder, 'size-%s-%s.txt' % (data, tool))
+    if not os.path.exists(path):
+        return None
+    with open(path) as f:
+        return int(f.read())
+
+print()
+print('| archive size (create) | ' + ' | '.join(labels[t] for t in tools) + ' |')
+print('|' + '---|' * (len(tools) + 1))
+for data in datasets:
+    ours = size(data, 'corvane')
+    cells = [data, '-' if ours is None else '{:,}'.format(ours)]
+    for tool in tools[1:]:
+        theirs = size(data, tool)
+        cells.append('-' if theirs is None or ours is None else '{:,} ({:.3f})'.format(theirs, theirs / ours))
+    print('| ' + ' | '.join(cells) + ' |')
 EOF
 
 python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"

@@ -26,8 +26,10 @@ const char* const UsageText =
     "Options:\n"
     "  --method NAME  compress with NAME: store, deflate (the default), bzip2, xz or zstd\n"
     "             (create, add)\n"
-    "  --level N  the method's own level: bzip2 1-9 (default 9), xz 0-9 (default 6),\n"
-    "             zstd 1-19 (default 3) (create, add)\n"
+    "  --level N  the method's own level: deflate 1-12 (default 6; 1 the fastest,\n"
+    "             12 the smallest, 10-12 far slower than 9 for a few per cent less),\n"
+    "             bzip2 1-9 (default 9), xz 0-9 (default 6), zstd 1-19 (default 3)\n"
+    "             (create, add)\n"
     "  --store    the same as --method store\n"
     "  --password-file FILE  the password is FILE's first line (test, extract, create, add);\n"
     "             without it, at a terminal, it is asked for when an entry is encrypted\n"
@@ -82,7 +84,7 @@ struct TMethodRule {
 
 constexpr std::array<TMethodRule, 5> MethodRules{{
     {"store", 0, 0, -1},
-    {"deflate", 8, 0, -1},
+    {"deflate", 8, 1, 12},
     {"bzip2", 12, 1, 9},
     {"xz", 95, 0, 9},
     {"zstd", 93, 1, 19},

@@ -1,10 +1,15 @@
-// What one core can do at best with the data of a corpus, zlib working from memory to memory:
-// read the files (from the page cache), CRC-32 them, raw deflate them at zlib's default level,
-// and inflate the result in 256 KiB pieces, each CRC-32'd while it is at hand, as a reader of
-// an archive does. bench/compare.sh sets each operation of corvane-zip beside these.
+// What one core can do at best with the data of a corpus, working from memory to memory: read
+// the files (from the page cache), CRC-32 them, raw deflate them at the default level, and
+// inflate the result with the CRC-32 of what comes out, as a reader of an archive does; with zlib
+// (inflating in 256 KiB pieces, each CRC-32'd while it is at hand) and with libdeflate (each file
+// in one call, into a buffer of its size, then its CRC-32). bench/compare.sh sets each operation
+// of corvane-zip beside the better of the two.
 //
 //   corvane-limits [--rounds N] PATH...   one line per PATH (a file, or a folder taken whole):
-//   PATH bytes files read_s crc_s deflate_s inflate_crc_s deflated_bytes   (the fastest round)
+//   PATH bytes files read_s crc_s deflate_s inflate_crc_s deflated_bytes
+//        libdeflate_crc_s libdeflate_deflate_s libdeflate_inflate_crc_s libdeflate_deflated_bytes
+//   (the fastest round of each)
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -25,9 +30,11 @@ using TClock = std::chrono::steady_clock;
 constexpr int RawDeflate = -15;
 constexpr int MemoryLevel = 8;
 constexpr size_t InflatePiece = 256 * 1024;
+constexpr int LibdeflateLevel = 6;
 
 struct TFigures {
   double Read = 1e300, Crc = 1e300, Deflate = 1e300, Inflate = 1e300;
+  double FastCrc = 1e300, FastDeflate = 1e300, FastInflate = 1e300;
 };
 
 std::vector<fs::path> FilesOf(const fs::path& Path) {
@@ -82,6 +89,35 @@ unsigned long InflateWithCrc(const TBytes& Compressed, TBytes& Piece) {
   return Crc;
 }
 
+struct TLibdeflate {
+  libdeflate_compressor* Compressor = libdeflate_alloc_compressor(LibdeflateLevel);
+  libdeflate_decompressor* Decompressor = libdeflate_alloc_decompressor();
+  TLibdeflate() {
+    if (Compressor == nullptr || Decompressor == nullptr) throw std::runtime_error("libdeflate_alloc");
+  }
+  ~TLibdeflate() {
+    libdeflate_free_compressor(Compressor);
+    libdeflate_free_decompressor(Decompressor);
+  }
+  TLibdeflate(const TLibdeflate&) = delete;
+  TLibdeflate& operator=(const TLibdeflate&) = delete;
+
+  TBytes Deflate(const TBytes& Data) const {
+    TBytes Out(libdeflate_deflate_compress_bound(Compressor, Data.size()));
+    Out.resize(libdeflate_deflate_compress(Compressor, Data.data(), Data.size(), Out.data(), Out.size()));
+    if (Out.empty()) throw std::runtime_error("libdeflate_deflate_compress");
+    return Out;
+  }
+
+  // Into Out, which holds the file's size; returns the CRC-32 of the data.
+  uint32_t InflateWithCrc(const TBytes& Compressed, TBytes& Out) const {
+    if (libdeflate_deflate_decompress(Decompressor, Compressed.data(), Compressed.size(), Out.data(), Out.size(),
+                                      nullptr) != LIBDEFLATE_SUCCESS)
+      throw std::runtime_error("libdeflate_deflate_decompress");
+    return libdeflate_crc32(0, Out.data(), Out.size());
+  }
+};
+
 template <typename TWork>
 double Seconds(TWork&& Work) {
   const auto Start = TClock::now();
@@ -106,7 +142,9 @@ int main(int argc, char** argv) {
     const std::vector<fs::path> Files = FilesOf(Path);
     std::vector<TBytes> Data(Files.size());
     std::vector<TBytes> Compressed(Files.size());
-    uint64_t Bytes = 0, DeflatedBytes = 0;
+    std::vector<TBytes> FastCompressed(Files.size());
+    const TLibdeflate Libdeflate;
+    uint64_t Bytes = 0, DeflatedBytes = 0, FastDeflatedBytes = 0;
     TFigures Best;
     for (int Round = 0; Round < Rounds; ++Round) {
       Best.Read = std::min(Best.Read, Seconds([&] {
@@ -124,15 +162,32 @@ int main(int argc, char** argv) {
                                 for (size_t I = 0; I < Files.size(); ++I)
                                   Crc ^= InflateWithCrc(Compressed[I], Piece);
                               }));
-      if (Crc == 1) std::puts("");  // keeps the CRC loop from being optimised away
+      Best.FastCrc = std::min(Best.FastCrc, Seconds([&] {
+                                for (const TBytes& File : Data)
+                                  Crc ^= libdeflate_crc32(0, File.data(), File.size());
+                              }));
+      Best.FastDeflate = std::min(Best.FastDeflate, Seconds([&] {
+                                    for (size_t I = 0; I < Files.size(); ++I)
+                                      FastCompressed[I] = Libdeflate.Deflate(Data[I]);
+                                  }));
+      TBytes Whole;
+      Best.FastInflate = std::min(Best.FastInflate, Seconds([&] {
+                                    for (size_t I = 0; I < Files.size(); ++I) {
+                                      Whole.resize(Data[I].size());
+                                      Crc ^= Libdeflate.InflateWithCrc(FastCompressed[I], Whole);
+                                    }
+                                  }));
+      if (Crc == 1) std::puts("");  // keeps the CRC loops from being optimised away
     }
     for (size_t I = 0; I < Files.size(); ++I) {
       Bytes += Data[I].size();
       DeflatedBytes += Compressed[I].size();
+      FastDeflatedBytes += FastCompressed[I].size();
     }
-    std::printf("%s %llu %zu %.4f %.4f %.4f %.4f %llu\n", Path.c_str(), static_cast<unsigned long long>(Bytes),
-                Files.size(), Best.Read, Best.Crc, Best.Deflate, Best.Inflate,
-                static_cast<unsigned long long>(DeflatedBytes));
+    std::printf("%s %llu %zu %.4f %.4f %.4f %.4f %llu %.4f %.4f %.4f %llu\n", Path.c_str(),
+                static_cast<unsigned long long>(Bytes), Files.size(), Best.Read, Best.Crc, Best.Deflate,
+                Best.Inflate, static_cast<unsigned long long>(DeflatedBytes), Best.FastCrc, Best.FastDeflate,
+                Best.FastInflate, static_cast<unsigned long long>(FastDeflatedBytes));
   }
   return 0;
 }

@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{{"create", "a.zip", "b", "--method"}, "--method takes a method's name"},
         TUsageCase{{"extract", "--method", "xz", "a.zip"}, "extract: --method does not apply"},
         TUsageCase{{"test", "--level=3", "a.zip"}, "test: --level does not apply"},
-        TUsageCase{{"create", "--level", "3", "a.zip", "b"}, "--level does not apply to deflate"},
+        TUsageCase{{"create", "--level", "13", "a.zip", "b"}, "--level of deflate takes 1 to 12, not '13'"},
         TUsageCase{{"add", "--level", "1", "--store", "a.zip", "b"}, "--level does not apply to store"},
         TUsageCase{{"create", "--level", "0", "--method", "bzip2", "a.zip", "b"},
                    "--level of bzip2 takes 1 to 9, not '0'"},
@@ -189,6 +189,8 @@ TEST_F(CliTest, CreateAndAddWithEachMethodAndLevel) {
   } Cases[] = {
       {{"--method", "store"}, 0, "Stored"},
       {{"--method=deflate"}, 8, "Deflated"},
+      {{"--method=deflate", "--level", "1"}, 8, "Deflated"},
+      {{"--level=12"}, 8, "Deflated"},
       {{"--method", "bzip2", "--level", "1"}, 12, "BZIP2"},
       {{"--level=9", "--method=xz"}, 95, "XZ"},
       {{"--method", "zstd"}, 93, "Zstandard"},

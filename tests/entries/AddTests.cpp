@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "archive/WholeDeflate.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
@@ -80,7 +81,10 @@ TEST(AddBytes, WritesLocalHeaderThenDeflatedDataAndRecordsTheEntry) {
   EXPECT_EQ(U16At(Archive, 28), 0);
   EXPECT_EQ(std::string(Archive.begin() + 30, Archive.begin() + 39), "dir/a.txt");
   const TBytes Stored(Archive.begin() + 39, Archive.begin() + 39 + Compressed);
-  EXPECT_EQ(Stored, ZLibDeflate(Data)) << "zlib's default level, raw deflate";
+  TBytes Whole;
+  DeflateWhole(Data.data(), Data.size(), DeflateDefaultLevel, Whole);
+  EXPECT_EQ(Stored, Whole) << "deflated whole at the default level";
+  EXPECT_EQ(ZLibInflate(Stored), Data) << "raw deflate";
   EXPECT_EQ(U32At(Archive, 39 + Compressed), 0x02014b50u) << "the central directory follows the data";
 
   EXPECT_EQ(Entry.MadeByVersion, 20);

@@ -36,7 +36,7 @@ struct TMethodCase {
 
 constexpr TMethodCase CompressingMethods[] = {
     {"stored", 0, 20, std::nullopt, std::nullopt},
-    {"deflate", 8, 20, std::nullopt, std::nullopt},
+    {"deflate", 8, 20, 1, 12},
     {"bzip2", 12, 46, 1, 9},
     {"zstd", 93, 63, 1, 19},
     {"xz", 95, 63, 0, 9},
