@@ -14,7 +14,6 @@
 #include "platform/Paths.hpp"
 #include "ui/AboutText.hpp"
 #include "ui/ArchiveProgress.hpp"
-#include "ui/DraggedFiles.hpp"
 #include "ui/EntryCells.hpp"
 #include "ui/EntryFailures.hpp"
 #include "ui/ErrorReport.hpp"
@@ -44,7 +43,6 @@ const QString ExtractFailedText = QStringLiteral("Se ha producido un error al ex
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
-const QString DeletingText = QStringLiteral("Eliminando entradas...");
 const QString NotExtractedText = QStringLiteral("Entradas no extraídas");
 const QString ProgramTitle = QStringLiteral("Corvane");
 
@@ -166,8 +164,8 @@ void TForm3::SetUpLook() {
 
 void TForm3::SetUpToolBar() {
   const std::pair<QToolButton*, QAction*> Buttons[] = {
-      {ui->ToolButton1, ui->ActionNuevoZIP}, {ui->ToolButton3, ui->ActionOpen},
-      {ui->ToolButton2, ui->ActionAddFiles}, {ui->ToolButton7, ui->ActionExtract},
+      {ui->ToolButton1, ui->ActionNuevoZIP},        {ui->ToolButton3, ui->ActionOpen},
+      {ui->ToolButton2, ui->ActionAddFiles},        {ui->ToolButton7, ui->ActionExtract},
       {ui->ToolButton8, ui->ActionExtractSelected}, {ui->ToolButton5, ui->ActionTest},
   };
   for (const auto& [Button, Action] : Buttons) {
@@ -175,8 +173,8 @@ void TForm3::SetUpToolBar() {
     Button->setDefaultAction(Action);
   }
   // The shortcuts work wherever the focus is in the window.
-  addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract, ui->ActionExtractSelected,
-              ui->ActionTest, ui->ActionDelete, ui->ActionAbout});
+  addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract,
+              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout});
 }
 
 void TForm3::SetUpGrid() {
@@ -426,6 +424,8 @@ bool TForm3::CheckArchiveFile(const std::u16string& Path, const QString& Invalid
   return true;
 }
 
+bool TForm3::CheckOpenableArchive() { return CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError); }
+
 std::u16string TForm3::NewArchiveName() {
   for (;;) {
     const QString Chosen = FDialogs->ExecuteSaveDialog(*OpenDialogZIP);
@@ -515,14 +515,8 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
 
 void TForm3::ActionExtractExecute(QObject*) { ExtractEntries(std::nullopt); }
 
-void TForm3::ActionExtractSelectedExecute(QObject*) {
-  if (const std::vector<int> Entries = SelectedEntries(); !Entries.empty()) {
-    ExtractEntries(Entries);
-  }
-}
-
 void TForm3::ExtractEntries(const std::optional<std::vector<int>>& Entries) {
-  if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError)) {
+  if (!HasArchiveName() || !CheckOpenableArchive()) {
     return;
   }
   const QString Folder =
@@ -586,108 +580,6 @@ bool TForm3::ExtractReporting(const QString& Folder, const std::vector<bool>& Ta
     return false;
   }
   return true;
-}
-
-std::optional<QList<QUrl>> TForm3::ExtractToScratch(const std::vector<int>& Entries) {
-  if (!CheckArchiveFile(FzipFileName, InvalidArchiveText, mtError)) {
-    return std::nullopt;
-  }
-  if (!FScratch) {
-    FScratch = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("corvane-XXXXXX")));
-  }
-  // A folder of its own for each: an entry opened a second time does not replace the first copy.
-  const QString Folder = FScratch->filePath(QString::number(++FScratchCount));
-  if (!FScratch->isValid() || !QDir().mkpath(Folder)) {
-    FDialogs->MessageDlg(QStringLiteral("No se ha podido crear una carpeta temporal para extraer las entradas."),
-                         mtError);
-    return std::nullopt;
-  }
-  std::vector<bool> Taken(FListedNames.size(), false);
-  QStringList Names;
-  for (const int Index : Entries) {
-    Taken[Index] = true;
-    Names << QString::fromStdU16String(FListedNames[Index]);
-  }
-  if (!ExtractReporting(Folder, Taken)) {
-    return std::nullopt;
-  }
-  return ExtractedFiles(QDir(Folder), Names);
-}
-
-std::vector<int> TForm3::SelectedEntries() const {
-  std::vector<int> Entries;
-  for (const int Row : StringGrid1->SelectedRows()) {
-    if (static_cast<size_t>(Row - 1) < FListedNames.size()) {
-      Entries.push_back(Row - 1);
-    }
-  }
-  return Entries;
-}
-
-void TForm3::OpenEntry(int Row) {
-  if (static_cast<size_t>(Row - 1) >= FListedNames.size()) {
-    return;
-  }
-  const auto Files = ExtractToScratch({Row - 1});
-  if (!Files || Files->isEmpty()) {
-    return;
-  }
-  if (!FDialogs->ShellOpen(Files->front())) {
-    FDialogs->MessageDlg(QStringLiteral("No hay ninguna aplicación que abra «%1».")
-                             .arg(QString::fromStdU16String(FListedNames[Row - 1])),
-                         mtError);
-  }
-}
-
-void TForm3::DragEntries() {
-  const std::vector<int> Entries = SelectedEntries();
-  if (Entries.empty()) {
-    return;
-  }
-  if (const auto Files = ExtractToScratch(Entries); Files && !Files->isEmpty()) {
-    FDialogs->DragFiles(*StringGrid1, *Files);
-  }
-}
-
-// After a question: what goes cannot be had back. A failed or cancelled delete leaves the archive
-// as it was.
-void TForm3::ActionDeleteExecute(QObject*) {
-  const std::vector<int> Entries = SelectedEntries();
-  if (!xf || Entries.empty()) {
-    return;
-  }
-  const QString Text =
-      Entries.size() == 1
-          ? QStringLiteral("¿Desea eliminar «%1» del archivo comprimido?")
-                .arg(QString::fromStdU16String(FListedNames[Entries.front()]))
-          : QStringLiteral("¿Desea eliminar del archivo comprimido las %1 entradas seleccionadas?").arg(Entries.size());
-  if (FDialogs->Question(Text, anYes | anNo) != anYes) {
-    return;
-  }
-  bool Opened = false;
-  TryFinally(
-      [&] {
-        try {
-          RunWithProgress(*FDialogs, DeletingText, [&](TWorkProgress& Progress) {
-            xf->Open(FzipFileName, zmReadWrite);
-            Opened = true;
-            try {
-              const TArchiveProgress Reports(*xf, Progress);
-              xf->Delete(Entries);
-            } catch (...) {
-              xf->Discard();
-              throw;
-            }
-            xf->Close();
-          });
-        } catch (const EZipAborted&) {
-        }
-      },
-      [&] {
-        if (Opened) {
-          ShowZipContents();
-        }
-      });
 }
 
 void TForm3::ActionAboutExecute(QObject*) { FDialogs->About(AboutTitle, AboutText()); }

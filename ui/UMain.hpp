@@ -83,6 +83,8 @@ private:
   // Whether Path is there and reads as an archive; otherwise one message says which it is not,
   // InvalidText of InvalidKind for a file that is no archive.
   bool CheckArchiveFile(const std::u16string& Path, const QString& InvalidText, TMsgDlgType InvalidKind);
+  // The archive named in the window, as extracting it needs.
+  bool CheckOpenableArchive();
   // The new archive's name, ".zip" and all; the save dialog comes back while the user declines
   // to replace an existing file. Empty when the user cancels.
   std::u16string NewArchiveName();
