@@ -30,9 +30,20 @@ foreach(page ${CORVANE_MAN_PAGES})
   install(FILES ${CORVANE_STAGED}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
+# The licence as the package's copyright file, and a changelog of the releases in Debian's form,
+# which a native package carries beside it.
+execute_process(COMMAND date -R -u -d ${CORVANE_RELEASE_DATE} OUTPUT_VARIABLE CORVANE_RELEASE_STAMP
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${CORVANE_STAGED}/changelog @ONLY)
+add_custom_command(OUTPUT ${CORVANE_STAGED}/changelog.gz
+  COMMAND gzip -9nkf changelog
+  WORKING_DIRECTORY ${CORVANE_STAGED} DEPENDS ${CORVANE_STAGED}/changelog VERBATIM)
+list(APPEND CORVANE_STAGED_FILES ${CORVANE_STAGED}/changelog.gz)
+set(CORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CORVANE_DOC_DIR} RENAME copyright)
+install(FILES ${CORVANE_STAGED}/changelog.gz DESTINATION ${CORVANE_DOC_DIR})
+
 install(TARGETS corvane-zip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane
-        RENAME copyright)
 
 if(TARGET corvane)
   install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -66,13 +77,14 @@ set(CPACK_PACKAGE_VENDOR "The Corvane developers")
 set(CPACK_PACKAGE_CONTACT "The Corvane developers")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Corvane developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "ZIP archive tool: a window and the command-line corvane-zip")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Corvane creates ZIP archives, lists their entries, adds files chosen in a dialog or dropped "
-    "onto the window, extracts an archive into a folder and tests it by reading every entry. "
-    "It reads stored, deflate, Deflate64, bzip2, LZMA, xz and Zstandard entries, ZIP64 and "
-    "traditional or AES encryption. corvane-zip lists, tests, extracts, creates and adds from "
-    "a shell with the same engine.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+# Debian's control file wants lines of at most 80 characters.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Corvane creates ZIP archives, lists their entries, adds files chosen in a"
+  "dialog or dropped onto the window, extracts an archive into a folder and"
+  "tests it by reading every entry. It reads stored, deflate, Deflate64, bzip2,"
+  "LZMA, xz and Zstandard entries, ZIP64, and traditional or AES encryption."
+  "corvane-zip lists, tests, extracts, creates and adds from a shell with the"
+  "same engine.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
