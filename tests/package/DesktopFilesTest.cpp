@@ -2,7 +2,7 @@
 // check them with, and agreeing with each other.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +11,7 @@
 #include "tests/support/Data.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
 namespace {
@@ -77,6 +78,23 @@ TEST_F(DesktopFilesTest, EntryOpensOneArchiveOfEveryZipTypeWithItsIcon) {
   EXPECT_EQ(DesktopValue(Entry, "Icon"), CORVANE_APP_ID);
   EXPECT_EQ(Split(DesktopValue(Entry, "MimeType"), ';'), ZipTypes);
   EXPECT_NE(DesktopValue(Entry, "Comment[es]"), "");
+}
+
+// What a file manager reads to offer the window for an archive: the cache that
+// update-desktop-database makes of the entries in a folder.
+TEST_F(DesktopFilesTest, FileManagersFindTheEntryForEveryZipType) {
+  const TTempFolder Applications;
+  std::filesystem::copy_file(DesktopFile(), Applications.Path(DesktopFileName()));
+  const TProcessResult Result = RunProcess({"update-desktop-database", Applications.Path().string()});
+  ASSERT_EQ(Result.ExitCode, 0) << Describe(Result);
+  std::set<std::string> Handled;
+  for (const std::string& Line : Lines(ReadFile(Applications.Path("mimeinfo.cache")))) {
+    const size_t Equals = Line.find('=');
+    if (Equals != std::string::npos && Split(Line.substr(Equals + 1), ';').contains(DesktopFileName())) {
+      Handled.insert(Line.substr(0, Equals));
+    }
+  }
+  EXPECT_EQ(Handled, ZipTypes);
 }
 
 TEST_F(DesktopFilesTest, MetainfoLaunchesTheEntryAndProvidesWhatItInstalls) {
