@@ -11,37 +11,39 @@ set(CORVANE_METAINFO ${CORVANE_DESKTOP_SOURCE}/${CORVANE_APP_ID}.metainfo.xml)
 # The metainfo's newest release names this version; its date dates the manual pages too.
 file(STRINGS ${CORVANE_METAINFO} CORVANE_RELEASE REGEX "<release " LIMIT_COUNT 1)
 if(NOT CORVANE_RELEASE MATCHES "version=\"${PROJECT_VERSION}\" date=\"([0-9-]+)\"")
-  message(FATAL_ERROR "${CORVANE_METAINFO}: the first release is not ${PROJECT_VERSION}")
+  message(FATAL_ERROR "${CORVANE_METAINFO}: the newest release, listed first, is not ${PROJECT_VERSION}")
 endif()
 set(CORVANE_RELEASE_DATE ${CMAKE_MATCH_1})
 
-# Manual pages, gzipped as Debian keeps them.
+# What the build makes for the install, in CORVANE_STAGED; corvane_staged builds it all.
+set(CORVANE_STAGED_FILES)
+
+# corvane_gzipped(TEMPLATE NAME DESTINATION): TEMPLATE configured as NAME and installed gzipped
+# in DESTINATION, as Debian keeps manual pages and changelogs (no name or time in the header).
+function(corvane_gzipped TEMPLATE NAME DESTINATION)
+  configure_file(${TEMPLATE} ${CORVANE_STAGED}/${NAME} @ONLY)
+  add_custom_command(OUTPUT ${CORVANE_STAGED}/${NAME}.gz
+    COMMAND gzip -9nkf ${NAME}
+    WORKING_DIRECTORY ${CORVANE_STAGED} DEPENDS ${CORVANE_STAGED}/${NAME} VERBATIM)
+  set(CORVANE_STAGED_FILES ${CORVANE_STAGED_FILES} ${CORVANE_STAGED}/${NAME}.gz PARENT_SCOPE)
+  install(FILES ${CORVANE_STAGED}/${NAME}.gz DESTINATION ${DESTINATION})
+endfunction()
+
 set(CORVANE_MAN_PAGES corvane-zip)
 if(TARGET corvane)
   list(APPEND CORVANE_MAN_PAGES corvane)
 endif()
-set(CORVANE_STAGED_FILES)
 foreach(page ${CORVANE_MAN_PAGES})
-  configure_file(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${CORVANE_STAGED}/${page}.1 @ONLY)
-  add_custom_command(OUTPUT ${CORVANE_STAGED}/${page}.1.gz
-    COMMAND gzip -9nkf ${page}.1
-    WORKING_DIRECTORY ${CORVANE_STAGED} DEPENDS ${CORVANE_STAGED}/${page}.1 VERBATIM)
-  list(APPEND CORVANE_STAGED_FILES ${CORVANE_STAGED}/${page}.1.gz)
-  install(FILES ${CORVANE_STAGED}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  corvane_gzipped(${PROJECT_SOURCE_DIR}/man/${page}.1.in ${page}.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
 # The licence as the package's copyright file, and a changelog of the releases in Debian's form,
 # which a native package carries beside it.
 execute_process(COMMAND date -R -u -d ${CORVANE_RELEASE_DATE} OUTPUT_VARIABLE CORVANE_RELEASE_STAMP
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${CORVANE_STAGED}/changelog @ONLY)
-add_custom_command(OUTPUT ${CORVANE_STAGED}/changelog.gz
-  COMMAND gzip -9nkf changelog
-  WORKING_DIRECTORY ${CORVANE_STAGED} DEPENDS ${CORVANE_STAGED}/changelog VERBATIM)
-list(APPEND CORVANE_STAGED_FILES ${CORVANE_STAGED}/changelog.gz)
-set(CORVANE_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
-install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CORVANE_DOC_DIR} RENAME copyright)
-install(FILES ${CORVANE_STAGED}/changelog.gz DESTINATION ${CORVANE_DOC_DIR})
+set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/corvane)
+corvane_gzipped(${PROJECT_SOURCE_DIR}/cmake/changelog.in changelog ${doc})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc} RENAME copyright)
 
 install(TARGETS corvane-zip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
