@@ -21,7 +21,9 @@ protected:
   void SetUp() override {
     if (!CORVANE_WINDOW) GTEST_SKIP() << "built without the window";
   }
-  std::string DesktopFile() const { return (InstalledPrefix() / "share/applications" / DesktopFileName()).string(); }
+  std::string DesktopFile() const {
+    return (InstalledPrefix() / "share/applications" / DesktopFileName()).string();
+  }
   std::string Metainfo() const { return (InstalledPrefix() / "share/metainfo" / MetainfoFileName()).string(); }
 };
 
@@ -64,8 +66,8 @@ TEST_F(DesktopFilesTest, DesktopEntryPassesDesktopFileValidate) {
 // The metainfo checked in the tree it lands in, which finds its desktop entry there too; pedantic
 // notes aside (the id's capital letters are the desktop entry's name), nothing to say.
 TEST_F(DesktopFilesTest, InstalledTreePassesAppstreamValidateTree) {
-  const TProcessResult Result =
-      RunProcess({"appstreamcli", "validate-tree", "--no-net", "--pedantic", InstalledPrefix().parent_path().string()});
+  const TProcessResult Result = RunProcess({"appstreamcli", "validate-tree", "--no-net", "--pedantic",
+                                            InstalledPrefix().parent_path().string()});
   EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
   for (const std::string& Line : Lines(Result.Out + Result.Err)) {
     EXPECT_FALSE(Line.starts_with("E:") || Line.starts_with("W:") || Line.starts_with("I:")) << Describe(Result);
@@ -100,7 +102,8 @@ TEST_F(DesktopFilesTest, FileManagersFindTheEntryForEveryZipType) {
 TEST_F(DesktopFilesTest, MetainfoLaunchesTheEntryAndProvidesWhatItInstalls) {
   const std::string Xml = ReadFile(Metainfo());
   EXPECT_EQ(XmlTexts(Xml, "id"), std::set<std::string>{CORVANE_APP_ID});
-  EXPECT_NE(Xml.find("<launchable type=\"desktop-id\">" + DesktopFileName() + "</launchable>"), std::string::npos);
+  EXPECT_NE(Xml.find("<launchable type=\"desktop-id\">" + DesktopFileName() + "</launchable>"),
+            std::string::npos);
   EXPECT_EQ(XmlTexts(Xml, "mediatype"), ZipTypes);
   EXPECT_EQ(XmlTexts(Xml, "binary"), (std::set<std::string>{"corvane", "corvane-zip"}));
   EXPECT_NE(Xml.find("<release version=\"" CORVANE_VERSION "\""), std::string::npos);

@@ -42,7 +42,8 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& File) {
   if (Bytes.size() < 24) return {0, 0};
   EXPECT_EQ(std::string(Bytes.begin() + 12, Bytes.begin() + 16), "IHDR") << File;
   auto BigEndian = [&](size_t At) {
-    return uint32_t(Bytes[At]) << 24 | uint32_t(Bytes[At + 1]) << 16 | uint32_t(Bytes[At + 2]) << 8 | Bytes[At + 3];
+    return uint32_t(Bytes[At]) << 24 | uint32_t(Bytes[At + 1]) << 16 | uint32_t(Bytes[At + 2]) << 8 |
+           Bytes[At + 3];
   };
   return {BigEndian(16), BigEndian(20)};
 }
@@ -51,8 +52,8 @@ TEST(InstallTest, EachIconIsTheSizeOfItsFolder) {
   if (!CORVANE_WINDOW) GTEST_SKIP() << "built without the window";
   for (const int Size : IconSizes()) {
     const std::string Square = std::to_string(Size) + "x" + std::to_string(Size);
-    const auto [Width, Height] =
-        PngSize(InstalledPrefix() / "share/icons/hicolor" / Square / "apps" / (std::string(CORVANE_APP_ID) + ".png"));
+    const auto [Width, Height] = PngSize(InstalledPrefix() / "share/icons/hicolor" / Square / "apps" /
+                                         (std::string(CORVANE_APP_ID) + ".png"));
     EXPECT_EQ(Width, uint32_t(Size)) << Square;
     EXPECT_EQ(Height, uint32_t(Size)) << Square;
   }

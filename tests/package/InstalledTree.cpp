@@ -32,12 +32,12 @@ std::string MetainfoFileName() { return std::string(CORVANE_APP_ID) + ".metainfo
 
 std::vector<std::string> ExpectedInstalledFiles() {
   const std::string Id = CORVANE_APP_ID;
-  std::vector<std::string> Files = {"bin/corvane-zip", "share/doc/corvane/changelog.gz", "share/doc/corvane/copyright",
-                                    "share/man/man1/corvane-zip.1.gz"};
+  std::vector<std::string> Files = {"bin/corvane-zip", "share/doc/corvane/changelog.gz",
+                                    "share/doc/corvane/copyright", "share/man/man1/corvane-zip.1.gz"};
   if (CORVANE_WINDOW) {
-    Files.insert(Files.end(), {"bin/corvane", "share/man/man1/corvane.1.gz", "share/applications/" + DesktopFileName(),
-                               "share/metainfo/" + MetainfoFileName(),
-                               "share/icons/hicolor/scalable/apps/" + Id + ".svg"});
+    Files.insert(Files.end(),
+                 {"bin/corvane", "share/man/man1/corvane.1.gz", "share/applications/" + DesktopFileName(),
+                  "share/metainfo/" + MetainfoFileName(), "share/icons/hicolor/scalable/apps/" + Id + ".svg"});
     for (const int Size : IconSizes()) {
       const std::string Square = std::to_string(Size) + "x" + std::to_string(Size);
       Files.push_back("share/icons/hicolor/" + Square + "/apps/" + Id + ".png");

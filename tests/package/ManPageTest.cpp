@@ -86,8 +86,8 @@ TEST(ManPageTest, ToolPageNamesEveryCommandAndOptionOfItsHelp) {
   EXPECT_EQ(Commands, (std::set<std::string>{"list", "test", "extract", "create", "add"}));
   EXPECT_EQ(Options.size(), 11u) << Help.Out;
 
-  const TProcessResult Page = RunProcess(
-      {"groff", "-man", "-Tascii", "-P-cbou", (fs::path(CORVANE_STAGED_DIR) / "corvane-zip.1").string()});
+  const TProcessResult Page = RunProcess({"groff", "-man", "-Tascii", "-P-cbou",
+                                          (fs::path(CORVANE_STAGED_DIR) / "corvane-zip.1").string()});
   ASSERT_EQ(Page.ExitCode, 0) << Describe(Page);
   const std::set<std::string> Described = TagsUnder(Page.Out, "COMMANDS");
   for (const std::string& Command : Commands) EXPECT_TRUE(Described.contains(Command)) << Command;
