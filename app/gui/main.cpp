@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
   corvane::TrySetStyle(QStringLiteral("Light Green"), true, StyleErrors);
   QApplication::setApplicationName(QStringLiteral("Corvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
+  // Docks and Wayland match the window to its desktop entry, and so to its icon, by this name.
+  QApplication::setDesktopFileName(QStringLiteral("org.corvane.Corvane"));
   corvane::TForm3 Form3(std::make_unique<corvane::TQtDialogs>());
   Form3.show();
   if (const QStringList Arguments = QApplication::arguments().mid(1); !Arguments.isEmpty()) {
