@@ -76,7 +76,7 @@ TSafeFolder TEntryTarget::Place() const {
   return TSafeFolder(FPath).Below(Folders, FCreateSubdirs);
 }
 
-void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
+void TEntryTarget::Write(TEntryReader& Entry, TProgressTally* Progress) const {
   const TSafeFolder Folder = Place();
   if (FIsFolder) {
     Folder.SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
@@ -95,13 +95,12 @@ void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
   }
 }
 
-std::u16string TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Progress,
+std::u16string TEntryTarget::WriteFile(TEntryReader& Entry, TProgressTally* Progress,
                                        const TSafeFolder& Folder) const {
   auto [Name, File] = Folder.CreateTemporaryFile(FSteps.back());
   try {
-    DrainEntry(
-        Entry, [&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
-        Progress);
+    Entry.Drain([&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
+                Progress);
     File->SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
   } catch (...) {
     File.reset();
@@ -111,12 +110,11 @@ std::u16string TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Prog
   return Name;
 }
 
-std::u16string TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress,
+std::u16string TEntryTarget::WriteLink(TEntryReader& Entry, TProgressTally* Progress,
                                        const TSafeFolder& Folder) const {
   std::string Target;
   bool TooLong = false;
-  DrainEntry(
-      Entry,
+  Entry.Drain(
       [&](const uint8_t* Data, size_t Count) {
         TooLong = TooLong || Target.size() + Count > MaxLinkTarget;
         if (!TooLong) Target.append(reinterpret_cast<const char*>(Data), Count);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "archive/EntryStream.hpp"
+#include "archive/EntryReader.hpp"
 #include "archive/ZipFile.hpp"
 #include "platform/SafePath.hpp"
 
@@ -24,7 +24,7 @@ public:
   // a file or link that fails, and what stood at its target stays. A link whose target, read from the link's own
   // folder, may lead out of the target folder is refused with EZipException "Link leads out of the target folder:
   // NAME".
-  void Write(TEntryStream& Entry, TProgressTally* Progress) const;
+  void Write(TEntryReader& Entry, TProgressTally* Progress) const;
   // A folder's time and mode once its contents are written; nothing for other entries.
   void SetFolderAttributes() const;
 
@@ -32,8 +32,8 @@ private:
   // The folder the entry goes in, made with CreateSubdirs; the folder itself for a folder entry.
   TSafeFolder Place() const;
   // Each writes the entry under a temporary name in Folder and returns that name.
-  std::u16string WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
-  std::u16string WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  std::u16string WriteFile(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  std::u16string WriteLink(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
   std::optional<uint32_t> ModeToSet() const;
 
   const TZipHeader& FCentral;

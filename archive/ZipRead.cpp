@@ -8,6 +8,7 @@
 
 #include "archive/CachedStream.hpp"
 #include "archive/EntryNames.hpp"
+#include "archive/EntryReader.hpp"
 #include "archive/EntryRunner.hpp"
 #include "archive/EntryStream.hpp"
 #include "archive/EntryTarget.hpp"
@@ -102,15 +103,19 @@ void TZipFile::Read(const std::u16string& FileName, std::unique_ptr<TStream>& St
   Read(IndexOf(FileName), Stream, LocalHeader);
 }
 
-// The array grows only as data arrives, to twice what came at most, so a size claimed by a
-// damaged archive costs nothing.
+// Read through the stream, the array grows only as data arrives, to twice what came at most, so a
+// size claimed by a damaged archive costs nothing; read in one go, it is bounded.
 void TZipFile::Read(int Index, TBytes& Bytes) {
   Bytes.clear();
   TZipHeader LocalHeader;
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsBytes);
-
+  TEntryReader Reader(*FStream, DataStart, Central, LocalHeader, *this, fsBytes);
+  if (const std::optional<std::span<const uint8_t>> Whole = Reader.Whole()) {
+    Bytes.assign(Whole->begin(), Whole->end());
+    return;
+  }
+  TEntryStream& Entry = Reader.Stream();
   const auto Declared = static_cast<size_t>(Entry.DeclaredSize());
   TBytes Data;
   size_t Filled = 0;
@@ -131,7 +136,7 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   TZipHeader LocalHeader;
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
+  TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   const TEntryTarget Target(Central, Path, CreateSubdirs);
   if (Target.Empty()) return;  // it would name the target folder itself
@@ -176,10 +181,10 @@ void TZipFile::Test(int Index) {
   TZipHeader LocalHeader;
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
+  TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   if (FProgress) FProgress->StartEntry(Central.FileName.Text());
-  DrainEntry(Entry, nullptr, FProgress.get());
+  Entry.Drain(nullptr, FProgress.get());
 }
 
 // The entries first, then the end records, whose fault no entry shows.
