@@ -52,6 +52,28 @@ bool TargetsApart(const std::vector<TZipHeader>& Entries, const std::vector<int>
   });
 }
 
+// A local header whose arrays keep their room from entry to entry on a thread; an entry read
+// meanwhile on the same thread (from a progress report) gets one of its own.
+class TLocalHeaderLease {
+public:
+  TLocalHeaderLease() : FOwn(!Leased) { Leased = true; }
+  ~TLocalHeaderLease() {
+    if (FOwn) Leased = false;
+  }
+  TLocalHeaderLease(const TLocalHeaderLease&) = delete;
+  TLocalHeaderLease& operator=(const TLocalHeaderLease&) = delete;
+  TZipHeader& Header() { return FOwn ? Spare : FFresh; }
+
+private:
+  static thread_local TZipHeader Spare;
+  static thread_local bool Leased;
+  const bool FOwn;
+  TZipHeader FFresh;
+};
+
+thread_local TZipHeader TLocalHeaderLease::Spare;
+thread_local bool TLocalHeaderLease::Leased = false;
+
 }  // namespace
 
 const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart) {
@@ -73,20 +95,24 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
     throw EZipException("Invalid Zip Local Header signature");
   }
   std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
-  TZipHeader Header;
-  UnpackLocalHeader(Fixed, Header);
+  // The header is made anew in LocalHeader, whose arrays keep their room: a caller that passes the
+  // same one for every entry allocates nothing per entry.
+  TBytes Variable = std::move(LocalHeader.FileName.Bytes);
+  TBytes Extra = std::move(LocalHeader.ExtraField);
+  LocalHeader = TZipHeader();
+  UnpackLocalHeader(Fixed, LocalHeader);
   // Name and extra field land in the name's bytes, which then give up the extra field's part.
-  TBytes& Variable = Header.FileName.Bytes;
-  Variable.resize(size_t{Header.FileNameLength} + Header.ExtraFieldLength);
+  Variable.resize(size_t{LocalHeader.FileNameLength} + LocalHeader.ExtraFieldLength);
   FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
-  Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
-  Variable.resize(Header.FileNameLength);
-  Header.FileName.CodePage = TextCodePage(Central.MadeByVersion, Header.Flag);
-  ApplyZip64Field(Header, Header.ExtraField,
-                  {.UncompressedSize = Header.UncompressedSize == Zip64Escape32,
-                   .CompressedSize = Header.CompressedSize == Zip64Escape32});
+  Extra.assign(Variable.begin() + LocalHeader.FileNameLength, Variable.end());
+  Variable.resize(LocalHeader.FileNameLength);
+  LocalHeader.FileName.Bytes = std::move(Variable);
+  LocalHeader.ExtraField = std::move(Extra);
+  LocalHeader.FileName.CodePage = TextCodePage(Central.MadeByVersion, LocalHeader.Flag);
+  ApplyZip64Field(LocalHeader, LocalHeader.ExtraField,
+                  {.UncompressedSize = LocalHeader.UncompressedSize == Zip64Escape32,
+                   .CompressedSize = LocalHeader.CompressedSize == Zip64Escape32});
   DataStart = FStream->Position();
-  LocalHeader = std::move(Header);
   return Central;
 }
 
@@ -133,7 +159,8 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
 void TZipFile::Read(const std::u16string& FileName, TBytes& Bytes) { Read(IndexOf(FileName), Bytes); }
 
 void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs) {
-  TZipHeader LocalHeader;
+  TLocalHeaderLease Lease;
+  TZipHeader& LocalHeader = Lease.Header();
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
   TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
@@ -157,7 +184,9 @@ void TZipFile::ExtractAll(const std::u16string& Path) {
 // A folder's time is set again once everything is written, deepest first, since every entry
 // written inside it changed it.
 void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Options) {
-  const std::vector<int> Chosen = RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) {
+  const TFolderReuse Reuse;
+  const std::vector<int> Chosen = RunEntries(Options, true, [&Path, &Reuse](TZipFile& Reader, int Index) {
+    const TFolderReuse::TEntryScope Scope(Reuse);
     Reader.Extract(Index, Path, true);
   });
   std::vector<std::pair<size_t, const TZipHeader*>> Folders;
@@ -178,7 +207,8 @@ void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Opt
 }
 
 void TZipFile::Test(int Index) {
-  TZipHeader LocalHeader;
+  TLocalHeaderLease Lease;
+  TZipHeader& LocalHeader = Lease.Header();
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
   TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
