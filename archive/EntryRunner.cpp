@@ -28,7 +28,7 @@ enum TEntryState : uint8_t { esPending, esDone, esFailed, esLeftOut };
 class TRun {
 public:
   TRun(TZipFile& Main, TStream& Archive, const std::vector<TZipHeader>& Entries, const std::vector<int>& Chosen,
-       TProgressTally* Progress, const TExtractOptions& Options, const TEntryWork& Work)
+       int Threads, TProgressTally* Progress, const TExtractOptions& Options, const TEntryWork& Work)
       : FMain(Main),
         FArchive(Archive),
         FEntries(Entries),
@@ -38,7 +38,10 @@ public:
         FWork(Work),
         FStates(Chosen.size()),
         FFailures(Chosen.size()),
-        FFirstFailure(Chosen.size()) {}
+        FFirstFailure(Chosen.size()),
+        FRuns((Chosen.size() + EntriesPerRun - 1) / EntriesPerRun),
+        FParts(std::min<size_t>(static_cast<size_t>(std::max(Threads, 1)), FRuns)),
+        FRunsPerPart(FParts > 0 ? (FRuns + FParts - 1) / FParts : 0) {}
 
   // On each thread of the pool: runs of entries, taken in order, until none is left.
   void TakeRuns() {
@@ -52,7 +55,7 @@ public:
     } catch (...) {
       Unopened = std::current_exception();
     }
-    for (size_t First; (First = FNextRun.fetch_add(EntriesPerRun)) < FChosen.size();) {
+    for (size_t First; (First = NextRun()) < FChosen.size();) {
       for (size_t At = First; At < std::min(First + EntriesPerRun, FChosen.size()); ++At) {
         if (Unopened) {
           Settle(At, esFailed, Unopened);
@@ -87,6 +90,19 @@ public:
   void Stop() { FStopping = true; }
 
 private:
+  // Where a failure stops the run, the runs go in entry order. Where every entry is done anyway,
+  // each thread starts in a part of the list of its own and the threads' runs are spread over
+  // those parts: entries next to each other mostly share a folder, and threads creating files in
+  // one folder wait for each other (15 threads in one folder: no faster than one).
+  size_t NextRun() {
+    if (!FOptions.OnFailure || FParts <= 1) return FNextRun.fetch_add(1) * EntriesPerRun;
+    for (size_t Taken; (Taken = FNextRun.fetch_add(1)) < FParts * FRunsPerPart;) {
+      const size_t Run = (Taken % FParts) * FRunsPerPart + Taken / FParts;
+      if (Run < FRuns) return Run * EntriesPerRun;
+    }
+    return FChosen.size();
+  }
+
   void RunEntry(TZipFile& Zip, size_t At) {
     if (FStopping || (!FOptions.OnFailure && At > FFirstFailure.load())) {
       Settle(At, esLeftOut, nullptr);
@@ -149,8 +165,11 @@ private:
   std::vector<std::atomic<TEntryState>> FStates;
   std::vector<std::exception_ptr> FFailures;
   std::atomic<size_t> FSettledCount{0};
-  std::atomic<size_t> FNextRun{0};
+  std::atomic<size_t> FNextRun{0};  // runs taken, in the order NextRun spreads them
   std::atomic<size_t> FFirstFailure;
+  const size_t FRuns;
+  const size_t FParts;  // of the list, one for each thread
+  const size_t FRunsPerPart;
   std::atomic<bool> FStopping{false};
   std::atomic<int64_t> FDone{0};
   static thread_local int64_t FEntryCounted;
@@ -169,7 +188,7 @@ int ThreadsFor(size_t Count, int Asked) {
 void RunEntriesAtOnce(TZipFile& Main, TStream& Archive, const std::vector<TZipHeader>& Entries,
                       const std::vector<int>& Chosen, int Threads, TProgressTally* Progress,
                       const TExtractOptions& Options, const TEntryWork& Work) {
-  TRun Run(Main, Archive, Entries, Chosen, Progress, Options, Work);
+  TRun Run(Main, Archive, Entries, Chosen, Threads, Progress, Options, Work);
   TWorkerPool Pool(Threads);
   // Destroyed before the pool, which then waits for the entries under way: they stop at once.
   struct TStopOnExit {

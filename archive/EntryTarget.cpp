@@ -1,6 +1,7 @@
 #include "archive/EntryTarget.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "archive/EntryInfo.hpp"
 #include "archive/EntryNames.hpp"
@@ -54,7 +55,30 @@ bool LinkStaysInside(std::u16string_view Target, size_t Depth) {
   return true;
 }
 
+// The folder the thread's last entry went in, and the call that made it.
+struct TLastFolder {
+  uint64_t Call = 0;
+  std::u16string Root;
+  bool Made = false;
+  TPathSteps Steps;
+  std::shared_ptr<const TSafeFolder> Folder;
+};
+
+thread_local TLastFolder LastFolder;
+thread_local uint64_t CurrentCall = 0;  // 0: no folder is reused
+std::atomic<uint64_t> Calls{0};
+
 }  // namespace
+
+TFolderReuse::TFolderReuse() : FCall(++Calls) {}
+
+TFolderReuse::~TFolderReuse() {
+  if (LastFolder.Call == FCall) LastFolder = {};
+}
+
+TFolderReuse::TEntryScope::TEntryScope(const TFolderReuse& Reuse) : FOuter(CurrentCall) { CurrentCall = Reuse.FCall; }
+
+TFolderReuse::TEntryScope::~TEntryScope() { CurrentCall = FOuter; }
 
 TEntryTarget::TEntryTarget(const TZipHeader& Central, const std::u16string& Path, bool CreateSubdirs)
     : FCentral(Central), FPath(Path), FCreateSubdirs(CreateSubdirs) {
@@ -70,14 +94,23 @@ TEntryTarget::TEntryTarget(const TZipHeader& Central, const std::u16string& Path
   for (const std::u16string_view Step : NormalSteps(Relative)) FSteps.emplace_back(Step);
 }
 
-TSafeFolder TEntryTarget::Place() const {
+std::shared_ptr<const TSafeFolder> TEntryTarget::Place() const {
+  const auto StepsEnd = FIsFolder ? FSteps.end() : FSteps.end() - 1;
+  TLastFolder& Last = LastFolder;
+  if (CurrentCall != 0 && Last.Call == CurrentCall && Last.Made == FCreateSubdirs && Last.Root == FPath &&
+      std::equal(Last.Steps.begin(), Last.Steps.end(), FSteps.begin(), StepsEnd)) {
+    return Last.Folder;
+  }
   if (FCreateSubdirs && !FPath.empty()) ForceDirectories(FPath);
-  const TPathSteps Folders(FSteps.begin(), FIsFolder ? FSteps.end() : FSteps.end() - 1);
-  return TSafeFolder(FPath).Below(Folders, FCreateSubdirs);
+  TPathSteps Folders(FSteps.begin(), StepsEnd);
+  auto Folder = std::make_shared<const TSafeFolder>(TSafeFolder(FPath).Below(Folders, FCreateSubdirs));
+  if (CurrentCall != 0) Last = {CurrentCall, FPath, FCreateSubdirs, std::move(Folders), Folder};
+  return Folder;
 }
 
-void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
-  const TSafeFolder Folder = Place();
+void TEntryTarget::Write(TEntryReader& Entry, TProgressTally* Progress) const {
+  const std::shared_ptr<const TSafeFolder> Held = Place();
+  const TSafeFolder& Folder = *Held;
   if (FIsFolder) {
     Folder.SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
     return;
@@ -95,13 +128,12 @@ void TEntryTarget::Write(TEntryStream& Entry, TProgressTally* Progress) const {
   }
 }
 
-std::u16string TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Progress,
+std::u16string TEntryTarget::WriteFile(TEntryReader& Entry, TProgressTally* Progress,
                                        const TSafeFolder& Folder) const {
   auto [Name, File] = Folder.CreateTemporaryFile(FSteps.back());
   try {
-    DrainEntry(
-        Entry, [&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
-        Progress);
+    Entry.Drain([&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
+                Progress);
     File->SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
   } catch (...) {
     File.reset();
@@ -111,12 +143,11 @@ std::u16string TEntryTarget::WriteFile(TEntryStream& Entry, TProgressTally* Prog
   return Name;
 }
 
-std::u16string TEntryTarget::WriteLink(TEntryStream& Entry, TProgressTally* Progress,
+std::u16string TEntryTarget::WriteLink(TEntryReader& Entry, TProgressTally* Progress,
                                        const TSafeFolder& Folder) const {
   std::string Target;
   bool TooLong = false;
-  DrainEntry(
-      Entry,
+  Entry.Drain(
       [&](const uint8_t* Data, size_t Count) {
         TooLong = TooLong || Target.size() + Count > MaxLinkTarget;
         if (!TooLong) Target.append(reinterpret_cast<const char*>(Data), Count);

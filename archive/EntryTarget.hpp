@@ -2,15 +2,44 @@
 // then its time and mode. Nothing is ever written through a link. Internal to the engine.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "archive/EntryStream.hpp"
+#include "archive/EntryReader.hpp"
 #include "archive/ZipFile.hpp"
 #include "platform/SafePath.hpp"
 
 namespace corvane {
 
 class TProgressTally;
+
+// One extraction of many entries: while an entry of it is written on a thread (inside an
+// TEntryScope), it goes in the folder the thread's entry before went in, when that is the same,
+// without walking to it again. Extraction never replaces a folder, so it is still the folder the
+// walk reached, links refused and all.
+class TFolderReuse {
+public:
+  TFolderReuse();
+  // Closes the calling thread's folder; those of other threads close as their threads end.
+  ~TFolderReuse();
+  TFolderReuse(const TFolderReuse&) = delete;
+  TFolderReuse& operator=(const TFolderReuse&) = delete;
+
+  class TEntryScope {
+  public:
+    explicit TEntryScope(const TFolderReuse& Reuse);
+    ~TEntryScope();
+    TEntryScope(const TEntryScope&) = delete;
+    TEntryScope& operator=(const TEntryScope&) = delete;
+
+  private:
+    const uint64_t FOuter;
+  };
+
+private:
+  const uint64_t FCall;
+};
 
 class TEntryTarget {
 public:
@@ -24,16 +53,16 @@ public:
   // a file or link that fails, and what stood at its target stays. A link whose target, read from the link's own
   // folder, may lead out of the target folder is refused with EZipException "Link leads out of the target folder:
   // NAME".
-  void Write(TEntryStream& Entry, TProgressTally* Progress) const;
+  void Write(TEntryReader& Entry, TProgressTally* Progress) const;
   // A folder's time and mode once its contents are written; nothing for other entries.
   void SetFolderAttributes() const;
 
 private:
   // The folder the entry goes in, made with CreateSubdirs; the folder itself for a folder entry.
-  TSafeFolder Place() const;
+  std::shared_ptr<const TSafeFolder> Place() const;
   // Each writes the entry under a temporary name in Folder and returns that name.
-  std::u16string WriteFile(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
-  std::u16string WriteLink(TEntryStream& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  std::u16string WriteFile(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  std::u16string WriteLink(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
   std::optional<uint32_t> ModeToSet() const;
 
   const TZipHeader& FCentral;

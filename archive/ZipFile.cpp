@@ -329,6 +329,11 @@ std::vector<TZipHeader> TZipFile::FileInfos() const {
   return *FFiles;
 }
 
+std::shared_ptr<const std::vector<TZipHeader>> TZipFile::SharedFileInfos() const {
+  CheckOpen();
+  return FFiles;
+}
+
 std::u16string TZipFile::GetFileName(int Index) const {
   CheckOpen();
   return Entry(Index).FileName.Text();

@@ -186,6 +186,9 @@ public:
   int FileCount() const;
   std::vector<std::u16string> FileNames() const;
   std::vector<TZipHeader> FileInfos() const;
+  // The same headers without a copy of them: the archive's own, kept alive after Close, and
+  // changed in place by the archive's changes meanwhile.
+  std::shared_ptr<const std::vector<TZipHeader>> SharedFileInfos() const;
   std::u16string GetFileName(int Index) const;
   TZipHeader GetFileInfo(int Index) const;
   std::u16string GetFileComment(int Index) const;

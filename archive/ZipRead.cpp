@@ -8,6 +8,7 @@
 
 #include "archive/CachedStream.hpp"
 #include "archive/EntryNames.hpp"
+#include "archive/EntryReader.hpp"
 #include "archive/EntryRunner.hpp"
 #include "archive/EntryStream.hpp"
 #include "archive/EntryTarget.hpp"
@@ -51,6 +52,28 @@ bool TargetsApart(const std::vector<TZipHeader>& Entries, const std::vector<int>
   });
 }
 
+// A local header whose arrays keep their room from entry to entry on a thread; an entry read
+// meanwhile on the same thread (from a progress report) gets one of its own.
+class TLocalHeaderLease {
+public:
+  TLocalHeaderLease() : FOwn(!Leased) { Leased = true; }
+  ~TLocalHeaderLease() {
+    if (FOwn) Leased = false;
+  }
+  TLocalHeaderLease(const TLocalHeaderLease&) = delete;
+  TLocalHeaderLease& operator=(const TLocalHeaderLease&) = delete;
+  TZipHeader& Header() { return FOwn ? Spare : FFresh; }
+
+private:
+  static thread_local TZipHeader Spare;
+  static thread_local bool Leased;
+  const bool FOwn;
+  TZipHeader FFresh;
+};
+
+thread_local TZipHeader TLocalHeaderLease::Spare;
+thread_local bool TLocalHeaderLease::Leased = false;
+
 }  // namespace
 
 const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart) {
@@ -72,20 +95,24 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
     throw EZipException("Invalid Zip Local Header signature");
   }
   std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
-  TZipHeader Header;
-  UnpackLocalHeader(Fixed, Header);
+  // The header is made anew in LocalHeader, whose arrays keep their room: a caller that passes the
+  // same one for every entry allocates nothing per entry.
+  TBytes Variable = std::move(LocalHeader.FileName.Bytes);
+  TBytes Extra = std::move(LocalHeader.ExtraField);
+  LocalHeader = TZipHeader();
+  UnpackLocalHeader(Fixed, LocalHeader);
   // Name and extra field land in the name's bytes, which then give up the extra field's part.
-  TBytes& Variable = Header.FileName.Bytes;
-  Variable.resize(size_t{Header.FileNameLength} + Header.ExtraFieldLength);
+  Variable.resize(size_t{LocalHeader.FileNameLength} + LocalHeader.ExtraFieldLength);
   FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
-  Header.ExtraField.assign(Variable.begin() + Header.FileNameLength, Variable.end());
-  Variable.resize(Header.FileNameLength);
-  Header.FileName.CodePage = TextCodePage(Central.MadeByVersion, Header.Flag);
-  ApplyZip64Field(Header, Header.ExtraField,
-                  {.UncompressedSize = Header.UncompressedSize == Zip64Escape32,
-                   .CompressedSize = Header.CompressedSize == Zip64Escape32});
+  Extra.assign(Variable.begin() + LocalHeader.FileNameLength, Variable.end());
+  Variable.resize(LocalHeader.FileNameLength);
+  LocalHeader.FileName.Bytes = std::move(Variable);
+  LocalHeader.ExtraField = std::move(Extra);
+  LocalHeader.FileName.CodePage = TextCodePage(Central.MadeByVersion, LocalHeader.Flag);
+  ApplyZip64Field(LocalHeader, LocalHeader.ExtraField,
+                  {.UncompressedSize = LocalHeader.UncompressedSize == Zip64Escape32,
+                   .CompressedSize = LocalHeader.CompressedSize == Zip64Escape32});
   DataStart = FStream->Position();
-  LocalHeader = std::move(Header);
   return Central;
 }
 
@@ -102,15 +129,19 @@ void TZipFile::Read(const std::u16string& FileName, std::unique_ptr<TStream>& St
   Read(IndexOf(FileName), Stream, LocalHeader);
 }
 
-// The array grows only as data arrives, to twice what came at most, so a size claimed by a
-// damaged archive costs nothing.
+// Read through the stream, the array grows only as data arrives, to twice what came at most, so a
+// size claimed by a damaged archive costs nothing; read in one go, it is bounded.
 void TZipFile::Read(int Index, TBytes& Bytes) {
   Bytes.clear();
   TZipHeader LocalHeader;
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsBytes);
-
+  TEntryReader Reader(*FStream, DataStart, Central, LocalHeader, *this, fsBytes);
+  if (const std::optional<std::span<const uint8_t>> Whole = Reader.Whole()) {
+    Bytes.assign(Whole->begin(), Whole->end());
+    return;
+  }
+  TEntryStream& Entry = Reader.Stream();
   const auto Declared = static_cast<size_t>(Entry.DeclaredSize());
   TBytes Data;
   size_t Filled = 0;
@@ -128,10 +159,11 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
 void TZipFile::Read(const std::u16string& FileName, TBytes& Bytes) { Read(IndexOf(FileName), Bytes); }
 
 void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs) {
-  TZipHeader LocalHeader;
+  TLocalHeaderLease Lease;
+  TZipHeader& LocalHeader = Lease.Header();
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
+  TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   const TEntryTarget Target(Central, Path, CreateSubdirs);
   if (Target.Empty()) return;  // it would name the target folder itself
@@ -152,7 +184,9 @@ void TZipFile::ExtractAll(const std::u16string& Path) {
 // A folder's time is set again once everything is written, deepest first, since every entry
 // written inside it changed it.
 void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Options) {
-  const std::vector<int> Chosen = RunEntries(Options, true, [&Path](TZipFile& Reader, int Index) {
+  const TFolderReuse Reuse;
+  const std::vector<int> Chosen = RunEntries(Options, true, [&Path, &Reuse](TZipFile& Reader, int Index) {
+    const TFolderReuse::TEntryScope Scope(Reuse);
     Reader.Extract(Index, Path, true);
   });
   std::vector<std::pair<size_t, const TZipHeader*>> Folders;
@@ -173,13 +207,14 @@ void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Opt
 }
 
 void TZipFile::Test(int Index) {
-  TZipHeader LocalHeader;
+  TLocalHeaderLease Lease;
+  TZipHeader& LocalHeader = Lease.Header();
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryStream Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
+  TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
   const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
   if (FProgress) FProgress->StartEntry(Central.FileName.Text());
-  DrainEntry(Entry, nullptr, FProgress.get());
+  Entry.Drain(nullptr, FProgress.get());
 }
 
 // The entries first, then the end records, whose fault no entry shows.

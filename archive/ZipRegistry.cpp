@@ -130,6 +130,12 @@ std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompressio
   return Found == Registry.Handlers.end() ? nullptr : Found->second;
 }
 
+bool ReadsBuiltIn(TZipCompression Compression) {
+  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Compression);
+  const auto* Function = Handler ? Handler->second.target<TConstructorFunction*>() : nullptr;
+  return Function != nullptr && (*Function == &StoredStream || *Function == &InflateStream);
+}
+
 std::shared_ptr<const TCompressionHandler> FindCompressingHandler(TZipCompression Compression) {
   std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Compression);
   const auto* Function = Handler ? Handler->first.target<TConstructorFunction*>() : nullptr;

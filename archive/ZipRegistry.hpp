@@ -14,6 +14,9 @@ namespace corvane {
 // The pair registered for the method, or null. Shared, so that a registration made meanwhile on
 // another thread replaces it without pulling it from under its reader.
 std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompression Compression);
+// Whether the method is read by the engine's own stored or inflating stream, which a caller has
+// not replaced: its data may then be read by other means that give the same bytes.
+bool ReadsBuiltIn(TZipCompression Compression);
 
 // The registered pair, unless there is none or the engine only reads the method: an add with it
 // is then refused, before anything is written, as for a method not registered.

@@ -82,12 +82,12 @@ void WritePlainListing(const std::vector<TZipHeader>& Entries) {
 TExitStatus ListArchive(const TCommandLine& Line) {
   TZipFile Zip;
   Zip.Open(Line.Archive, zmRead);
-  const std::vector<TZipHeader> Entries = Zip.FileInfos();
+  const std::shared_ptr<const std::vector<TZipHeader>> Entries = Zip.SharedFileInfos();
   Zip.Close();
   if (Line.Tsv) {
-    for (const TZipHeader& Entry : Entries) WriteOut(TsvLine(Entry));
+    for (const TZipHeader& Entry : *Entries) WriteOut(TsvLine(Entry));
   } else {
-    WritePlainListing(Entries);
+    WritePlainListing(*Entries);
   }
   return esSuccess;
 }

@@ -24,8 +24,8 @@ TPassword PasswordFromFile(const std::u16string& FileName) {
 }
 
 bool HasEncryptedEntry(const TZipFile& Zip) {
-  const std::vector<TZipHeader> Entries = Zip.FileInfos();
-  return std::any_of(Entries.begin(), Entries.end(),
+  const std::shared_ptr<const std::vector<TZipHeader>> Entries = Zip.SharedFileInfos();
+  return std::any_of(Entries->begin(), Entries->end(),
                      [](const TZipHeader& Entry) { return EncryptionOf(Entry) != zeNone; });
 }
 

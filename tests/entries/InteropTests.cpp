@@ -9,6 +9,7 @@
 #include "tests/support/Data.hpp"
 #include "tests/support/Files.hpp"
 #include "tests/support/Process.hpp"
+#include "tests/support/ReadPaths.hpp"
 #include "tests/support/TempFolder.hpp"
 
 namespace corvane::test {
@@ -30,18 +31,25 @@ void WriteSources(const fs::path& Folder) {
   for (const auto& [Name, Data] : SourceFiles()) WriteFileBytes(Folder / Name, Data);
 }
 
-// Opens Archive, reads each source file's entry into bytes, then extracts everything.
+// Opens Archive, reads each source file's entry into bytes, then extracts everything; small entries
+// in one go and through their stream alike.
 void ExpectReadsTheSources(const fs::path& Archive, const fs::path& Out) {
-  TZipFile Zip;
-  Zip.Open(FromNativePath(Archive.string()), zmRead);
-  for (const auto& [Name, Data] : SourceFiles()) {
-    SCOPED_TRACE(Name);
-    TBytes Read;
-    Zip.Read(FromNativePath(Name), Read);
-    EXPECT_EQ(Read, Data);
+  for (const TReadPath Path : {rpWhole, rpStream}) {
+    SCOPED_TRACE(ReadPathName(Path));
+    const TReadPathScope Scope(Path);
+    const fs::path Folder = Out / (Path == rpWhole ? "whole" : "stream");
+    TZipFile Zip;
+    Zip.Open(FromNativePath(Archive.string()), zmRead);
+    for (const auto& [Name, Data] : SourceFiles()) {
+      SCOPED_TRACE(Name);
+      TBytes Read;
+      Zip.Read(FromNativePath(Name), Read);
+      EXPECT_EQ(Read, Data);
+    }
+    Zip.TestAll({});
+    Zip.ExtractAll(FromNativePath(Folder.string()));
+    for (const auto& [Name, Data] : SourceFiles()) EXPECT_EQ(ReadFileBytes(Folder / Name), Data) << Name;
   }
-  Zip.ExtractAll(FromNativePath(Out.string()));
-  for (const auto& [Name, Data] : SourceFiles()) EXPECT_EQ(ReadFileBytes(Out / Name), Data) << Name;
 }
 
 struct TPeerWriter {

@@ -24,6 +24,7 @@ const TNamedCall EntryReads[] = {
     {"FileCount", [](TZipFile& Z) { Z.FileCount(); }},
     {"FileNames", [](TZipFile& Z) { Z.FileNames(); }},
     {"FileInfos", [](TZipFile& Z) { Z.FileInfos(); }},
+    {"SharedFileInfos", [](TZipFile& Z) { Z.SharedFileInfos(); }},
     {"GetFileName", [](TZipFile& Z) { Z.GetFileName(0); }},
     {"GetFileInfo", [](TZipFile& Z) { Z.GetFileInfo(0); }},
     {"GetFileComment", [](TZipFile& Z) { Z.GetFileComment(0); }},
@@ -199,6 +200,16 @@ TEST(ZipFileProperties, ReadingPropertiesLeavesTheListAlone) {
   Info.CRC32 = 1;
   EXPECT_EQ(Zip.FileNames(), (std::vector<std::u16string>{u"a", u"b"}));
   EXPECT_NE(Zip.GetFileInfo(1).CRC32, 1u);
+}
+
+TEST(ZipFileProperties, TheSharedListIsTheListAndOutlivesClose) {
+  TMemoryStream Stream(BuildArchive({{.Name = "a"}, {.Name = "b"}}));
+  TZipFile Zip;
+  Zip.Open(Stream, zmRead);
+  const std::vector<TZipHeader> Copy = Zip.FileInfos();
+  const std::shared_ptr<const std::vector<TZipHeader>> Shared = Zip.SharedFileInfos();
+  Zip.Close();
+  EXPECT_EQ(*Shared, Copy);
 }
 
 }  // namespace
