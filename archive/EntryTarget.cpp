@@ -76,7 +76,9 @@ TFolderReuse::~TFolderReuse() {
   if (LastFolder.Call == FCall) LastFolder = {};
 }
 
-TFolderReuse::TEntryScope::TEntryScope(const TFolderReuse& Reuse) : FOuter(CurrentCall) { CurrentCall = Reuse.FCall; }
+TFolderReuse::TEntryScope::TEntryScope(const TFolderReuse& Reuse) : FOuter(CurrentCall) {
+  CurrentCall = Reuse.FCall;
+}
 
 TFolderReuse::TEntryScope::~TEntryScope() { CurrentCall = FOuter; }
 
@@ -115,32 +117,29 @@ void TEntryTarget::Write(TEntryReader& Entry, TProgressTally* Progress) const {
     Folder.SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
     return;
   }
-  // Written under a temporary name and moved over the target only once the entry has checked
-  // out (an AES entry's data is trusted only then): nothing of an entry that fails is left, and
-  // a file that stood at the target stays as it was.
-  std::u16string Temporary;
+  // Seen at the target only once the entry has checked out (an AES entry's data is trusted only
+  // then): nothing of an entry that fails is left, and a file that stood at the target stays as
+  // it was.
+  if (!IsLinkEntry(FCentral)) {
+    WriteFile(Entry, Progress, Folder);
+    return;
+  }
+  const std::u16string Temporary = WriteLink(Entry, Progress, Folder);
   try {
-    Temporary = IsLinkEntry(FCentral) ? WriteLink(Entry, Progress, Folder) : WriteFile(Entry, Progress, Folder);
     Folder.RenameOver(Temporary, FSteps.back());
   } catch (...) {
-    if (!Temporary.empty()) Folder.Remove(Temporary);
+    Folder.Remove(Temporary);
     throw;
   }
 }
 
-std::u16string TEntryTarget::WriteFile(TEntryReader& Entry, TProgressTally* Progress,
-                                       const TSafeFolder& Folder) const {
-  auto [Name, File] = Folder.CreateTemporaryFile(FSteps.back());
-  try {
-    Entry.Drain([&](const uint8_t* Data, size_t Count) { File->WriteBuffer(Data, static_cast<int64_t>(Count)); },
-                Progress);
-    File->SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
-  } catch (...) {
-    File.reset();
-    Folder.Remove(Name);
-    throw;
-  }
-  return Name;
+void TEntryTarget::WriteFile(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
+  TPendingFile File = Folder.CreatePendingFile(FSteps.back());
+  Entry.Drain([&](const uint8_t* Data,
+                  size_t Count) { File.Stream().WriteBuffer(Data, static_cast<int64_t>(Count)); },
+              Progress);
+  File.Stream().SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
+  File.Place();
 }
 
 std::u16string TEntryTarget::WriteLink(TEntryReader& Entry, TProgressTally* Progress,

@@ -60,8 +60,9 @@ public:
 private:
   // The folder the entry goes in, made with CreateSubdirs; the folder itself for a folder entry.
   std::shared_ptr<const TSafeFolder> Place() const;
-  // Each writes the entry under a temporary name in Folder and returns that name.
-  std::u16string WriteFile(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  // Writes the file and puts it at the target once complete.
+  void WriteFile(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
+  // Makes the link under a temporary name in Folder and returns that name.
   std::u16string WriteLink(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const;
   std::optional<uint32_t> ModeToSet() const;
 

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include "platform/Exceptions.hpp"
@@ -80,18 +82,26 @@ TSafeFolder TSafeFolder::Below(const TPathSteps& Steps, bool Make) const {
   return Folder;
 }
 
-std::pair<std::u16string, std::unique_ptr<TFileStream>> TSafeFolder::CreateTemporaryFile(
-    const std::u16string& For) const {
+TPendingFile TSafeFolder::CreatePendingFile(const std::u16string& For) const {
   const std::string Path = NativePathOf(For);
   if (FOpenError != 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(FOpenError));
-  constexpr int Flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  for (;;) {
-    const std::u16string Name = NewTemporaryFileName();
-    const int Handle = ::openat(FHandle.Get(), ToNativePath(Name).c_str(), Flags, 0666);
-    if (Handle < 0 && errno == EEXIST) continue;
-    if (Handle < 0) throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(errno));
-    return {Name, TFileStream::Adopt(FromNativePath(NativePathOf(Name)), Handle)};
+  TPendingFile File(*this, For);
+  // Linking an unnamed file in goes through its /proc entry; without /proc it gets a name at once.
+  static const bool CanLinkUnnamed = ::access("/proc/self/fd", X_OK) == 0;
+  int Handle = CanLinkUnnamed ? ::openat(FHandle.Get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666) : -1;
+  while (Handle < 0) {
+    // Where the file system has no unnamed files, or refuses this one, a temporary name says why.
+    File.FTemporary = NewTemporaryFileName();
+    Handle = ::openat(FHandle.Get(), ToNativePath(File.FTemporary).c_str(),
+                      O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (Handle < 0 && errno != EEXIST) {
+      File.FTemporary.clear();
+      throw EFCreateError("Cannot create file \"" + Path + "\". " + ReasonOf(errno));
+    }
   }
+  File.FHandle = Handle;
+  File.FStream = TFileStream::Adopt(FromNativePath(Path), Handle);
+  return File;
 }
 
 std::u16string TSafeFolder::MakeTemporaryLink(const std::u16string& Target) const {
@@ -126,6 +136,51 @@ void TSafeFolder::SetLinkTime(const std::u16string& Name, const TFileTime& Modif
 void TSafeFolder::SetAttributes(std::optional<TFileTime> Modified, std::optional<uint32_t> Mode) const {
   CheckOpen();
   SetAttributesOf(FHandle.Get(), FNative, Modified, Mode);
+}
+
+TPendingFile::~TPendingFile() {
+  if (!FPlaced && !FTemporary.empty()) {
+    FStream.reset();
+    FFolder->Remove(FTemporary);
+  }
+}
+
+TPendingFile::TPendingFile(TPendingFile&& Other) noexcept
+    : FFolder(Other.FFolder),
+      FName(std::move(Other.FName)),
+      FTemporary(std::move(Other.FTemporary)),
+      FStream(std::move(Other.FStream)),
+      FHandle(Other.FHandle),
+      FPlaced(Other.FPlaced) {
+  Other.FPlaced = true;  // nothing left for it to remove
+}
+
+int TPendingFile::LinkUnder(const std::u16string& Name) const {
+  const std::string Unnamed = "/proc/self/fd/" + std::to_string(FHandle);
+  const int Linked = ::linkat(AT_FDCWD, Unnamed.c_str(), FFolder->FHandle.Get(), ToNativePath(Name).c_str(),
+                              AT_SYMLINK_FOLLOW);
+  return Linked == 0 ? 0 : errno;
+}
+
+void TPendingFile::Place() {
+  if (FTemporary.empty()) {
+    int Error = LinkUnder(FName);
+    if (Error == 0) {
+      FPlaced = true;
+      return;
+    }
+    // Something stands at the name: the file takes a temporary one, then moves over it at once.
+    while (Error == EEXIST) {
+      FTemporary = NewTemporaryFileName();
+      Error = LinkUnder(FTemporary);
+    }
+    if (Error != 0) {
+      FTemporary.clear();
+      throw EFCreateError("Cannot create file \"" + FFolder->NativePathOf(FName) + "\". " + ReasonOf(Error));
+    }
+  }
+  FFolder->RenameOver(FTemporary, FName);
+  FPlaced = true;
 }
 
 }  // namespace corvane

@@ -19,6 +19,8 @@ namespace corvane {
 // The steps of a path below a folder, without "." or "..".
 using TPathSteps = std::vector<std::u16string>;
 
+class TPendingFile;
+
 class TSafeFolder {
 public:
   // Root is the caller's choice and is opened as named, links and all. A root that cannot be
@@ -28,9 +30,9 @@ public:
   // The folder Steps below this one, each step made where missing when Make is set. EInOutError
   // naming the step that is a link or no folder.
   TSafeFolder Below(const TPathSteps& Steps, bool Make) const;
-  // A new file in this folder under a temporary name (IsTemporaryFileName), returned with it, to
-  // become the file For; EFCreateError naming For when it cannot be made.
-  std::pair<std::u16string, std::unique_ptr<TFileStream>> CreateTemporaryFile(const std::u16string& For) const;
+  // A new file in this folder, to become the file For once written; EFCreateError naming For
+  // when it cannot be made. The folder must outlive it.
+  TPendingFile CreatePendingFile(const std::u16string& For) const;
   // A symbolic link holding Target under a temporary name, which is returned.
   std::u16string MakeTemporaryLink(const std::u16string& Target) const;
   // Moves the file or link From over Name in this folder at once, replacing what stands there
@@ -44,6 +46,7 @@ public:
   void SetAttributes(std::optional<TFileTime> Modified, std::optional<uint32_t> Mode) const;
 
 private:
+  friend class TPendingFile;
   TSafeFolder(TDescriptor Handle, std::string Native) : FHandle(std::move(Handle)), FNative(std::move(Native)) {}
   std::string NativePathOf(const std::u16string& Name) const;
   void CheckOpen() const;
@@ -51,6 +54,35 @@ private:
   TDescriptor FHandle;
   std::string FNative;
   int FOpenError = 0;  // why the root could not be opened
+};
+
+// A file written in a folder and seen at its name only once complete: made unnamed where the
+// file system can (O_TMPFILE) and linked in at once, or else under a temporary name
+// (IsTemporaryFileName) and moved over its name. Until Place, and when dropped unplaced, nothing
+// of it stands at its name, and a file that stood there stays as it was.
+class TPendingFile {
+public:
+  TPendingFile(TPendingFile&& Other) noexcept;
+  TPendingFile& operator=(TPendingFile&&) = delete;
+  ~TPendingFile();  // removes the temporary name of one not placed
+
+  TFileStream& Stream() { return *FStream; }
+  // Puts the file at its name at once, replacing what stands there (a link is replaced, never
+  // followed); EFCreateError naming it.
+  void Place();
+
+private:
+  friend class TSafeFolder;
+  TPendingFile(const TSafeFolder& Folder, std::u16string Name) : FFolder(&Folder), FName(std::move(Name)) {}
+  // Gives the unnamed file Name in the folder: 0, or the system's error number.
+  [[nodiscard]] int LinkUnder(const std::u16string& Name) const;
+
+  const TSafeFolder* FFolder;
+  std::u16string FName;
+  std::u16string FTemporary;  // empty while the file has no name
+  std::unique_ptr<TFileStream> FStream;
+  int FHandle = -1;  // FStream's
+  bool FPlaced = false;
 };
 
 }  // namespace corvane
