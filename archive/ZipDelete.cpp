@@ -1,6 +1,5 @@
 // Deleting entries: the bytes of the entries that stay close up, and the directory follows them.
 #include <algorithm>
-#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -49,18 +48,11 @@ std::vector<TStretch> StretchesOf(const std::vector<TZipHeader>& Files, const st
 // The bytes of an entry from its local header to the end of its data; none where no local
 // header reads at Start.
 std::optional<uint64_t> StoredLength(TStream& Archive, int64_t Start, const TZipHeader& Entry) {
-  constexpr int32_t RecordSize = SignatureSize + LocalHeaderFixedSize;
-  std::array<uint8_t, RecordSize> Record{};
   Archive.Seek(Start, soBeginning);
-  if (ReadAvailable(Archive, Record.data(), RecordSize) < RecordSize) return std::nullopt;
-  TSignatureBytes Signature{};
-  TLocalHeaderBytes Fixed{};
-  std::copy_n(Record.begin(), SignatureSize, Signature.begin());
-  std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
-  if (UnpackSignature(Signature) != LocalHeaderSignature) return std::nullopt;
   TZipHeader Local;
-  UnpackLocalHeader(Fixed, Local);
-  return uint64_t{RecordSize} + Local.FileNameLength + Local.ExtraFieldLength + Entry.CompressedSize;
+  if (!ReadLocalFixed(Archive, Local)) return std::nullopt;
+  return uint64_t{SignatureSize + LocalHeaderFixedSize} + Local.FileNameLength + Local.ExtraFieldLength +
+         Entry.CompressedSize;
 }
 
 // An entry that stays must lie within its stretch: one whose data runs into the next entry's

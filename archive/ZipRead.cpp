@@ -1,7 +1,6 @@
 // Reading entries: the entry stream, whole entries into bytes, extraction into files, tests, and
 // many entries at once.
 #include <algorithm>
-#include <array>
 #include <limits>
 #include <set>
 #include <string_view>
@@ -86,21 +85,13 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
 
   // Signature and fixed part in one read, then name and extra field in another: these are plain
   // reads, and a local header cut short reads as zeros for the checks on the data to report.
-  std::array<uint8_t, SignatureSize + LocalHeaderFixedSize> Record{};
-  TSignatureBytes Signature{};
-  TLocalHeaderBytes Fixed{};
-  const int32_t Got = FStream->Read(Record.data(), static_cast<int32_t>(Record.size()));
-  std::copy_n(Record.begin(), SignatureSize, Signature.begin());
-  if (Got < SignatureSize || UnpackSignature(Signature) != LocalHeaderSignature) {
-    throw EZipException("Invalid Zip Local Header signature");
-  }
-  std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
-  // The header is made anew in LocalHeader, whose arrays keep their room: a caller that passes the
-  // same one for every entry allocates nothing per entry.
+  TZipHeader Header;
+  if (!ReadLocalFixed(*FStream, Header)) throw EZipException("Invalid Zip Local Header signature");
+  // The header is made anew, taking over LocalHeader's arrays, which keep their room: a caller
+  // that passes the same one for every entry allocates nothing per entry.
   TBytes Variable = std::move(LocalHeader.FileName.Bytes);
   TBytes Extra = std::move(LocalHeader.ExtraField);
-  LocalHeader = TZipHeader();
-  UnpackLocalHeader(Fixed, LocalHeader);
+  LocalHeader = std::move(Header);
   // Name and extra field land in the name's bytes, which then give up the extra field's part.
   Variable.resize(size_t{LocalHeader.FileNameLength} + LocalHeader.ExtraFieldLength);
   FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));

@@ -144,6 +144,18 @@ void UnpackLocalHeader(const TLocalHeaderBytes& Bytes, TZipHeader& Header) {
       .U16(Header.ExtraFieldLength);
 }
 
+bool ReadLocalFixed(TStream& Stream, TZipHeader& Header) {
+  std::array<uint8_t, SignatureSize + LocalHeaderFixedSize> Record{};
+  const int32_t Got = Stream.Read(Record.data(), static_cast<int32_t>(Record.size()));
+  TSignatureBytes Signature{};
+  std::copy_n(Record.begin(), SignatureSize, Signature.begin());
+  if (Got < SignatureSize || UnpackSignature(Signature) != LocalHeaderSignature) return false;
+  TLocalHeaderBytes Fixed{};
+  std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
+  UnpackLocalHeader(Fixed, Header);
+  return true;
+}
+
 TCentralHeaderBytes PackCentralHeader(const TZipHeader& Header) {
   TCentralHeaderBytes Bytes{};
   TFieldWriter(Bytes.data())

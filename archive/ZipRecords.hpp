@@ -67,6 +67,9 @@ uint32_t UnpackSignature(const TSignatureBytes& Bytes);
 TLocalHeaderBytes PackLocalHeader(const TZipHeader& Header);
 // Fills only RequiredVersion to ExtraFieldLength of Header.
 void UnpackLocalHeader(const TLocalHeaderBytes& Bytes, TZipHeader& Header);
+// A local header's signature and fixed part in one plain read, the fixed part unpacked into
+// Header; false where the signature is not there. A fixed part cut short reads as zeros.
+bool ReadLocalFixed(TStream& Stream, TZipHeader& Header);
 
 // MadeByVersion to LocalHeaderOffset.
 TCentralHeaderBytes PackCentralHeader(const TZipHeader& Header);
