@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "archive/ZState.hpp"
+#include "archive/codec/deflate/ZState.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 

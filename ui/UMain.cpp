@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "archive/LocalEntry.hpp"
-#include "archive/ZipFormat.hpp"
+#include "archive/format/ZipFormat.hpp"
 #include "platform/Paths.hpp"
 #include "ui/AboutText.hpp"
 #include "ui/ArchiveProgress.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "archive/ZipFile.hpp"
-#include "archive/ZipRecords.hpp"
+#include "archive/format/ZipRecords.hpp"
 #include "platform/Paths.hpp"
 
 namespace corvane {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "archive/WholeDeflate.hpp"
+#include "archive/codec/deflate/WholeDeflate.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
 #include "tests/support/ArchiveBuilder.hpp"

@@ -9,7 +9,7 @@
 
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
-#include "archive/ZipRegistry.hpp"
+#include "archive/codec/ZipRegistry.hpp"
 
 namespace corvane {
 namespace {

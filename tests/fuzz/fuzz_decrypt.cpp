@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "archive/AesCrypto.hpp"
-#include "archive/BoundedStream.hpp"
-#include "archive/EntryDecryption.hpp"
-#include "archive/PasswordKeeper.hpp"
-#include "archive/TraditionalCrypto.hpp"
+#include "archive/crypto/AesCrypto.hpp"
+#include "archive/io/BoundedStream.hpp"
+#include "archive/crypto/EntryDecryption.hpp"
+#include "archive/crypto/PasswordKeeper.hpp"
+#include "archive/crypto/TraditionalCrypto.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "archive/Deflate64.hpp"
+#include "archive/codec/deflate/Deflate64Stream.hpp"
 #include "archive/ZStream.hpp"
 
 namespace corvane {

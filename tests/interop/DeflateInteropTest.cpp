@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/PieceDeflate.hpp"
+#include "archive/codec/deflate/PieceDeflateStream.hpp"
 #include "platform/Text.hpp"
 #include "tests/support/CorvaneZip.hpp"
 #include "tests/support/Data.hpp"

@@ -4,7 +4,7 @@
 // PeerMethodTests.
 #include <gtest/gtest.h>
 
-#include "archive/Deflate64.hpp"
+#include "archive/codec/deflate/Deflate64Stream.hpp"
 #include "archive/ZStream.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
 #include "tests/support/Data.hpp"

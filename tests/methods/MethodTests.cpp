@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
-#include "archive/Bzip2Stream.hpp"
-#include "archive/Deflate64.hpp"
-#include "archive/LzmaStream.hpp"
+#include "archive/codec/Bzip2Stream.hpp"
+#include "archive/codec/deflate/Deflate64Stream.hpp"
+#include "archive/codec/LzmaStream.hpp"
 #include "archive/ZStream.hpp"
-#include "archive/ZipRecords.hpp"
-#include "archive/ZipRegistry.hpp"
-#include "archive/ZstdStream.hpp"
+#include "archive/format/ZipRecords.hpp"
+#include "archive/codec/ZipRegistry.hpp"
+#include "archive/codec/ZstdStream.hpp"
 #include "platform/Paths.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
 #include "tests/support/Data.hpp"

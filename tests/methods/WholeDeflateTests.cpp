@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "archive/ChunkDeflate.hpp"
-#include "archive/PieceDeflate.hpp"
-#include "archive/WholeDeflate.hpp"
+#include "archive/codec/deflate/DeflatePiece.hpp"
+#include "archive/codec/deflate/PieceDeflateStream.hpp"
+#include "archive/codec/deflate/WholeDeflate.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/Deflate.hpp"
 #include "tests/support/ExpectError.hpp"

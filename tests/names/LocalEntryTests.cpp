@@ -5,7 +5,7 @@
 
 #include "archive/EntryInfo.hpp"
 #include "archive/LocalEntry.hpp"
-#include "archive/ZipFormat.hpp"
+#include "archive/format/ZipFormat.hpp"
 #include "platform/Paths.hpp"
 #include "tests/names/NameFixtures.hpp"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "archive/ZipFile.hpp"
-#include "archive/ZipRecords.hpp"
+#include "archive/format/ZipRecords.hpp"
 #include "platform/Text.hpp"
 #include "tests/progress/ProgressRecorder.hpp"
 #include "tests/support/Data.hpp"

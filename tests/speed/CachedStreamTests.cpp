@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "archive/CachedStream.hpp"
+#include "archive/io/CachedStream.hpp"
 #include "platform/Exceptions.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/Streams.hpp"

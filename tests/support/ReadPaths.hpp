@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "archive/EntryReader.hpp"
+#include "archive/read/EntryReader.hpp"
 
 namespace corvane::test {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "archive/BoundedStream.hpp"
+#include "archive/io/BoundedStream.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/Streams.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "archive/ZipRecords.hpp"
+#include "archive/format/ZipRecords.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/ExpectError.hpp"

@@ -3,7 +3,7 @@
 
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
-#include "archive/ZipRecords.hpp"
+#include "archive/format/ZipRecords.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/ExpectError.hpp"

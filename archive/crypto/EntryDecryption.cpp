@@ -1,0 +1,148 @@
+#include "archive/crypto/EntryDecryption.hpp"
+
+#include <optional>
+
+#include "archive/crypto/AesCrypto.hpp"
+#include "archive/crypto/PasswordKeeper.hpp"
+#include "archive/crypto/TraditionalCrypto.hpp"
+#include "archive/format/ZipRecords.hpp"
+
+namespace corvane {
+
+namespace {
+
+uint16_t U16At(const TBytes& Bytes, size_t At) { return static_cast<uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
+
+void AppendU16(TBytes& Bytes, uint16_t Value) {
+  Bytes.push_back(static_cast<uint8_t>(Value));
+  Bytes.push_back(static_cast<uint8_t>(Value >> 8));
+}
+
+std::optional<TAesField> AesFieldOf(const TZipHeader& Central, const TZipHeader& Local) {
+  std::optional<TAesField> Field = FindAesField(Local.ExtraField);
+  return Field ? Field : FindAesField(Central.ExtraField);
+}
+
+bool ReadFully(TStream& Stream, uint8_t* Buffer, int32_t Count) {
+  return ReadAvailable(Stream, Buffer, Count) == Count;
+}
+
+// "for entry" rather than the fault's "in entry": the password is what is missing, not the data.
+[[noreturn]] void RaiseNoPassword(TPasswordOutcome Outcome, TFaultStyle Style, const std::string& Name) {
+  const std::string Reason = Outcome == poWrong ? "Wrong password" : "Password required";
+  throw EZipPasswordError(Style == fsTest ? EntryFault(Style, Reason, Name) : Reason + " for entry " + Name);
+}
+
+std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHeader& Central,
+                                                   const TZipHeader& Local, TPasswordKeeper& Passwords,
+                                                   TFaultStyle Style, const std::string& Name) {
+  TTraditionalHeader Header{};
+  if (!ReadFully(Stored, Header.data(), TraditionalHeaderSize)) {
+    throw EZipException(EntryFault(Style, "Encrypted data cut short", Name));
+  }
+  // With a data descriptor the CRC-32 was not known when the header was made.
+  const auto Check = static_cast<uint8_t>((Local.Flag & FlagDataDescriptor) != 0 ? Local.ModifiedDateTime >> 8
+                                                                                 : Central.CRC32 >> 24);
+  std::optional<TTraditionalKeys> Opened;
+  const TPasswordOutcome Outcome = Passwords.Find(Central.FileName.Text(), [&](const TPassword& Password) {
+    TTraditionalKeys Keys(Password);
+    if (!OpensHeader(Keys, Header, Check)) return false;
+    Opened = Keys;
+    return true;
+  });
+  if (Outcome != poFound) RaiseNoPassword(Outcome, Style, Name);
+  return std::make_unique<TTraditionalDecryptor>(
+      Stored, AsPosition(Central.CompressedSize) - TraditionalHeaderSize, *Opened);
+}
+
+std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
+                                           TPasswordKeeper& Passwords, TFaultStyle Style,
+                                           const std::string& Name) {
+  const std::optional<TAesField> Field = AesFieldOf(Central, Local);
+  if (!Field || (Field->Vendor != AesVendorAE1 && Field->Vendor != AesVendorAE2) ||
+      Field->Strength < AesStrength128 || Field->Strength > AesStrength256) {
+    throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
+  }
+  const int32_t SaltSize = AesSaltSize(Field->Strength);
+  const int64_t Length = AsPosition(Central.CompressedSize) - SaltSize - AesVerifierSize - AesCodeSize;
+  TBytes Salt(static_cast<size_t>(SaltSize));
+  TAesVerifier Verifier{};
+  if (Length < 0 || !ReadFully(Stored, Salt.data(), SaltSize) ||
+      !ReadFully(Stored, Verifier.data(), AesVerifierSize)) {
+    throw EZipException(EntryFault(Style, "Encrypted data cut short", Name));
+  }
+  std::unique_ptr<TAesKeys> Opened;
+  const TPasswordOutcome Outcome = Passwords.Find(Central.FileName.Text(), [&](const TPassword& Password) {
+    auto Keys = std::make_unique<TAesKeys>(Password, Salt.data(), Field->Strength);
+    if (Keys->Verifier() != Verifier) return false;
+    Opened = std::move(Keys);
+    return true;
+  });
+  if (Outcome != poFound) RaiseNoPassword(Outcome, Style, Name);
+  return std::make_unique<TAesDecryptor>(Stored, Length, *Opened, Field->Vendor == AesVendorAE1);
+}
+
+}  // namespace
+
+std::optional<TAesField> FindAesField(const TBytes& ExtraField) {
+  constexpr size_t FieldHeaderSize = 4;
+  for (size_t At = 0; At + FieldHeaderSize <= ExtraField.size();) {
+    const uint16_t Id = U16At(ExtraField, At);
+    const uint16_t Size = U16At(ExtraField, At + 2);
+    const size_t Body = At + FieldHeaderSize;
+    if (Body + Size > ExtraField.size()) break;
+    if (Id == AesExtraFieldId && Size >= AesExtraFieldSize && U16At(ExtraField, Body + 2) == AesVendorId) {
+      return TAesField{U16At(ExtraField, Body), ExtraField[Body + 4], U16At(ExtraField, Body + 5)};
+    }
+    At = Body + Size;
+  }
+  return std::nullopt;
+}
+
+TBytes PackAesField(const TAesField& Field) {
+  TBytes Bytes;
+  AppendU16(Bytes, AesExtraFieldId);
+  AppendU16(Bytes, AesExtraFieldSize);
+  AppendU16(Bytes, Field.Vendor);
+  AppendU16(Bytes, AesVendorId);
+  Bytes.push_back(Field.Strength);
+  AppendU16(Bytes, Field.Method);
+  return Bytes;
+}
+
+TZipCompression DataMethodOf(const TZipHeader& Central, const TZipHeader& Local) {
+  if (CompressionOf(Central) == MethodAes && (Central.Flag & FlagEncrypted) != 0) {
+    if (const std::optional<TAesField> Field = AesFieldOf(Central, Local)) {
+      return static_cast<TZipCompression>(Field->Method & 0xFF);
+    }
+  }
+  return CompressionOf(Central);
+}
+
+std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central,
+                                                  const TZipHeader& Local, TPasswordKeeper& Passwords,
+                                                  TFaultStyle Style, const std::string& Name) {
+  if ((Central.Flag & FlagEncrypted) == 0) return nullptr;
+  if ((Central.Flag & FlagStrongEncryption) != 0) {
+    throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
+  }
+  if (CompressionOf(Central) == MethodAes) return OpenAes(Stored, Central, Local, Passwords, Style, Name);
+  return OpenTraditional(Stored, Central, Local, Passwords, Style, Name);
+}
+
+TZipCompression DataCompressionOf(const TZipHeader& Entry) { return DataMethodOf(Entry, Entry); }
+
+TZipEncryption EncryptionOf(const TZipHeader& Entry) {
+  if ((Entry.Flag & FlagEncrypted) == 0) return zeNone;
+  if (CompressionOf(Entry) != MethodAes) return zeTraditional;
+  const std::optional<TAesField> Field = FindAesField(Entry.ExtraField);
+  if (!Field) return zeUnknown;
+  switch (Field->Strength) {
+    case AesStrength128: return zeAes128;
+    case AesStrength192: return zeAes192;
+    case AesStrength256: return zeAes256;
+    default: return zeUnknown;
+  }
+}
+
+}  // namespace corvane

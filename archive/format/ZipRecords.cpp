@@ -1,0 +1,387 @@
+#include "archive/format/ZipRecords.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "archive/format/EntryNames.hpp"
+
+namespace corvane {
+
+namespace {
+
+// Writes little-endian fields one after another into a fixed record.
+class TFieldWriter {
+public:
+  explicit TFieldWriter(uint8_t* Data) : FData(Data) {}
+  TFieldWriter& U16(uint16_t Value) {
+    *FData++ = static_cast<uint8_t>(Value);
+    *FData++ = static_cast<uint8_t>(Value >> 8);
+    return *this;
+  }
+  TFieldWriter& U32(uint32_t Value) {
+    return U16(static_cast<uint16_t>(Value)).U16(static_cast<uint16_t>(Value >> 16));
+  }
+  // A value too large for 32 bits goes out as the ZIP64 escape.
+  TFieldWriter& U32(uint64_t Value) {
+    return U32(static_cast<uint32_t>(std::min<uint64_t>(Value, Zip64Escape32)));
+  }
+  TFieldWriter& U64(uint64_t Value) {
+    return U32(static_cast<uint32_t>(Value)).U32(static_cast<uint32_t>(Value >> 32));
+  }
+
+private:
+  uint8_t* FData;
+};
+
+// Reads little-endian fields one after another from a fixed record.
+class TFieldReader {
+public:
+  explicit TFieldReader(const uint8_t* Data) : FData(Data) {}
+  TFieldReader& U16(uint16_t& Value) {
+    Value = static_cast<uint16_t>(FData[0] | FData[1] << 8);
+    FData += 2;
+    return *this;
+  }
+  TFieldReader& U32(uint32_t& Value) {
+    uint16_t Low = 0;
+    uint16_t High = 0;
+    U16(Low).U16(High);
+    Value = Low | static_cast<uint32_t>(High) << 16;
+    return *this;
+  }
+  TFieldReader& U32(uint64_t& Value) {
+    uint32_t Narrow = 0;
+    U32(Narrow);
+    Value = Narrow;
+    return *this;
+  }
+  TFieldReader& U64(uint64_t& Value) {
+    uint32_t Low = 0;
+    uint32_t High = 0;
+    U32(Low).U32(High);
+    Value = Low | static_cast<uint64_t>(High) << 32;
+    return *this;
+  }
+
+private:
+  const uint8_t* FData;
+};
+
+TBytes ReadMember(TStream& Stream, uint16_t Length) {
+  TBytes Bytes(Length);
+  ReadChecked(Stream, Bytes.data(), Length);
+  return Bytes;
+}
+
+void AppendMember(TBytes& Block, const TBytes& Member, uint16_t Length) {
+  if (Member.size() < Length) throw EArgumentOutOfRange();
+  Block.insert(Block.end(), Member.begin(), Member.begin() + Length);
+}
+
+template <size_t N>
+void AppendBytes(TBytes& Block, const std::array<uint8_t, N>& Bytes) {
+  Block.insert(Block.end(), Bytes.begin(), Bytes.end());
+}
+
+}  // namespace
+
+void ReadChecked(TStream& Stream, void* Buffer, int32_t Count) {
+  if (Count != 0 && Stream.Read(Buffer, Count) != Count) throw EZipException("Error reading zip file");
+}
+
+int32_t ReadAvailable(TStream& Stream, void* Buffer, int32_t Count) {
+  auto* Target = static_cast<uint8_t*>(Buffer);
+  int32_t Filled = 0;
+  while (Filled < Count) {
+    const int32_t Got = Stream.Read(Target + Filled, Count - Filled);
+    if (Got <= 0) break;
+    Filled += Got;
+  }
+  return Filled;
+}
+
+void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count) {
+  if (Count != 0 && Stream.Write(Buffer, Count) != Count) throw EZipException("Error writing zip file");
+}
+
+TSignatureBytes PackSignature(uint32_t Signature) {
+  TSignatureBytes Bytes{};
+  TFieldWriter(Bytes.data()).U32(Signature);
+  return Bytes;
+}
+
+uint32_t UnpackSignature(const TSignatureBytes& Bytes) {
+  uint32_t Signature = 0;
+  TFieldReader(Bytes.data()).U32(Signature);
+  return Signature;
+}
+
+TLocalHeaderBytes PackLocalHeader(const TZipHeader& Header) {
+  TLocalHeaderBytes Bytes{};
+  TFieldWriter(Bytes.data())
+      .U16(Header.RequiredVersion)
+      .U16(Header.Flag)
+      .U16(Header.CompressionMethod)
+      .U32(Header.ModifiedDateTime)
+      .U32(Header.CRC32)
+      .U32(Header.CompressedSize)
+      .U32(Header.UncompressedSize)
+      .U16(Header.FileNameLength)
+      .U16(Header.ExtraFieldLength);
+  return Bytes;
+}
+
+void UnpackLocalHeader(const TLocalHeaderBytes& Bytes, TZipHeader& Header) {
+  TFieldReader(Bytes.data())
+      .U16(Header.RequiredVersion)
+      .U16(Header.Flag)
+      .U16(Header.CompressionMethod)
+      .U32(Header.ModifiedDateTime)
+      .U32(Header.CRC32)
+      .U32(Header.CompressedSize)
+      .U32(Header.UncompressedSize)
+      .U16(Header.FileNameLength)
+      .U16(Header.ExtraFieldLength);
+}
+
+bool ReadLocalFixed(TStream& Stream, TZipHeader& Header) {
+  std::array<uint8_t, SignatureSize + LocalHeaderFixedSize> Record{};
+  const int32_t Got = Stream.Read(Record.data(), static_cast<int32_t>(Record.size()));
+  TSignatureBytes Signature{};
+  std::copy_n(Record.begin(), SignatureSize, Signature.begin());
+  if (Got < SignatureSize || UnpackSignature(Signature) != LocalHeaderSignature) return false;
+  TLocalHeaderBytes Fixed{};
+  std::copy_n(Record.begin() + SignatureSize, LocalHeaderFixedSize, Fixed.begin());
+  UnpackLocalHeader(Fixed, Header);
+  return true;
+}
+
+TCentralHeaderBytes PackCentralHeader(const TZipHeader& Header) {
+  TCentralHeaderBytes Bytes{};
+  TFieldWriter(Bytes.data())
+      .U16(Header.MadeByVersion)
+      .U16(Header.RequiredVersion)
+      .U16(Header.Flag)
+      .U16(Header.CompressionMethod)
+      .U32(Header.ModifiedDateTime)
+      .U32(Header.CRC32)
+      .U32(Header.CompressedSize)
+      .U32(Header.UncompressedSize)
+      .U16(Header.FileNameLength)
+      .U16(Header.ExtraFieldLength)
+      .U16(Header.FileCommentLength)
+      .U16(Header.DiskNumberStart)
+      .U16(Header.InternalAttributes)
+      .U32(Header.ExternalAttributes)
+      .U32(Header.LocalHeaderOffset);
+  return Bytes;
+}
+
+void UnpackCentralHeader(const TCentralHeaderBytes& Bytes, TZipHeader& Header) {
+  TFieldReader(Bytes.data())
+      .U16(Header.MadeByVersion)
+      .U16(Header.RequiredVersion)
+      .U16(Header.Flag)
+      .U16(Header.CompressionMethod)
+      .U32(Header.ModifiedDateTime)
+      .U32(Header.CRC32)
+      .U32(Header.CompressedSize)
+      .U32(Header.UncompressedSize)
+      .U16(Header.FileNameLength)
+      .U16(Header.ExtraFieldLength)
+      .U16(Header.FileCommentLength)
+      .U16(Header.DiskNumberStart)
+      .U16(Header.InternalAttributes)
+      .U32(Header.ExternalAttributes)
+      .U32(Header.LocalHeaderOffset);
+}
+
+TEndRecordBytes PackEndRecord(const TZipEndRecord& EndRecord) {
+  TEndRecordBytes Bytes{};
+  TFieldWriter(Bytes.data())
+      .U16(EndRecord.DiskNumber)
+      .U16(EndRecord.CentralDirStartDisk)
+      .U16(EndRecord.EntriesOnDisk)
+      .U16(EndRecord.TotalEntries)
+      .U32(EndRecord.CentralDirSize)
+      .U32(EndRecord.CentralDirOffset)
+      .U16(EndRecord.CommentLength);
+  return Bytes;
+}
+
+TZipEndRecord UnpackEndRecord(const TEndRecordBytes& Bytes) {
+  TZipEndRecord EndRecord;
+  TFieldReader(Bytes.data())
+      .U16(EndRecord.DiskNumber)
+      .U16(EndRecord.CentralDirStartDisk)
+      .U16(EndRecord.EntriesOnDisk)
+      .U16(EndRecord.TotalEntries)
+      .U32(EndRecord.CentralDirSize)
+      .U32(EndRecord.CentralDirOffset)
+      .U16(EndRecord.CommentLength);
+  return EndRecord;
+}
+
+TZip64EndRecordBytes PackZip64EndRecord(const TZip64EndRecord& EndRecord) {
+  TZip64EndRecordBytes Bytes{};
+  TFieldWriter(Bytes.data())
+      .U64(EndRecord.RecordSize)
+      .U16(EndRecord.MadeByVersion)
+      .U16(EndRecord.RequiredVersion)
+      .U32(EndRecord.DiskNumber)
+      .U32(EndRecord.CentralDirStartDisk)
+      .U64(EndRecord.EntriesOnDisk)
+      .U64(EndRecord.TotalEntries)
+      .U64(EndRecord.CentralDirSize)
+      .U64(EndRecord.CentralDirOffset);
+  return Bytes;
+}
+
+TZip64EndRecord UnpackZip64EndRecord(const TZip64EndRecordBytes& Bytes) {
+  TZip64EndRecord EndRecord;
+  TFieldReader(Bytes.data())
+      .U64(EndRecord.RecordSize)
+      .U16(EndRecord.MadeByVersion)
+      .U16(EndRecord.RequiredVersion)
+      .U32(EndRecord.DiskNumber)
+      .U32(EndRecord.CentralDirStartDisk)
+      .U64(EndRecord.EntriesOnDisk)
+      .U64(EndRecord.TotalEntries)
+      .U64(EndRecord.CentralDirSize)
+      .U64(EndRecord.CentralDirOffset);
+  return EndRecord;
+}
+
+TZip64LocatorBytes PackZip64Locator(const TZip64Locator& Locator) {
+  TZip64LocatorBytes Bytes{};
+  TFieldWriter(Bytes.data())
+      .U32(Locator.Zip64EndRecordDisk)
+      .U64(Locator.Zip64EndRecordOffset)
+      .U32(Locator.TotalDisks);
+  return Bytes;
+}
+
+TZip64Locator UnpackZip64Locator(const TZip64LocatorBytes& Bytes) {
+  TZip64Locator Locator;
+  TFieldReader(Bytes.data())
+      .U32(Locator.Zip64EndRecordDisk)
+      .U64(Locator.Zip64EndRecordOffset)
+      .U32(Locator.TotalDisks);
+  return Locator;
+}
+
+int64_t AsPosition(uint64_t Value) {
+  return static_cast<int64_t>(std::min<uint64_t>(Value, std::numeric_limits<int64_t>::max() / 2));
+}
+
+TZip64Fields Zip64FieldsOf(const TZipHeader& Header) {
+  return {Header.UncompressedSize >= Zip64Escape32, Header.CompressedSize >= Zip64Escape32,
+          Header.LocalHeaderOffset >= Zip64Escape32};
+}
+
+TZip64Fields EscapedFields(const TZipHeader& Header) {
+  return {Header.UncompressedSize == Zip64Escape32, Header.CompressedSize == Zip64Escape32,
+          Header.LocalHeaderOffset == Zip64Escape32};
+}
+
+TBytes Zip64ExtraField(const TZipHeader& Header, TZip64Fields Fields) {
+  const int Count = int{Fields.UncompressedSize} + int{Fields.CompressedSize} + int{Fields.LocalHeaderOffset};
+  TBytes Field(static_cast<size_t>(ExtraFieldHeaderSize + 8 * Count));
+  TFieldWriter Writer(Field.data());
+  Writer.U16(ExtraZip64).U16(static_cast<uint16_t>(8 * Count));
+  if (Fields.UncompressedSize) Writer.U64(Header.UncompressedSize);
+  if (Fields.CompressedSize) Writer.U64(Header.CompressedSize);
+  if (Fields.LocalHeaderOffset) Writer.U64(Header.LocalHeaderOffset);
+  return Field;
+}
+
+namespace {
+
+// Calls Visit(Id, Data, Length, Start) for each field of a well-formed extra field list; false,
+// having visited the fields before it, where a field runs past the end.
+template <class TVisit>
+bool ForEachExtraField(const TBytes& Extra, TVisit&& Visit) {
+  size_t At = 0;
+  while (At + ExtraFieldHeaderSize <= Extra.size()) {
+    uint16_t Id = 0;
+    uint16_t Length = 0;
+    TFieldReader(Extra.data() + At).U16(Id).U16(Length);
+    if (At + ExtraFieldHeaderSize + Length > Extra.size()) return false;
+    Visit(Id, Extra.data() + At + ExtraFieldHeaderSize, Length, At);
+    At += ExtraFieldHeaderSize + size_t{Length};
+  }
+  return At == Extra.size();
+}
+
+}  // namespace
+
+TBytes WithoutZip64Field(const TBytes& Extra) {
+  TBytes Kept;
+  const bool WellFormed =
+      ForEachExtraField(Extra, [&](uint16_t Id, const uint8_t*, uint16_t Length, size_t Start) {
+        if (Id != ExtraZip64)
+          Kept.insert(Kept.end(), Extra.begin() + static_cast<ptrdiff_t>(Start),
+                      Extra.begin() + static_cast<ptrdiff_t>(Start + ExtraFieldHeaderSize + Length));
+      });
+  return WellFormed ? Kept : Extra;
+}
+
+void ApplyZip64Field(TZipHeader& Header, const TBytes& Extra, TZip64Fields Fields) {
+  if (!Fields.Any()) return;
+  ForEachExtraField(Extra, [&](uint16_t Id, const uint8_t* Data, uint16_t Length, size_t) {
+    if (Id != ExtraZip64) return;
+    size_t Left = Length / 8;
+    TFieldReader Reader(Data);
+    for (uint64_t* Field : {Fields.UncompressedSize ? &Header.UncompressedSize : nullptr,
+                            Fields.CompressedSize ? &Header.CompressedSize : nullptr,
+                            Fields.LocalHeaderOffset ? &Header.LocalHeaderOffset : nullptr}) {
+      if (Field == nullptr || Left == 0) continue;
+      Reader.U64(*Field);
+      --Left;
+    }
+  });
+}
+
+TZipCompression CompressionOf(const TZipHeader& Header) {
+  return static_cast<TZipCompression>(Header.CompressionMethod & 0xFF);
+}
+
+TZipHeader ReadCentralHeader(TStream& Stream) {
+  TSignatureBytes Signature{};
+  if (Stream.Read(Signature.data(), SignatureSize) != SignatureSize ||
+      UnpackSignature(Signature) != CentralHeaderSignature)
+    throw EZipException("Invalid Zip Central Header signature");
+
+  TZipHeader Header;
+  TCentralHeaderBytes Fixed{};
+  ReadChecked(Stream, Fixed.data(), CentralHeaderFixedSize);
+  UnpackCentralHeader(Fixed, Header);
+  Header.FileName.Bytes = ReadMember(Stream, Header.FileNameLength);
+  Header.ExtraField = ReadMember(Stream, Header.ExtraFieldLength);
+  Header.FileComment.Bytes = ReadMember(Stream, Header.FileCommentLength);
+  TagEntryText(Header);
+  ApplyZip64Field(Header, Header.ExtraField, EscapedFields(Header));
+  return Header;
+}
+
+void AppendCentralHeader(TBytes& Block, const TZipHeader& Header) {
+  if (Header.ExtraField.size() < Header.ExtraFieldLength) throw EArgumentOutOfRange();
+  const TBytes Stored(Header.ExtraField.begin(), Header.ExtraField.begin() + Header.ExtraFieldLength);
+  const TZip64Fields Fields = Zip64FieldsOf(Header);
+  TBytes Extra = WithoutZip64Field(Stored);
+  TZipHeader Record = Header;
+  if (Fields.Any()) {
+    const TBytes Zip64 = Zip64ExtraField(Header, Fields);
+    Extra.insert(Extra.begin(), Zip64.begin(), Zip64.end());
+    Record.RequiredVersion = std::max(Record.RequiredVersion, VersionZip64);
+  }
+  if (Extra.size() > MaxFieldLength) throw EArgumentOutOfRange();
+  Record.ExtraFieldLength = static_cast<uint16_t>(Extra.size());
+  AppendBytes(Block, PackSignature(CentralHeaderSignature));
+  AppendBytes(Block, PackCentralHeader(Record));
+  AppendMember(Block, Header.FileName.Bytes, Header.FileNameLength);
+  Block.insert(Block.end(), Extra.begin(), Extra.end());
+  AppendMember(Block, Header.FileComment.Bytes, Header.FileCommentLength);
+}
+
+}  // namespace corvane

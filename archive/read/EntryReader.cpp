@@ -1,0 +1,107 @@
+#include "archive/read/EntryReader.hpp"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+#include "archive/crypto/EntryDecryption.hpp"
+#include "archive/run/ProgressTally.hpp"
+#include "archive/codec/deflate/WholeInflate.hpp"
+#include "archive/format/ZipFormat.hpp"
+#include "archive/format/ZipRecords.hpp"
+#include "archive/codec/ZipRegistry.hpp"
+
+namespace corvane {
+
+namespace {
+
+// The text corpus's largest files are a few hundred KiB.
+constexpr int64_t DefaultWholeEntryBound = 1 << 20;
+std::atomic<int64_t> Bound{DefaultWholeEntryBound};
+
+// A buffer that keeps its room from entry to entry and never clears it; never null.
+class TScratch {
+public:
+  uint8_t* Room(size_t Count) {
+    if (!FData || Count > FCapacity) {
+      FCapacity = std::max<size_t>(Count, 1);
+      FData = std::make_unique_for_overwrite<uint8_t[]>(FCapacity);
+    }
+    return FData.get();
+  }
+
+private:
+  std::unique_ptr<uint8_t[]> FData;
+  size_t FCapacity = 0;
+};
+
+// Neither a caller's handler nor decryption stands between the stored bytes and the data.
+bool FitsWhole(const TZipHeader& Central, const TZipHeader& Local) {
+  const int64_t Limit = Bound.load(std::memory_order_relaxed);
+  if ((Central.Flag & FlagEncrypted) != 0 || Central.CompressedSize > static_cast<uint64_t>(Limit) ||
+      Central.UncompressedSize > static_cast<uint64_t>(Limit)) {
+    return false;
+  }
+  const TZipCompression Method = DataMethodOf(Central, Local);
+  if (Method == MethodStored && Central.CompressedSize != Central.UncompressedSize) return false;
+  return (Method == MethodStored || Method == MethodDeflate) && ReadsBuiltIn(Method);
+}
+
+}  // namespace
+
+int64_t WholeEntryBound() { return Bound.load(); }
+void SetWholeEntryBound(int64_t Value) { Bound.store(Value); }
+
+TEntryReader::TEntryReader(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
+                           TZipFile& Zip, TFaultStyle Style)
+    : FArchive(Archive), FDataStart(DataStart), FCentral(Central), FLocal(Local), FZip(Zip), FStyle(Style) {
+  if (!FitsWhole(Central, Local)) Stream();
+}
+
+std::optional<std::span<const uint8_t>> TEntryReader::Whole() {
+  if (!FTried && !FStream) {
+    FTried = true;
+    if (!ReadWhole()) Stream();
+  }
+  if (FStream) return std::nullopt;
+  return FWhole;
+}
+
+TEntryStream& TEntryReader::Stream() {
+  if (!FStream) FStream.emplace(FArchive, FDataStart, FCentral, FLocal, FZip, FStyle);
+  return *FStream;
+}
+
+void TEntryReader::Drain(const TBlockSink& Sink, TProgressTally* Progress) {
+  if (const std::optional<std::span<const uint8_t>> Data = Whole()) {
+    if (Sink) Sink(Data->data(), Data->size());
+    if (Progress) Progress->Advance(static_cast<int64_t>(Data->size()));
+    return;
+  }
+  DrainEntry(Stream(), Sink, Progress);
+}
+
+// Stored bytes the archive lacks, data that does not inflate to exactly the declared size, and a
+// CRC-32 that does not match all leave the entry to the stream, whose reading of it is the one
+// its faults are put in.
+bool TEntryReader::ReadWhole() {
+  thread_local TScratch StoredRoom;
+  thread_local TScratch DataRoom;
+  const auto StoredSize = static_cast<size_t>(FCentral.CompressedSize);
+  const auto DataSize = static_cast<size_t>(FCentral.UncompressedSize);
+  uint8_t* Stored = StoredRoom.Room(StoredSize);
+  FArchive.Seek(FDataStart, soBeginning);
+  if (FArchive.Read(Stored, static_cast<int32_t>(StoredSize)) != static_cast<int32_t>(StoredSize)) return false;
+  if (DataMethodOf(FCentral, FLocal) == MethodStored) {
+    FWhole = {Stored, StoredSize};
+  } else {
+    uint8_t* Data = DataRoom.Room(DataSize);
+    if (!TWholeInflate::OfThisThread().InflateExactly({Stored, StoredSize}, {Data, DataSize})) return false;
+    FWhole = {Data, DataSize};
+  }
+  return libdeflate_crc32(0, FWhole.data(), FWhole.size()) == FCentral.CRC32;
+}
+
+}  // namespace corvane
