@@ -3,77 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <climits>
 #include <string_view>
 #include <system_error>
 
+#include "app/cli/CommandTable.hpp"
 #include "platform/Paths.hpp"
 
 namespace corvane {
 
-const char* const UsageText =
-    "Usage: corvane-zip COMMAND ARCHIVE [ARGUMENT...] [OPTION...]\n"
-    "\n"
-    "Commands:\n"
-    "  list ARCHIVE [--tsv]    the entries with their sizes, date and name; --tsv: name,\n"
-    "                          compressed size, size, method, CRC-32, modified, comment\n"
-    "  test ARCHIVE            read every entry and check its size and CRC-32\n"
-    "  extract ARCHIVE [DIR]   every entry below DIR (default: the current folder)\n"
-    "  create ARCHIVE PATH...  a new archive: a file under its own name, a folder with\n"
-    "                          everything below it under the folder's own name\n"
-    "  add ARCHIVE FILE...     append files (or folders) to an existing archive\n"
-    "\n"
-    "Options:\n"
-    "  --method NAME  compress with NAME: store, deflate (the default), bzip2, xz or zstd\n"
-    "             (create, add)\n"
-    "  --level N  the method's own level: 1-12 for deflate (default 6; 1 the fastest,\n"
-    "             12 the smallest, 10-12 far slower than 9 for a few per cent less),\n"
-    "             1-9 for bzip2 (default 9), 0-9 for xz (default 6),\n"
-    "             1-19 for zstd (default 3)\n"
-    "             (create, add)\n"
-    "  --store    the same as --method store\n"
-    "  --password-file FILE  the password is FILE's first line (test, extract, create, add);\n"
-    "             without it, at a terminal, it is asked for when an entry is encrypted\n"
-    "  --encrypt  encrypt new entries with AES-256 under that password (create, add)\n"
-    "  --symlinks store a symbolic link as a link instead of following it (create, add)\n"
-    "  --threads N  work on N threads at once (all but list; default: one per core)\n"
-    "  --tsv      tab-separated listing (list)\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
-    "  --         take every later argument as a name\n"
-    "\n"
-    "Exit status: 0 success, 1 the operation failed, 2 wrong usage.\n";
-
 namespace {
-
-struct TCommandRule {
-  const char* Name;
-  TCommand Command;
-  const char* SecondOperand;  // what the operand after ARCHIVE is called; null when none is taken
-  bool SecondRequired;
-  bool Repeats;
-  bool TakesTsv;
-  bool TakesMethod;
-  bool TakesThreads;
-  bool TakesPassword;
-  bool TakesEncrypt;
-};
-
-constexpr std::array<TCommandRule, 5> CommandRules{{
-    {"list", cmList, nullptr, false, false, true, false, false, false, false},
-    {"test", cmTest, nullptr, false, false, false, false, true, true, false},
-    {"extract", cmExtract, "DIR", false, false, false, false, true, true, false},
-    {"create", cmCreate, "PATH", true, true, false, true, true, true, true},
-    {"add", cmAdd, "FILE", true, true, false, true, true, true, true},
-}};
 
 constexpr std::string_view ThreadsOption = "--threads";
 constexpr std::string_view MethodOption = "--method";
 constexpr std::string_view LevelOption = "--level";
 constexpr std::string_view PasswordFileOption = "--password-file";
-// Options whose value may come as the next argument.
-constexpr std::array<std::string_view, 4> ValueOptions = {ThreadsOption, MethodOption, LevelOption,
-                                                          PasswordFileOption};
 
 // The methods corvane-zip compresses with, and the levels each takes (the engine's own ranges).
 struct TMethodRule {
@@ -96,6 +39,14 @@ struct TSplitArgs {
   std::vector<std::string> Operands;
 };
 
+// An option's name, without the value that "--name=value" gives it.
+std::string_view NameOf(std::string_view Option) { return Option.substr(0, Option.find('=')); }
+
+bool TakesValue(const std::string& Arg) {
+  const TOptionSpec* Option = FindOption(Arg);
+  return Option && !Option->Value.empty();
+}
+
 // "--" ends the options; a lone "-" is an operand. "--threads N" becomes "--threads=N", and so
 // do the other options that take a value.
 TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
@@ -105,8 +56,7 @@ TSplitArgs SplitArgs(const std::vector<std::string>& Args) {
     const std::string& Arg = Args[I];
     if (!OptionsEnded && Arg == "--") {
       OptionsEnded = true;
-    } else if (!OptionsEnded && I + 1 < Args.size() &&
-               std::find(ValueOptions.begin(), ValueOptions.end(), Arg) != ValueOptions.end()) {
+    } else if (!OptionsEnded && I + 1 < Args.size() && TakesValue(Arg)) {
       Split.Options.push_back(Arg + "=" + Args[++I]);
     } else if (!OptionsEnded && Arg.size() > 1 && Arg[0] == '-') {
       Split.Options.push_back(Arg);
@@ -166,69 +116,55 @@ std::string ValueOf(const std::string& Option, std::string_view Name, const char
   return Option.substr(Name.size() + 1);
 }
 
-bool IsOption(const std::string& Option, std::string_view Name) {
-  return Option.starts_with(Name) && (Option.size() == Name.size() || Option[Name.size()] == '=');
-}
-
-const TCommandRule& FindRule(const std::string& Name) {
-  const auto It = std::find_if(CommandRules.begin(), CommandRules.end(), [&](const TCommandRule& Rule) {
-    return Name == Rule.Name;
-  });
-  if (It == CommandRules.end()) throw EUsageError("unknown command '" + Name + "'");
-  return *It;
-}
-
 // What the options give that is checked once all are in.
 struct TMethodChoice {
   const TMethodRule* Method = &MethodRules[1];
   std::optional<std::string> Level;
 };
 
-void ApplyOption(const TCommandRule& Rule, const std::string& Option, TCommandLine& Line, TMethodChoice& Choice) {
-  auto Refuse = [&](std::string_view Name) {
-    throw EUsageError(std::string(Rule.Name) + ": " + std::string(Name) + " does not apply");
-  };
-  if (Option == "--tsv") {
-    if (!Rule.TakesTsv) Refuse(Option);
-    Line.Tsv = true;
-  } else if (Option == "--store") {
-    if (!Rule.TakesMethod) Refuse(Option);
-    Choice.Method = &FindMethod("store");
-  } else if (IsOption(Option, ThreadsOption)) {
-    if (!Rule.TakesThreads) Refuse(ThreadsOption);
-    Line.Threads = ThreadCount(ValueOf(Option, ThreadsOption, "a number of threads"));
-  } else if (IsOption(Option, MethodOption)) {
-    if (!Rule.TakesMethod) Refuse(MethodOption);
-    Choice.Method = &FindMethod(ValueOf(Option, MethodOption, "a method's name"));
-  } else if (IsOption(Option, LevelOption)) {
-    if (!Rule.TakesMethod) Refuse(LevelOption);
-    Choice.Level = ValueOf(Option, LevelOption, "a level");
-  } else if (IsOption(Option, PasswordFileOption)) {
-    if (!Rule.TakesPassword) Refuse(PasswordFileOption);
-    Line.PasswordFile = FromNativePath(ValueOf(Option, PasswordFileOption, "a file"));
-  } else if (Option == "--encrypt") {
-    if (!Rule.TakesEncrypt) Refuse(Option);
-    Line.Encrypt = true;
-  } else if (Option == "--symlinks") {
-    if (!Rule.TakesMethod) Refuse(Option);
-    Line.Symlinks = true;
-  } else {
+// The option's row says whether the command takes it; its value is read here.
+void ApplyOption(const TCommandSpec& Command, const std::string& Option, TCommandLine& Line, TMethodChoice& Choice) {
+  const std::string_view Name = NameOf(Option);
+  const TOptionSpec* Spec = FindOption(Name);
+  if (!Spec || Spec->Everywhere || (Spec->Value.empty() && Name.size() < Option.size())) {
     throw EUsageError("unknown option '" + Option + "'");
+  }
+  if (!Takes(Command, Name)) {
+    throw EUsageError(std::string(Command.Name) + ": " + std::string(Name) + " does not apply");
+  }
+  if (Name == "--tsv") {
+    Line.Tsv = true;
+  } else if (Name == "--store") {
+    Choice.Method = &FindMethod("store");
+  } else if (Name == ThreadsOption) {
+    Line.Threads = ThreadCount(ValueOf(Option, ThreadsOption, "a number of threads"));
+  } else if (Name == MethodOption) {
+    Choice.Method = &FindMethod(ValueOf(Option, MethodOption, "a method's name"));
+  } else if (Name == LevelOption) {
+    Choice.Level = ValueOf(Option, LevelOption, "a level");
+  } else if (Name == PasswordFileOption) {
+    Line.PasswordFile = FromNativePath(ValueOf(Option, PasswordFileOption, "a file"));
+  } else if (Name == "--encrypt") {
+    Line.Encrypt = true;
+  } else if (Name == "--symlinks") {
+    Line.Symlinks = true;
   }
 }
 
-void TakeOperands(const TCommandRule& Rule, const std::vector<std::string>& Operands, TCommandLine& Line) {
-  const std::string Prefix = std::string(Rule.Name) + ": ";
+// The operands after ARCHIVE fill the command's in order; one that takes more takes all left.
+void TakeOperands(const TCommandSpec& Command, const std::vector<std::string>& Operands, TCommandLine& Line) {
+  const std::string Prefix = std::string(Command.Name) + ": ";
   if (Operands.size() < 2) throw EUsageError(Prefix + "missing ARCHIVE");
-  if (Rule.SecondRequired && Operands.size() < 3) {
-    throw EUsageError(Prefix + "missing " + Rule.SecondOperand);
-  }
-  const size_t MaxOperands = Rule.Repeats ? SIZE_MAX : (Rule.SecondOperand ? 3 : 2);
-  if (Operands.size() > MaxOperands) {
-    throw EUsageError(Prefix + "unexpected argument '" + Operands[MaxOperands] + "'");
-  }
   Line.Archive = FromNativePath(Operands[1]);
-  for (size_t I = 2; I < Operands.size(); ++I) Line.Paths.push_back(FromNativePath(Operands[I]));
+  size_t Next = 2;
+  for (const TOperand& Operand : Command.Operands) {
+    if (Operand.Count == ocOneOrMore && Next == Operands.size()) {
+      throw EUsageError(Prefix + "missing " + std::string(Operand.Name));
+    }
+    const size_t Taken = Operand.Count == ocOneOrMore ? Operands.size() : std::min(Next + 1, Operands.size());
+    for (; Next < Taken; ++Next) Line.Paths.push_back(FromNativePath(Operands[Next]));
+  }
+  if (Next < Operands.size()) throw EUsageError(Prefix + "unexpected argument '" + Operands[Next] + "'");
 }
 
 }  // namespace
@@ -241,16 +177,17 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   if (Line.Help || Line.Version) return Line;
 
   if (Split.Operands.empty()) throw EUsageError("missing command");
-  const TCommandRule& Rule = FindRule(Split.Operands[0]);
-  Line.Command = Rule.Command;
+  const TCommandSpec* Command = FindCommand(Split.Operands[0]);
+  if (!Command) throw EUsageError("unknown command '" + Split.Operands[0] + "'");
+  Line.Command = Command;
   TMethodChoice Choice;
-  for (const std::string& Option : Split.Options) ApplyOption(Rule, Option, Line, Choice);
+  for (const std::string& Option : Split.Options) ApplyOption(*Command, Option, Line, Choice);
   Line.Method = Choice.Method->Method;
   CheckLevel(*Choice.Method, Choice.Level, Line);
   if (Line.Encrypt && Line.PasswordFile.empty()) {
-    throw EUsageError(std::string(Rule.Name) + ": --encrypt needs " + std::string(PasswordFileOption));
+    throw EUsageError(std::string(Command->Name) + ": --encrypt needs " + std::string(PasswordFileOption));
   }
-  TakeOperands(Rule, Split.Operands, Line);
+  TakeOperands(*Command, Split.Operands, Line);
   return Line;
 }
 

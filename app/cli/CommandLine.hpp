@@ -16,12 +16,12 @@ public:
   using Exception::Exception;
 };
 
-enum TCommand { cmList, cmTest, cmExtract, cmCreate, cmAdd };
+struct TCommandSpec;
 
 struct TCommandLine {
   bool Help = false;
   bool Version = false;
-  TCommand Command = cmList;
+  const TCommandSpec* Command = nullptr;  // a row of the command table; null with --help or --version
   std::u16string Archive;
   // The operands after the archive: DIR for extract, the paths to add for create and add.
   std::vector<std::u16string> Paths;
@@ -38,7 +38,5 @@ struct TCommandLine {
 // Args are the arguments after the program's name, in the system's encoding. EUsageError when
 // they do not form a command; with --help or --version nothing else is checked.
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
-
-extern const char* const UsageText;
 
 }  // namespace corvane

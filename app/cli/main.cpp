@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "app/cli/CommandLine.hpp"
-#include "app/cli/Commands.hpp"
+#include "app/cli/CommandTable.hpp"
 #include "app/cli/Console.hpp"
+#include "app/cli/Usage.hpp"
 
 namespace corvane {
 
@@ -15,21 +16,14 @@ namespace {
 
 TExitStatus Run(const TCommandLine& Line) {
   if (Line.Help) {
-    WriteOut(UsageText);
+    WriteOut(UsageText());
     return esSuccess;
   }
   if (Line.Version) {
     WriteOut("corvane-zip " CORVANE_VERSION "\n");
     return esSuccess;
   }
-  switch (Line.Command) {
-    case cmList: return ListArchive(Line);
-    case cmTest: return TestArchive(Line);
-    case cmExtract: return ExtractArchive(Line);
-    case cmCreate: return CreateArchive(Line);
-    case cmAdd: return AddToArchive(Line);
-  }
-  return esUsage;
+  return Line.Command->Run(Line);
 }
 
 TExitStatus RunGuarded(const std::vector<std::string>& Args) {

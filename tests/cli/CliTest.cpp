@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CommandTable.hpp"
 #include "archive/ZipFile.hpp"
 #include "tests/support/CorvaneZip.hpp"
 #include "tests/support/Data.hpp"
@@ -132,9 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
   EXPECT_EQ(Help.Out.rfind("Usage: corvane-zip COMMAND", 0), 0u) << Help.Out;
-  for (const char* Command : {"list", "test", "extract", "create", "add", "--store", "--method", "--level"}) {
-    EXPECT_NE(Help.Out.find(Command), std::string::npos) << Command;
-  }
+  for (const TCommandSpec& Command : CommandTable())
+    EXPECT_NE(Help.Out.find("\n  " + std::string(Command.Name) + " ARCHIVE"), std::string::npos) << Command.Name;
+  for (const TOptionSpec& Option : OptionTable())
+    EXPECT_NE(Help.Out.find("\n  " + std::string(Option.Name) + " "), std::string::npos) << Option.Name;
+  EXPECT_NE(Help.Out.find("--store    the same as --method store (create, add)\n"), std::string::npos) << Help.Out;
   EXPECT_EQ(RunOk({"--version"}).Out, "corvane-zip " CORVANE_VERSION "\n");
   EXPECT_EQ(RunOk({"list", "--help"}).Out, Help.Out);  // wins over everything else
 }

@@ -1,5 +1,5 @@
 // The manual pages render without a warning, and corvane-zip's names every command and option
-// that `corvane-zip --help` lists.
+// of the tool's tables.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli/CommandTable.hpp"
 #include "tests/package/InstalledTree.hpp"
-#include "tests/support/CorvaneZip.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/Process.hpp"
 
@@ -59,40 +59,16 @@ std::set<std::string> TagsUnder(const std::string& Text, const std::string& Head
   return Words;
 }
 
-// The help's commands: the first word of each line under "Commands:"; its options: each word
-// starting with "-" at the start of a line under "Options:".
-std::pair<std::set<std::string>, std::set<std::string>> HelpNames(const std::string& Help) {
-  std::set<std::string> Commands, Options;
-  std::set<std::string>* Current = nullptr;
-  for (const std::string& Line : Lines(Help)) {
-    if (Line == "Commands:") {
-      Current = &Commands;
-    } else if (Line == "Options:") {
-      Current = &Options;
-    } else if (!Line.starts_with("  ")) {
-      Current = nullptr;
-    } else if (Current && Line[2] != ' ') {
-      const std::string Word = Line.substr(2, Line.find(' ', 2) - 2);
-      if (Current == &Commands || Word.starts_with("-")) Current->insert(Word);
-    }
-  }
-  return {Commands, Options};
-}
-
-TEST(ManPageTest, ToolPageNamesEveryCommandAndOptionOfItsHelp) {
-  const TProcessResult Help = RunTool({"--help"});
-  ASSERT_EQ(Help.ExitCode, 0) << Describe(Help);
-  const auto [Commands, Options] = HelpNames(Help.Out);
-  EXPECT_EQ(Commands, (std::set<std::string>{"list", "test", "extract", "create", "add"}));
-  EXPECT_EQ(Options.size(), 11u) << Help.Out;
-
+TEST(ManPageTest, ToolPageNamesEveryCommandAndOptionOfTheTables) {
   const TProcessResult Page = RunProcess({"groff", "-man", "-Tascii", "-P-cbou",
                                           (fs::path(CORVANE_STAGED_DIR) / "corvane-zip.1").string()});
   ASSERT_EQ(Page.ExitCode, 0) << Describe(Page);
   const std::set<std::string> Described = TagsUnder(Page.Out, "COMMANDS");
-  for (const std::string& Command : Commands) EXPECT_TRUE(Described.contains(Command)) << Command;
+  for (const TCommandSpec& Command : CommandTable())
+    EXPECT_TRUE(Described.contains(std::string(Command.Name))) << Command.Name;
   const std::set<std::string> Explained = TagsUnder(Page.Out, "OPTIONS");
-  for (const std::string& Option : Options) EXPECT_TRUE(Explained.contains(Option)) << Option;
+  for (const TOptionSpec& Option : OptionTable())
+    EXPECT_TRUE(Explained.contains(std::string(Option.Name))) << Option.Name;
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+// Every command and option of corvane-zip, one row each. Parsing, --help, the manual page's
+// test and the shell completion all read these rows: a command is its row and its file.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/cli/Commands.hpp"
+
+namespace corvane {
+
+// How many arguments an operand after ARCHIVE takes.
+enum TOperandCount { ocOptional, ocOneOrMore };
+
+struct TOperand {
+  std::string_view Name;
+  TOperandCount Count;
+};
+
+struct TCommandSpec {
+  std::string_view Name;
+  std::vector<TOperand> Operands;         // those after ARCHIVE, in order
+  std::vector<std::string_view> Options;  // those of OptionTable it takes
+  std::string_view Summary;               // for --help; each line break starts a line of its own
+  TExitStatus (*Run)(const TCommandLine& Line);
+};
+
+struct TOptionSpec {
+  std::string_view Name;
+  std::string_view Value;  // what its value is called; empty when it takes none
+  std::string_view Help;   // for --help, as Summary
+  bool Everywhere = false;  // taken by every command and named by none (--help, --version, --)
+};
+
+std::span<const TCommandSpec> CommandTable();
+std::span<const TOptionSpec> OptionTable();
+
+// Null when there is no such row.
+const TCommandSpec* FindCommand(std::string_view Name);
+const TOptionSpec* FindOption(std::string_view Name);
+
+bool Takes(const TCommandSpec& Command, std::string_view Option);
+
+}  // namespace corvane
