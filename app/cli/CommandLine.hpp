@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/ZipFile.hpp"
@@ -15,6 +16,9 @@ class EUsageError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// An operand or a file option's value that stands for standard input.
+inline constexpr std::u16string_view StandardInputName = u"-";
 
 struct TCommandSpec;
 
@@ -30,7 +34,7 @@ struct TCommandLine {
   std::optional<int> Level;    // the method's own; none: its default
   int Threads = 0;             // 0: one per core
   bool Symlinks = false;       // a symbolic link stored as a link, not followed
-  // --password-file: its first line is the password; empty when not given.
+  // --password-file: its first line is the password; empty when not given, "-" for standard input.
   std::u16string PasswordFile;
   bool Encrypt = false;
 };

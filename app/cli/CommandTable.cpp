@@ -35,8 +35,8 @@ const std::vector<TOptionSpec> Options = {
      "1-19 for zstd (default 3)"},
     {"--store", "", "the same as --method store"},
     {"--password-file", "FILE",
-     "the password is FILE's first line; without it, at a terminal,\n"
-     "it is asked for when an entry is encrypted"},
+     "the password is FILE's first line (- reads standard input); without it,\n"
+     "at a terminal, it is asked for when an entry is encrypted"},
     {"--encrypt", "", "encrypt new entries with AES-256 under that password"},
     {"--symlinks", "", "store a symbolic link as a link instead of following it"},
     {"--threads", "N", "work on N threads at once (default: one per core)"},

@@ -1,7 +1,13 @@
 #include "app/cli/PasswordSource.hpp"
 
-#include <algorithm>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+#include "platform/Paths.hpp"
 #include "platform/Terminal.hpp"
 
 namespace corvane {
@@ -9,17 +15,45 @@ namespace corvane {
 namespace {
 
 // A password file is a line, not a document.
-constexpr int64_t MaxPasswordFileSize = 64 * 1024;
+constexpr size_t MaxPasswordFileSize = 64 * 1024;
 
-// The file's first line, without its line end.
+// Up to the first line end or MaxPasswordFileSize bytes, a byte at a time: a pipe or a terminal
+// gives what it has without an end, and has no size to ask for.
+std::string FirstLineOf(TStream& File) {
+  std::string Line;
+  Line.reserve(MaxPasswordFileSize);  // never moved, so no copy of the password is left behind
+  char Char = 0;
+  while (Line.size() < MaxPasswordFileSize && File.Read(&Char, 1) == 1 && Char != '\n') Line += Char;
+  return Line;
+}
+
+std::string ShownName(const std::u16string& FileName) {
+  return FileName == StandardInputName ? "standard input" : "\"" + ToNativePath(FileName) + "\"";
+}
+
+// Standard input as it is: opened again by name, a named pipe whose writer is gone would wait
+// for another.
+std::unique_ptr<TStream> OpenPasswordFile(const std::u16string& FileName) {
+  if (FileName != StandardInputName) return std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
+  const int Handle = ::dup(STDIN_FILENO);
+  if (Handle < 0) throw EReadError(std::generic_category().message(errno));
+  return TFileStream::Adopt(FileName, Handle);
+}
+
+// The file's first line, without its line end, whatever kind of file it is; "-" is standard input.
 TPassword PasswordFromFile(const std::u16string& FileName) {
-  TFileStream File(FileName, fmOpenRead | fmShareDenyWrite);
-  std::string Text(static_cast<size_t>(std::min(File.Size(), MaxPasswordFileSize)), '\0');
-  Text.resize(static_cast<size_t>(std::max(File.Read(Text.data(), static_cast<int32_t>(Text.size())), 0)));
-  TPassword Whole = TPassword::Taking(Text);
+  std::string Line;
+  try {
+    Line = FirstLineOf(*OpenPasswordFile(FileName));
+  } catch (const Exception& Error) {
+    throw EReadError("could not read the password file: " + Error.Message());
+  }
+  TPassword Whole = TPassword::Taking(Line);
+  if (Whole.Empty()) {
+    throw EReadError("could not read the password file: " + ShownName(FileName) + " has no password on its first line");
+  }
   const std::string& All = Whole.Text();
-  size_t End = std::min(All.find('\n'), All.size());
-  if (End > 0 && All[End - 1] == '\r') --End;
+  const size_t End = All.back() == '\r' ? All.size() - 1 : All.size();
   return TPassword(std::string_view(All).substr(0, End));
 }
 

@@ -1,10 +1,12 @@
 // corvane-zip driven as a user drives it: arguments in, exit status and output out.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/cli/CommandTable.hpp"
@@ -306,6 +308,45 @@ TEST_F(CliTest, EncryptedEntriesAreMarkedAndReadWithTheirPasswordOnly) {
   EXPECT_EQ(TreeListing(Dir.Path("out")), std::vector<std::string>{"sub/"});
   const TProcessResult None = Run({"test", "a.zip"});
   EXPECT_EQ(None.Err, "corvane-zip: b.txt: password required\ncorvane-zip: sub/hello.txt: password required\n");
+}
+
+// A password that comes down a pipe, as a password manager gives it, is read once, on one
+// thread as on many; a pipe that gives nothing is said to, never taken for a wrong password.
+TEST_F(CliTest, PasswordFileMayBeAPipeOrStandardInput) {
+  WriteFile(Dir.Path("a.txt"), "plain");
+  WriteFile(Dir.Path("pw.txt"), "SECRET\n");
+  RunOk({"create", "--encrypt", "--password-file", "pw.txt", "e.zip", "a.txt"});
+  const std::string Pipe = Dir.Path("pipe");
+  const struct {
+    std::string Written;  // into the pipe
+    std::vector<std::string> Args;
+    bool PipeOnStdin;
+    int ExitCode;
+    std::string Err;
+  } Cases[] = {
+      {"SECRET\n", {"test", "--threads=1", "--password-file", Pipe, "e.zip"}, false, 0, ""},
+      {"SECRET", {"test", "--threads=8", "--password-file", Pipe, "e.zip"}, false, 0, ""},
+      {"SECRET\r\n", {"test", "--password-file=-", "e.zip"}, true, 0, ""},
+      {"", {"test", "--password-file", Pipe, "e.zip"}, false, 1,
+       "corvane-zip: could not read the password file: \"" + Pipe + "\" has no password on its first line\n"},
+      {"\n", {"test", "--password-file", "-", "e.zip"}, true, 1,
+       "corvane-zip: could not read the password file: standard input has no password on its first line\n"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Args[2] + " " + Case.Written);
+    ASSERT_EQ(::mkfifo(Pipe.c_str(), 0600), 0);
+    std::thread Writer([&] { WriteFile(Pipe, Case.Written); });
+    const TProcessResult Result = RunTool(Case.Args, {Dir.Path(), Case.PipeOnStdin ? Pipe : ""});
+    Writer.join();
+    fs::remove(Pipe);
+    EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Describe(Result);
+    EXPECT_EQ(Result.Err, Case.Err);
+  }
+  const TProcessResult Missing = Run({"extract", "--password-file", "none.txt", "e.zip", "out"});
+  EXPECT_EQ(Missing.ExitCode, 1);
+  EXPECT_EQ(Missing.Err,
+            "corvane-zip: could not read the password file: Cannot open file \"none.txt\". No such file or "
+            "directory\n");
 }
 
 TEST_F(CliTest, TestReportsSoundArchive) {
