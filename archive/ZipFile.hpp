@@ -124,6 +124,11 @@ struct TAddItem {
   std::optional<int> Level;
 };
 
+// What a batch add does with an item whose entry name the archive already holds, or an item
+// before it in the batch: add it beside the old entry, take its place (the old entry's data is
+// dropped as by Delete, in the same change), or leave the item out.
+enum TAddExisting { aeKeepBoth, aeReplace, aeSkip };
+
 struct TAddOptions {
   static constexpr int64_t DefaultChunkSize = 1 << 19;
   static constexpr int64_t MaxChunkSize = 16 << 20;
@@ -140,6 +145,9 @@ struct TAddOptions {
   // out and the others are added. Otherwise the first failure stops the batch and is raised,
   // the items before it added.
   bool SkipFailures = false;
+  // Names are compared as IndexOf compares them. With aeReplace the entries replaced go once the
+  // items are added, so that a failed item leaves its old entry where it was.
+  TAddExisting Existing = aeKeepBoth;
 };
 
 // How ExtractAll and TestAll work through many entries.
@@ -300,6 +308,8 @@ private:
   void CheckCanAdd(TZipCompression Compression) const;
   // The core Add, with a built-in method compressing at Level where one is given.
   void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level);
+  // The batch add of every item, whatever names the archive holds (ZipAddBatch.cpp).
+  void AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options);
 
   TZipMode FMode = zmClosed;
   // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.

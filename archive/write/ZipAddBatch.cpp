@@ -477,7 +477,7 @@ private:
 
 }  // namespace
 
-void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
+void TZipFile::AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
   CheckWritable();
   if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
     throw EArgumentOutOfRange();
