@@ -164,6 +164,33 @@ struct TExtractOptions {
   std::function<bool(int Index)> Filter;
 };
 
+// How Open reads an existing archive.
+struct TZipOpenOptions {
+  // Where no end record is found, or the directory it leads to cannot be read, the entries are
+  // read from their local headers instead, from the first one on (after a stub, if any), as long
+  // as they make sense; Recovery() tells what was found. A stream with no local header at all is
+  // refused as without it. In zmReadWrite, Close writes a directory of the entries found after the
+  // last of them, which mends the archive.
+  bool FromLocalHeaders = false;
+};
+
+// What Open found where it read the entries from their local headers.
+struct TZipRecovery {
+  bool FromLocalHeaders = false;  // false: the directory was read, and the rest is empty
+  // Why the directory could not be used: what Open raises without TZipOpenOptions::FromLocalHeaders.
+  std::string DirectoryFault;
+  // The entries found whole, which are the archive's entries.
+  int WholeEntries = 0;
+  // Where the local headers stop making sense, a position in the stream: right after the last
+  // whole entry.
+  int64_t StopOffset = 0;
+  // What is wrong there; empty where the entries end at a directory, an end record or the end of
+  // the stream.
+  std::string StopFault;
+  // The entry that begins there and is cut short or damaged, left out; empty where none does.
+  std::u16string BrokenEntry;
+};
+
 class TZipFile {
 public:
   TZipFile();
@@ -176,8 +203,10 @@ public:
   // through a kill, a full disk or a failed call, the old archive or the whole new one. The old
   // file is held against other openers meanwhile.
   void Open(const std::u16string& ZipFileName, TZipMode OpenMode);
+  void Open(const std::u16string& ZipFileName, TZipMode OpenMode, const TZipOpenOptions& Options);
   // A stream given by the caller is changed in place, as it is.
   void Open(TStream& ZipFileStream, TZipMode OpenMode);
+  void Open(TStream& ZipFileStream, TZipMode OpenMode, const TZipOpenOptions& Options);
   // Opens ZipFileStream, which holds Other's archive at the same offsets, for reading with Other's
   // directory, shared rather than read again: threads, each with an archive object and a stream of
   // its own, read one archive at once. Other must stay open in zmRead while they do; otherwise
@@ -191,6 +220,8 @@ public:
   static bool IsValid(const std::u16string& ZipFileName);
 
   TZipMode Mode() const { return FMode; }
+  // Of the archive open, or the last one opened.
+  const TZipRecovery& Recovery() const { return FRecovery; }
   int FileCount() const;
   std::vector<std::u16string> FileNames() const;
   std::vector<TZipHeader> FileInfos() const;
@@ -286,6 +317,8 @@ private:
   const TZipHeader& Entry(int Index) const;  // EArgumentOutOfRange for a bad index
 
   void ReadCentralDirectory();
+  // The directory, or else, where Options allow, the local headers.
+  void ReadEntries(const TZipOpenOptions& Options);
   void WriteCentralDirectory();
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
@@ -328,6 +361,7 @@ private:
   TRawByteString FStoredComment;
   // What is wrong with the end records where the entries themselves read well; TestAll reports it.
   std::string FDirectoryFault;
+  TZipRecovery FRecovery;
   bool FUTF8Support = true;
   std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
   // Shared with the archive objects opened beside this one.

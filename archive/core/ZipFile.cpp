@@ -10,6 +10,7 @@
 #include "archive/core/ArchiveEnd.hpp"
 #include "archive/io/BoundedStream.hpp"
 #include "archive/io/CachedStream.hpp"
+#include "archive/read/LocalWalk.hpp"
 #include "archive/format/EntryNames.hpp"
 #include "archive/crypto/PasswordKeeper.hpp"
 #include "archive/run/ProgressTally.hpp"
@@ -76,7 +77,9 @@ TZipFile::~TZipFile() {
   }
 }
 
-void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode) {
+void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode) { Open(ZipFileName, OpenMode, {}); }
+
+void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode, const TZipOpenOptions& Options) {
   Close();
   TFileMode FileMode = fmOpenRead;
   switch (OpenMode) {
@@ -86,7 +89,7 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode) {
     default: throw EZipException("Invalid argument");
   }
   auto File = std::make_unique<TFileStream>(ZipFileName, FileMode);
-  Open(*File, OpenMode);
+  Open(*File, OpenMode, Options);
   FFileStream = std::move(File);
   if (OpenMode == zmReadWrite) {
     try {
@@ -108,8 +111,11 @@ void TZipFile::ReplaceOnClose(const std::u16string& ZipFileName) {
   FReplacement = std::move(Replacement);
 }
 
-void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
+void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) { Open(ZipFileStream, OpenMode, {}); }
+
+void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode, const TZipOpenOptions& Options) {
   Close();
+  FRecovery = {};
   if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite)
     throw EZipException("Invalid argument");
   if (OpenMode == zmRead && ZipFileStream.Size() == 0) throw EZipException("Stream read error");
@@ -119,7 +125,7 @@ void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) {
   FEndFileData = 0;
   if (OpenMode != zmWrite) {
     try {
-      ReadCentralDirectory();
+      ReadEntries(Options);
     } catch (...) {
       FFiles->clear();
       FStream = nullptr;
@@ -139,6 +145,7 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
   FComment = Other.FComment;
   FStoredComment = Other.FStoredComment;
   FDirectoryFault = Other.FDirectoryFault;
+  FRecovery = Other.FRecovery;
   FUTF8Support = Other.FUTF8Support;
   FPasswords = Other.FPasswords;
   FCache = std::make_unique<TCachedStream>(ZipFileStream);
@@ -171,6 +178,29 @@ void TZipFile::Reset() {
   FPasswords = std::make_shared<TPasswordKeeper>(FPasswords->Asker());
 }
 
+// Only the engine's verdict on the directory gives way to the walk; a failing stream does not.
+void TZipFile::ReadEntries(const TZipOpenOptions& Options) {
+  try {
+    ReadCentralDirectory();
+    return;
+  } catch (const EZipException& Error) {
+    if (!Options.FromLocalHeaders) throw;
+    TLocalWalk Walk = WalkLocalHeaders(*FStream, FStartFileData, *this);
+    if (!Walk.FoundLocalHeader) throw;
+    FRecovery.DirectoryFault = Error.Message();
+    FDirectoryFault.clear();
+    *FFiles = std::move(Walk.Entries);
+    for (const TZipHeader& Header : *FFiles)
+      if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
+    FEndFileData = Walk.StopOffset;
+    FRecovery.FromLocalHeaders = true;
+    FRecovery.WholeEntries = static_cast<int>(FFiles->size());
+    FRecovery.StopOffset = Walk.StopOffset;
+    FRecovery.StopFault = std::move(Walk.StopFault);
+    FRecovery.BrokenEntry = std::move(Walk.BrokenEntry);
+  }
+}
+
 void TZipFile::SetOnPassword(TPasswordEvent Value) { FPasswords->SetAsker(std::move(Value)); }
 
 void TZipFile::SetPassword(TPassword Value) { FPasswords->SetPassword(std::move(Value)); }
@@ -183,7 +213,12 @@ void TZipFile::ReadCentralDirectory() {
   FDirectoryFault.clear();
   if (FStream->Size() == 0) return;
   const std::optional<TArchiveEnd> End = FindArchiveEnd(*FStream);
-  if (!End) throw EZipException("Not a zip archive: no end of central directory record found");
+  if (!End) {
+    // A file that begins as an archive and has no end is one cut short, not something else.
+    throw EZipException(LocalHeaderAt(*FStream, FStartFileData)
+                            ? "truncated or damaged: no end of central directory record found"
+                            : "Not a zip archive: no end of central directory record found");
+  }
   if (End->Split) throw EZipException("Split or spanned archives are not supported");
   // A comment cut short by the end of the stream keeps the bytes that are there.
   FStream->Seek(End->EndRecordStart + EndRecordSize, soBeginning);

@@ -12,6 +12,8 @@ inline constexpr uint32_t CentralHeaderSignature = 0x02014b50;   // "PK\1\2"
 inline constexpr uint32_t EndRecordSignature = 0x06054b50;       // "PK\5\6"
 inline constexpr uint32_t Zip64EndRecordSignature = 0x06064b50;  // "PK\6\6"
 inline constexpr uint32_t Zip64LocatorSignature = 0x07064b50;    // "PK\6\7"
+// Optional before a data descriptor's CRC-32 and sizes, which follow the data of an entry with bit 3.
+inline constexpr uint32_t DataDescriptorSignature = 0x08074b50;  // "PK\7\8"
 
 inline constexpr int32_t SignatureSize = 4;
 inline constexpr int32_t LocalHeaderFixedSize = 26;     // after the signature

@@ -116,6 +116,18 @@ uint32_t UnpackSignature(const TSignatureBytes& Bytes) {
   return Signature;
 }
 
+TDataDescriptor UnpackDataDescriptor(const uint8_t* Bytes, bool Wide) {
+  TDataDescriptor Descriptor;
+  TFieldReader Reader(Bytes);
+  Reader.U32(Descriptor.CRC32);
+  if (Wide) {
+    Reader.U64(Descriptor.CompressedSize).U64(Descriptor.UncompressedSize);
+  } else {
+    Reader.U32(Descriptor.CompressedSize).U32(Descriptor.UncompressedSize);
+  }
+  return Descriptor;
+}
+
 TLocalHeaderBytes PackLocalHeader(const TZipHeader& Header) {
   TLocalHeaderBytes Bytes{};
   TFieldWriter(Bytes.data())

@@ -41,6 +41,17 @@ struct TZip64Locator {
   uint32_t TotalDisks = 1;
 };
 
+// A data descriptor's fields after its signature, or where it has none.
+struct TDataDescriptor {
+  uint32_t CRC32 = 0;
+  uint64_t CompressedSize = 0;
+  uint64_t UncompressedSize = 0;
+};
+// A descriptor's length after the signature: sizes of 64 bits (Wide) where the entry is ZIP64.
+inline constexpr int32_t DataDescriptorSize(bool Wide) { return Wide ? 20 : 12; }
+// DataDescriptorSize(Wide) bytes.
+TDataDescriptor UnpackDataDescriptor(const uint8_t* Bytes, bool Wide);
+
 // Exactly Count bytes in one stream call, or EZipException "Error reading zip file" /
 // "Error writing zip file". A Count of 0 always succeeds.
 void ReadChecked(TStream& Stream, void* Buffer, int32_t Count);

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive, deflate
+"""Writes the seed corpora of the fuzz targets: small valid archives into DIR/archive, the same
+cut short or without their directory into DIR/walk, deflate
 streams, raw and zlib-wrapped, into DIR/inflate, Deflate64 streams into DIR/deflate64, the data
 of the library methods, a byte choosing the method first, into DIR/codecs, and encrypted entries'
 bytes into DIR/decrypt."""
@@ -178,6 +179,22 @@ def codec_inputs():
     return inputs
 
 
+def damaged(archives):
+    """The archives as a download cut short or a disk that lost its directory leaves them: cut at
+    10, 50 and 99 per cent and one byte short, the directory or the end record zeroed."""
+    out = {}
+    for name, data in archives.items():
+        end = data.rfind(b"PK\x05\x06")
+        directory = struct.unpack_from("<I", data, end + 16)[0] if end >= 0 else len(data)
+        for percent in (10, 50, 99):
+            out[f"{name}-cut{percent}"] = data[:len(data) * percent // 100]
+        out[f"{name}-short"] = data[:-1]
+        if end >= 0 and directory < end:
+            out[f"{name}-nodirectory"] = data[:directory] + bytes(end - directory) + data[end:]
+            out[f"{name}-noend"] = data[:end] + bytes(len(data) - end)
+    return out
+
+
 def write_all(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -195,6 +212,7 @@ def main():
         archives.update(zip_tool_archives(work))
         write_all(os.path.join(target, "deflate64"), deflate64_streams(work))
     write_all(os.path.join(target, "archive"), archives)
+    write_all(os.path.join(target, "walk"), damaged(archives))
     write_all(os.path.join(target, "inflate"), deflate_streams())
     write_all(os.path.join(target, "decrypt"), encrypted_entries())
     write_all(os.path.join(target, "codecs"), codec_inputs())

@@ -161,7 +161,10 @@ std::vector<THostileArchive> Truncations() {
     if (Cut.At == 0) {
       Rows.push_back(Refused(Name, Make, "Stream read error"));
     } else if (Cut.At < Whole) {
-      Rows.push_back(Refused(Name, Make, "Not a zip archive: no end of central directory record found"));
+      // Cut after its first signature, the file is seen for what it is: an archive cut short.
+      Rows.push_back(Refused(Name, Make,
+                             Cut.At < 4 ? "Not a zip archive: no end of central directory record found"
+                                        : "truncated or damaged: no end of central directory record found"));
     } else {
       Rows.push_back({Name, Make, Fine, Fine, Fine, "", {"a.txt", "b.txt"}});
     }

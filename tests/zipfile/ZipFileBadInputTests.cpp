@@ -26,6 +26,7 @@ using test::TRawArchive;
 
 constexpr const char* NoEndRecord = "Not a zip archive: no end of central directory record found";
 constexpr const char* Truncated = "Error reading zip file";
+constexpr const char* CutShort = "truncated or damaged: no end of central directory record found";
 constexpr const char* BadCentral = "Invalid Zip Central Header signature";
 
 TRawArchive Sample() {
@@ -55,7 +56,7 @@ std::vector<TCase> Cases() {
       {"one byte", TBytes(1, 'P'), NoEndRecord},
       {"four bytes", {'P', 'K', 5, 6}, NoEndRecord},
       {"no signature anywhere", TBytes(70000, 'z'), NoEndRecord},
-      {"end record cut to 21 bytes", TBytes(S.Bytes.begin(), S.Bytes.begin() + End + 21), NoEndRecord},
+      {"end record cut to 21 bytes", TBytes(S.Bytes.begin(), S.Bytes.begin() + End + 21), CutShort},
       {"directory offset beyond the stream", Damaged([&](TBytes& B, auto&) { SetU32(B, End + 16, 0x7FFFFFFF); }),
        BadCentral},
       {"ZIP64 escapes without ZIP64 records", Damaged([&](TBytes& B, auto&) {
