@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "archive/codec/deflate/IsalInflateStream.hpp"
 #include "archive/io/CachedStream.hpp"
 #include "archive/crypto/EntryDecryption.hpp"
 #include "archive/run/ProgressTally.hpp"
@@ -28,6 +29,9 @@ constexpr int32_t DrainBlockSize = TCachedStream::DefaultBlockSize;
 // From this size an entry's blocks go through a second thread: starting it costs less than a
 // block, and waking it per block about as much as checksumming 256 KiB.
 constexpr int64_t SmallestPipedEntry = 4 << 20;
+// From this size a deflated entry streams through ISA-L rather than zlib: twice as fast, and the
+// few microseconds its larger state costs to set up no longer count.
+constexpr int64_t SmallestIsalEntry = 1 << 20;
 
 std::string Hex32(uint32_t Value) {
   char Text[9];
@@ -44,6 +48,10 @@ std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Cent
                                    "Unsupported compression method " + std::to_string(Central.CompressionMethod) +
                                        " (" + Utf16ToUtf8(CompressionMethodName(Method)) + ")",
                                    Name));
+  }
+  if (Method == MethodDeflate && AsPosition(Central.UncompressedSize) >= SmallestIsalEntry &&
+      ReadsBuiltIn(MethodDeflate)) {
+    return std::make_unique<TIsalInflateStream>(Plain);
   }
   return Handler->second(Plain, Zip, Local);
 }
@@ -70,7 +78,8 @@ TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader
       FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
       FDecryption(OpenDecryption(FStoredBytes, Central, Local, Zip.Passwords(), Style, FName)),
       FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,
-                                     Local, Zip, Style, FName)) {}
+                                     Local, Zip, Style, FName)),
+      FSelfChecking(dynamic_cast<const TIsalInflateStream*>(FDecompressor.get())) {}
 
 TEntryStream::~TEntryStream() = default;
 
@@ -109,6 +118,7 @@ int32_t TEntryStream::ReadUnchecked(uint8_t* Buffer, int32_t Count) {
 }
 
 void TEntryStream::Checksum(const uint8_t* Data, size_t Count) {
+  if (FSelfChecking) return;
   FCrc = static_cast<uint32_t>(crc32_z(FCrc, Data, Count));
 }
 
@@ -133,6 +143,8 @@ void TEntryStream::Verify() {
     }
     RaiseSizeMismatch();
   }
+  // The sizes agree, so the decompressor's CRC-32 covers exactly the data handed out.
+  if (FSelfChecking) FCrc = FSelfChecking->Crc();
   if (FCrc != FDeclaredCrc && (!FDecryption || FDecryption->KeepsCrc())) {
     if (FStyle != fsTest) throw EZipException("CRC error in entry " + FName);
     throw EZipException("CRC-32 mismatch (archive says " + Hex32(FDeclaredCrc) + ", data gives " + Hex32(FCrc) +
@@ -151,7 +163,7 @@ void DrainEntry(TEntryStream& Entry, const TBlockSink& Sink, TProgressTally* Pro
   if (!Entry.HasDescriptor() && Entry.DeclaredSize() >= SmallestPipedEntry && ProcessorCount() > 1) {
     // Where decompressing makes the reading the longer part, the checksum goes to the second
     // thread too.
-    const bool ChecksumHere = Entry.IsStored();
+    const bool ChecksumHere = Entry.IsStored() || Entry.ChecksumsItself();
     if (!ChecksumHere || Sink) {
       TBlockPipe Pipe([&](const uint8_t* Data, size_t Count) {
         if (!ChecksumHere) Entry.Checksum(Data, Count);

@@ -21,6 +21,7 @@ enum TFaultStyle { fsStream, fsBytes, fsFile, fsTest };
 std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::string& Name);
 
 class TDecryptingStream;
+class TIsalInflateStream;
 
 // The layers: the entry's stored bytes, bounded by its compressed size; decryption; the method's
 // decompressor from the registry; and this check on top, which hands out no more than the size
@@ -54,6 +55,8 @@ public:
   bool HasDescriptor() const { return FHasDescriptor; }
   // Stored data costs nothing to read, so its checksum is best taken as it is read.
   bool IsStored() const { return FStored; }
+  // The decompressor takes the CRC-32 as it makes the data, and Checksum does nothing.
+  bool ChecksumsItself() const { return FSelfChecking != nullptr; }
 
 private:
   [[noreturn]] void RaiseSizeMismatch() const;
@@ -67,6 +70,7 @@ private:
   TBoundedStream FStoredBytes;
   std::unique_ptr<TDecryptingStream> FDecryption;  // null for an entry not encrypted
   std::unique_ptr<TStream> FDecompressor;
+  const TIsalInflateStream* FSelfChecking;  // FDecompressor, when it takes the CRC-32 itself
   int64_t FSize = 0;
   uint32_t FCrc = 0;
   bool FEnded = false;

@@ -1,15 +1,18 @@
-// Damaged, truncated and random input: the decompressor reports it or comes up short, and
-// never crashes, hangs or reads outside its source.
+// Damaged, truncated and random input: each inflating stream, zlib's and ISA-L's, reports it or
+// comes up short, and never crashes, hangs or reads outside its source.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "archive/ZStream.hpp"
+#include "archive/codec/deflate/IsalInflateStream.hpp"
 #include "platform/Stream.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/Deflate.hpp"
@@ -62,12 +65,21 @@ struct TDamageCase {
   friend void PrintTo(const TDamageCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
 
-class DamagedStream : public ::testing::TestWithParam<TDamageCase> {};
+enum TInflater { inZlib, inIsal };
+
+std::unique_ptr<TStream> MakeInflater(TInflater Inflater, TStream& Source) {
+  if (Inflater == inIsal) return std::make_unique<TIsalInflateStream>(Source);
+  return std::make_unique<TZDecompressionStream>(Source, RawWindowBits);
+}
+
+class DamagedStream : public ::testing::TestWithParam<std::tuple<TDamageCase, TInflater>> {};
 
 TEST_P(DamagedStream, EndsSafely) {
-  const TBytes Input = GetParam().Make();
+  const TDamageCase& Case = std::get<0>(GetParam());
+  const TBytes Input = Case.Make();
   TMemoryStream Source(Input);
-  TZDecompressionStream Decompressor(Source, RawWindowBits);
+  const std::unique_ptr<TStream> Inflater = MakeInflater(std::get<1>(GetParam()), Source);
+  TStream& Decompressor = *Inflater;
   // Deflate expands at most 1032:1; more reads than that could fill means a loop.
   const size_t Limit = 1032 * Input.size() + 1;
   TBytes Output;
@@ -79,7 +91,7 @@ TEST_P(DamagedStream, EndsSafely) {
     }
   };
 
-  switch (GetParam().Outcome) {
+  switch (Case.Outcome) {
     case dmShortPrefix:
       ReadAll();
       EXPECT_LE(Output.size(), Original().size());
@@ -97,7 +109,7 @@ TEST_P(DamagedStream, EndsSafely) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedStream,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         TDamageCase{"Empty", [] { return TBytes{}; }, dmShortPrefix},
         TDamageCase{"OneByteOfAValidStream", [] { return Truncated(1); }, dmShortPrefix},
         TDamageCase{"HalfOfAValidStream", [] { return Truncated(Valid().size() / 2); }, dmShortPrefix},
@@ -125,7 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"AllRandom", [] { return RandomBytes(20000, 7); }, dmSafeEnd},
         TDamageCase{"AllOnes", [] { return TBytes(1000, 0xFF); }, dmSafeEnd},
         TDamageCase{"AllZeros", [] { return TBytes(1000, 0x00); }, dmSafeEnd}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+        ::testing::Values(inZlib, inIsal)),
+    [](const auto& Info) {
+      return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) == inIsal ? "_Isal" : "_Zlib");
+    });
 
 }  // namespace
 }  // namespace corvane
