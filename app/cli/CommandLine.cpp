@@ -158,13 +158,16 @@ void TakeOperands(const TCommandSpec& Command, const std::vector<std::string>& O
   Line.Archive = FromNativePath(Operands[1]);
   size_t Next = 2;
   for (const TOperand& Operand : Command.Operands) {
-    if (Operand.Count == ocOneOrMore && Next == Operands.size()) {
+    if (Operand.Count != ocOptional && Next == Operands.size()) {
       throw EUsageError(Prefix + "missing " + std::string(Operand.Name));
     }
     const size_t Taken = Operand.Count == ocOneOrMore ? Operands.size() : std::min(Next + 1, Operands.size());
     for (; Next < Taken; ++Next) Line.Paths.push_back(FromNativePath(Operands[Next]));
   }
   if (Next < Operands.size()) throw EUsageError(Prefix + "unexpected argument '" + Operands[Next] + "'");
+  if (Line.Archive == StandardInputName && !Command.Streams) {
+    throw EUsageError(Prefix + "the archive cannot be '-': it is changed in place");
+  }
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ public:
   using Exception::Exception;
 };
 
-// An operand or a file option's value that stands for standard input.
+// An operand or a file option's value that stands for standard input, or, as the archive that
+// create writes, for standard output.
 inline constexpr std::u16string_view StandardInputName = u"-";
 
 struct TCommandSpec;

@@ -14,16 +14,20 @@ const std::vector<TCommandSpec> Commands = {
     {"list", {}, {"--tsv"},
      "the entries with their sizes, date and name; --tsv: name,\n"
      "compressed size, size, method, CRC-32, modified, comment",
-     ListArchive},
-    {"test", {}, ReadingOptions, "read every entry and check its size and CRC-32", TestArchive},
+     ListArchive, true},
+    {"test", {}, ReadingOptions, "read every entry and check its size and CRC-32", TestArchive, true},
     {"extract", {{"DIR", ocOptional}}, ReadingOptions, "every entry below DIR (default: the current folder)",
-     ExtractArchive},
+     ExtractArchive, true},
     {"create", {{"PATH", ocOneOrMore}}, CompressingOptions,
      "a new archive: a file under its own name, a folder with\n"
      "everything below it under the folder's own name",
-     CreateArchive},
+     CreateArchive, true},
     {"add", {{"FILE", ocOneOrMore}}, CompressingOptions, "append files (or folders) to an existing archive",
      AddToArchive},
+    {"repair", {{"OUT", ocOne}}, {},
+     "a new archive OUT of the entries that are whole, with a central\n"
+     "directory, from an archive cut short or without one",
+     RepairArchive, true},
 };
 
 const std::vector<TOptionSpec> Options = {

@@ -11,7 +11,7 @@
 namespace corvane {
 
 // How many arguments an operand after ARCHIVE takes.
-enum TOperandCount { ocOptional, ocOneOrMore };
+enum TOperandCount { ocOptional, ocOne, ocOneOrMore };
 
 struct TOperand {
   std::string_view Name;
@@ -24,6 +24,9 @@ struct TCommandSpec {
   std::vector<std::string_view> Options;  // those of OptionTable it takes
   std::string_view Summary;               // for --help; each line break starts a line of its own
   TExitStatus (*Run)(const TCommandLine& Line);
+  // Whether ARCHIVE may be "-": standard input for a command that reads it, standard output for
+  // one that writes it anew.
+  bool Streams = false;
 };
 
 struct TOptionSpec {

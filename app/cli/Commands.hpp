@@ -12,5 +12,6 @@ TExitStatus TestArchive(const TCommandLine& Line);
 TExitStatus ExtractArchive(const TCommandLine& Line);
 TExitStatus CreateArchive(const TCommandLine& Line);
 TExitStatus AddToArchive(const TCommandLine& Line);
+TExitStatus RepairArchive(const TCommandLine& Line);
 
 }  // namespace corvane

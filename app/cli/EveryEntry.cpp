@@ -1,5 +1,6 @@
 #include "app/cli/EveryEntry.hpp"
 
+#include "app/cli/ArchiveReading.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/Formatting.hpp"
 #include "app/cli/PasswordSource.hpp"
@@ -10,10 +11,9 @@ namespace corvane {
 TEntryTally ForEveryEntry(const TCommandLine& Line,
                           const std::function<void(TZipFile& Zip, const TExtractOptions& Options)>& Work) {
   TProgressLine Progress;
-  // Other readers of the archive are no hindrance; writers are kept out.
-  TFileStream Archive(Line.Archive, fmOpenRead | fmShareDenyWrite);
+  TReadingArchive Archive(Line.Archive);
   TZipFile Zip;
-  Zip.Open(Archive, zmRead);
+  Archive.Open(Zip);
   GiveReadingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
   TEntryTally Tally;
@@ -29,6 +29,8 @@ TEntryTally ForEveryEntry(const TCommandLine& Line,
     ++Tally.Failed;
   };
   Work(Zip, Options);
+  Progress.Clear();
+  Tally.Damaged = ReportDamage(Zip);
   Zip.Close();
   return Tally;
 }

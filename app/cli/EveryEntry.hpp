@@ -11,11 +11,13 @@ namespace corvane {
 struct TEntryTally {
   int Entries = 0;
   int Failed = 0;
+  // Read from its local headers, the archive has no readable directory.
+  bool Damaged = false;
 };
 
-// Opens the line's archive for reading beside other readers and runs Work on it with the line's
+// Opens the line's archive as TReadingArchive does and runs Work on it with the line's
 // threads and the progress line; each entry that fails gets one line on standard error, "NAME:
-// reason", in entry order.
+// reason", in entry order, and what reading from local headers left out comes last.
 TEntryTally ForEveryEntry(const TCommandLine& Line,
                           const std::function<void(TZipFile& Zip, const TExtractOptions& Options)>& Work);
 

@@ -8,7 +8,7 @@ TExitStatus ExtractArchive(const TCommandLine& Line) {
   const TEntryTally Tally = ForEveryEntry(Line, [&](TZipFile& Zip, const TExtractOptions& Options) {
     Zip.ExtractAll(Folder, Options);
   });
-  return Tally.Failed > 0 ? esFailure : esSuccess;
+  return Tally.Failed > 0 || Tally.Damaged ? esFailure : esSuccess;
 }
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/cli/ArchiveReading.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/Formatting.hpp"
@@ -80,16 +81,18 @@ void WritePlainListing(const std::vector<TZipHeader>& Entries) {
 }  // namespace
 
 TExitStatus ListArchive(const TCommandLine& Line) {
+  TReadingArchive Archive(Line.Archive);
   TZipFile Zip;
-  Zip.Open(Line.Archive, zmRead);
+  Archive.Open(Zip);
   const std::shared_ptr<const std::vector<TZipHeader>> Entries = Zip.SharedFileInfos();
-  Zip.Close();
   if (Line.Tsv) {
     for (const TZipHeader& Entry : *Entries) WriteOut(TsvLine(Entry));
   } else {
     WritePlainListing(*Entries);
   }
-  return esSuccess;
+  const bool Damaged = ReportDamage(Zip);
+  Zip.Close();
+  return Damaged ? esFailure : esSuccess;
 }
 
 }  // namespace corvane

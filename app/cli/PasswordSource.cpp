@@ -1,13 +1,10 @@
 #include "app/cli/PasswordSource.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-#include <system_error>
 
 #include "platform/Paths.hpp"
+#include "platform/ScratchFile.hpp"
 #include "platform/Terminal.hpp"
 
 namespace corvane {
@@ -35,9 +32,7 @@ std::string ShownName(const std::u16string& FileName) {
 // for another.
 std::unique_ptr<TStream> OpenPasswordFile(const std::u16string& FileName) {
   if (FileName != StandardInputName) return std::make_unique<TFileStream>(FileName, fmOpenRead | fmShareDenyWrite);
-  const int Handle = ::dup(STDIN_FILENO);
-  if (Handle < 0) throw EReadError(std::generic_category().message(errno));
-  return TFileStream::Adopt(FileName, Handle);
+  return StandardInputStream();
 }
 
 // The file's first line, without its line end, whatever kind of file it is; "-" is standard input.

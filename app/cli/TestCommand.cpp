@@ -9,6 +9,10 @@ TExitStatus TestArchive(const TCommandLine& Line) {
   const TEntryTally Tally = ForEveryEntry(Line, [](TZipFile& Zip, const TExtractOptions& Options) {
     Zip.TestAll(Options);
   });
+  if (Tally.Damaged) {
+    WriteOut(CountEntries(Tally.Entries - Tally.Failed) + " whole, read from their local headers\n");
+    return esFailure;
+  }
   if (Tally.Failed > 0) return esFailure;
   WriteOut("No errors in " + CountEntries(Tally.Entries) + "\n");
   return esSuccess;

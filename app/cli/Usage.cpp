@@ -29,7 +29,11 @@ std::string Synopsis(const TCommandSpec& Command) {
   std::string Text = std::string(Command.Name) + " ARCHIVE";
   for (const TOperand& Operand : Command.Operands) {
     const std::string Name(Operand.Name);
-    Text += Operand.Count == ocOptional ? " [" + Name + "]" : " " + Name + "...";
+    switch (Operand.Count) {
+      case ocOptional: Text += " [" + Name + "]"; break;
+      case ocOne: Text += " " + Name; break;
+      case ocOneOrMore: Text += " " + Name + "..."; break;
+    }
   }
   return Text;
 }

@@ -1,5 +1,6 @@
-// Every hostile archive through corvane-zip test and extract: one line on standard error, exit
-// status 1, and nothing outside the target folder.
+// Every hostile archive through corvane-zip test and extract: one line on standard error (or,
+// read from its local headers, a first line that says so), exit status 1, and nothing outside
+// the target folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ZipFile.hpp"
 #include "tests/hostile/HostileArchives.hpp"
 #include "tests/support/CorvaneZip.hpp"
 #include "tests/support/Files.hpp"
@@ -33,9 +35,41 @@ protected:
   TTempFolder Temp;
 };
 
+// Whether the engine reads the archive from its local headers, for want of a directory.
+bool ReadFromLocalHeaders(const TBytes& Bytes) {
+  TMemoryStream Stream(Bytes);
+  TZipFile Zip;
+  try {
+    Zip.Open(Stream, zmRead, {.FromLocalHeaders = true});
+  } catch (const Exception&) {
+    return false;
+  }
+  return Zip.Recovery().FromLocalHeaders;
+}
+
+// Refused for its directory, an archive with local headers is read from them: test and extract
+// say so first, go on, and fail; still nothing is written outside the target folder.
+void ExpectReadFromLocalHeaders(const THostileArchive& Case, const TTempFolder& Temp) {
+  const std::string Notice = Reported("no readable central directory (" + Case.Open.Message +
+                                      "); the entries are read from their local headers");
+  for (const std::vector<std::string>& Command :
+       {std::vector<std::string>{"test", "hostile.zip"}, std::vector<std::string>{"extract", "hostile.zip", "a/b/target"}}) {
+    const TProcessResult Result = RunTool(Command, {Temp.Path(), ""});
+    EXPECT_EQ(Result.ExitCode, 1) << Describe(Result);
+    EXPECT_TRUE(Result.Err.starts_with(Notice)) << Describe(Result);
+  }
+  for (const std::string& File : FilesBelow(Temp.Path()))
+    EXPECT_TRUE(File == "hostile.zip" || File.starts_with("a/b/target/")) << File;
+}
+
 TEST_P(HostileArchiveTool, ReportsOneLineAndWritesNothingOutside) {
   const THostileArchive& Case = GetParam();
-  WriteFileBytes(Temp.Path("hostile.zip"), Case.Make());
+  const TBytes Bytes = Case.Make();
+  WriteFileBytes(Temp.Path("hostile.zip"), Bytes);
+  if (Case.Open.Class != nullptr && ReadFromLocalHeaders(Bytes)) {
+    ExpectReadFromLocalHeaders(Case, Temp);
+    return;
+  }
 
   const TProcessResult Test = RunTool({"test", "hostile.zip"}, {Temp.Path(), ""});
   EXPECT_EQ(Test.ExitCode, Case.TestLine.empty() ? 0 : 1) << Describe(Test);

@@ -1,0 +1,57 @@
+#include "app/cli/ArchiveReading.hpp"
+
+#include "app/cli/CommandLine.hpp"
+#include "app/cli/Console.hpp"
+#include "app/cli/Formatting.hpp"
+#include "platform/ScratchFile.hpp"
+
+namespace corvane {
+
+namespace {
+
+constexpr int32_t SpoolPiece = 1 << 20;
+
+std::unique_ptr<TStream> Spooled(TStream& Input) {
+  std::unique_ptr<TFileStream> Spool = CreateScratchFile();
+  TBytes Piece(SpoolPiece);
+  for (;;) {
+    const int32_t Got = Input.Read(Piece.data(), SpoolPiece);
+    if (Got <= 0) break;
+    Spool->WriteBuffer(Piece.data(), Got);
+  }
+  Spool->SetPosition(0);
+  return Spool;
+}
+
+}  // namespace
+
+TReadingArchive::TReadingArchive(const std::u16string& Name) {
+  if (Name == StandardInputName) {
+    FStream = Spooled(*StandardInputStream());
+  } else {
+    // Other readers of the archive are no hindrance; writers are kept out.
+    FStream = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyWrite);
+  }
+}
+
+void TReadingArchive::Open(TZipFile& Zip) {
+  Zip.Open(*FStream, zmRead, {.FromLocalHeaders = true});
+  const TZipRecovery& Found = Zip.Recovery();
+  if (Found.FromLocalHeaders) {
+    WriteError("no readable central directory (" + Found.DirectoryFault +
+               "); the entries are read from their local headers");
+  }
+}
+
+bool ReportDamage(const TZipFile& Zip) {
+  const TZipRecovery& Found = Zip.Recovery();
+  if (!Found.FromLocalHeaders) return false;
+  if (!Found.BrokenEntry.empty()) {
+    WriteError(PrintableText(Found.BrokenEntry + u": " + Utf8ToUtf16(Found.StopFault)));
+  } else if (!Found.StopFault.empty()) {
+    WriteError(Found.StopFault + " at offset " + std::to_string(Found.StopOffset));
+  }
+  return true;
+}
+
+}  // namespace corvane
