@@ -1,9 +1,5 @@
 #include "ui/PasswordPrompt.hpp"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-
 namespace corvane {
 
 namespace {
@@ -28,17 +24,11 @@ QString PasswordQuestion(const QString& FileName, bool WrongBefore) {
       .arg(FileName);
 }
 
-TPasswordEvent PasswordPrompt(TDialogs& Dialogs) {
-  return [&Dialogs](const TPasswordRequest& Request) -> std::optional<TPassword> {
+TPasswordEvent PasswordPrompt(TDialogs& Dialogs, TWorkProgress& Progress) {
+  return [&Dialogs, &Progress](const TPasswordRequest& Request) -> std::optional<TPassword> {
     const QString Name = QString::fromStdU16String(std::u16string(Request.FileName));
     std::optional<QString> Answer;
-    const auto Ask = [&] { Answer = Dialogs.AskPassword(Name, Request.WrongBefore); };
-    QCoreApplication* const Application = QCoreApplication::instance();
-    if (QThread::currentThread() == Application->thread()) {
-      Ask();
-    } else {
-      QMetaObject::invokeMethod(Application, Ask, Qt::BlockingQueuedConnection);
-    }
+    Progress.Ask([&] { Answer = Dialogs.AskPassword(Name, Request.WrongBefore); });
     if (!Answer) return std::nullopt;
     return ToPassword(*Answer);
   };

@@ -5,15 +5,16 @@
 
 #include "archive/ZipFile.hpp"
 #include "ui/Dialogs.hpp"
+#include "ui/ProgressRun.hpp"
 
 namespace corvane {
 
 // What the password dialog says for the entry FileName.
 QString PasswordQuestion(const QString& FileName, bool WrongBefore);
 
-// The handler for an archive object that works off the GUI thread: each question is put through
-// Dialogs on the GUI thread while the asking thread waits; asked on the GUI thread, at once. A
-// cancel gives no password, and the engine then asks no more.
-TPasswordEvent PasswordPrompt(TDialogs& Dialogs);
+// The handler for an archive object at work under Progress: each question is put through Dialogs
+// on the GUI thread, in turn with the progress dialog, while the asking thread waits. A cancel
+// gives no password, and the engine then asks no more; so does a cancelled run.
+TPasswordEvent PasswordPrompt(TDialogs& Dialogs, TWorkProgress& Progress);
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 namespace corvane {
@@ -18,8 +19,14 @@ namespace {
 
 // Takes the worker's reports and hands the latest to the dialog on the GUI thread; a report
 // that comes while one is on its way only updates it, so the worker never waits for the GUI.
+// The dialog and the work's questions take turns: the dialog is closed while a question is up.
 class TProgressRelay final : public TWorkProgress {
 public:
+  TProgressRelay(TDialogs& Dialogs, const QString& Caption) : FDialogs(Dialogs), FCaption(Caption) {
+    FDelay.setSingleShot(true);
+    QObject::connect(&FDelay, &QTimer::timeout, &FReceiver, [this] { ShowDialog(); });
+  }
+
   bool Report(const TZipProgress& Progress) override {
     {
       const std::lock_guard Guard(FLock);
@@ -31,19 +38,32 @@ public:
     return !FCancelled;
   }
 
+  void Ask(const std::function<void()>& Question) override {
+    const std::lock_guard OneAtATime(FAsking);
+    if (QThread::currentThread() == FReceiver.thread()) {
+      PutQuestion(Question);
+    } else {
+      QMetaObject::invokeMethod(
+          &FReceiver, [&] { PutQuestion(Question); }, Qt::BlockingQueuedConnection);
+    }
+  }
+
+  // The dialog now, or once the work has lasted the delay.
+  void Start() {
+    if (FDialogs.ProgressDelay().count() <= 0) {
+      ShowDialog();
+    } else {
+      FDelay.start(FDialogs.ProgressDelay());
+    }
+  }
+
   // From the worker, as its last step: the GUI thread wakes to see it.
   void Finish() {
     FFinished = true;
     Post([] {});
   }
   bool Finished() const { return FFinished; }
-
-  void Show(std::unique_ptr<TProgressDialog> Dialog) {
-    FDialog = std::move(Dialog);
-    Deliver();
-  }
   bool Shown() const { return FDialog != nullptr; }
-  void Cancel() { FCancelled = true; }
 
   void Deliver() {
     FPosted = false;
@@ -59,6 +79,27 @@ public:
   }
 
 private:
+  void ShowDialog() {
+    FDialog = FDialogs.ShowProgress(FCaption, [this] { FCancelled = true; });
+    Deliver();
+  }
+
+  // On the GUI thread, while the worker waits: of two modal windows at once, the one underneath
+  // takes no input.
+  void PutQuestion(const std::function<void()>& Question) {
+    const bool WasShown = Shown();
+    FDelay.stop();
+    FDialog.reset();
+    if (FCancelled) return;
+    Question();
+    if (FCancelled) return;
+    if (WasShown) {
+      ShowDialog();
+    } else {
+      Start();
+    }
+  }
+
   // Posted to an object of the relay's own, so that a call still queued when the relay goes is
   // dropped with it.
   template <class Call>
@@ -66,9 +107,13 @@ private:
     QMetaObject::invokeMethod(&FReceiver, std::forward<Call>(Run), Qt::QueuedConnection);
   }
 
+  TDialogs& FDialogs;
+  const QString FCaption;
   QObject FReceiver;
+  QTimer FDelay;
   std::unique_ptr<TProgressDialog> FDialog;
-  std::mutex FLock;
+  std::mutex FAsking;
+  std::mutex FLock;  // guards the three below
   std::u16string FFileName;
   int64_t FDone = 0;
   int64_t FTotal = 0;
@@ -80,17 +125,8 @@ private:
 }  // namespace
 
 void RunWithProgress(TDialogs& Dialogs, const QString& Caption, const TProgressWork& Work) {
-  TProgressRelay Relay;
-  const auto ShowDialog = [&] { Relay.Show(Dialogs.ShowProgress(Caption, [&Relay] { Relay.Cancel(); })); };
-  QTimer Delay;
-  Delay.setSingleShot(true);
-  QObject::connect(&Delay, &QTimer::timeout, ShowDialog);
-  if (Dialogs.ProgressDelay().count() <= 0) {
-    ShowDialog();
-  } else {
-    Delay.start(Dialogs.ProgressDelay());
-  }
-
+  TProgressRelay Relay(Dialogs, Caption);
+  Relay.Start();
   std::exception_ptr Failure;
   {
     const std::jthread Worker([&] {

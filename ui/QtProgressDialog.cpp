@@ -14,14 +14,13 @@ namespace {
 constexpr int BoxWidth = 420;
 constexpr int NameWidth = BoxWidth - 2 * 12;  // within the dialog's margins
 
-// The window the dialog is centred on: the active one, or the main window while none is active,
-// as after a file dialog closes where no window manager hands the focus back.
+// The window the dialog is centred on and lives with: the main window, which outlasts the work,
+// rather than whichever dialog happens to be active; the active window when there is no main one.
 QWidget* OwnerWindow() {
-  if (QWidget* Active = QApplication::activeWindow()) return Active;
   for (QWidget* Window : QApplication::topLevelWidgets()) {
     if (Window->isVisible() && qobject_cast<QMainWindow*>(Window) != nullptr) return Window;
   }
-  return nullptr;
+  return QApplication::activeWindow();
 }
 
 }  // namespace
@@ -77,11 +76,12 @@ private:
 };
 
 TQtProgressDialog::TQtProgressDialog(const QString& Caption, std::function<void()> OnCancel)
-    : FBox(std::make_unique<TBox>(Caption, std::move(OnCancel))) {}
+    : FBox(new TBox(Caption, std::move(OnCancel))) {}
 
-TQtProgressDialog::~TQtProgressDialog() = default;
+TQtProgressDialog::~TQtProgressDialog() { delete FBox.data(); }
 
 void TQtProgressDialog::SetProgress(const QString& FileName, int Percent) {
+  if (!FBox) return;
   FBox->Show(FileName);
   FBox->setValue(Percent);
 }

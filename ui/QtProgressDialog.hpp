@@ -2,7 +2,8 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+
+#include <QPointer>
 
 #include "ui/Dialogs.hpp"
 
@@ -17,7 +18,8 @@ public:
 
 private:
   class TBox;
-  std::unique_ptr<TBox> FBox;
+  // Qt deletes a dialog with the window it stands over, which may go first.
+  QPointer<TBox> FBox;
 };
 
 }  // namespace corvane

@@ -126,6 +126,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionExtractSelected, &TForm3::ActionExtractSelectedExecute);
   BindAction(ui->ActionDelete, &TForm3::ActionDeleteExecute);
   BindAction(ui->ActionAbout, &TForm3::ActionAboutExecute);
+  BindAction(ui->ActionQuit, &TForm3::ActionQuitExecute);
   RestoreSettings();
 }
 
@@ -174,7 +175,7 @@ void TForm3::SetUpToolBar() {
   }
   // The shortcuts work wherever the focus is in the window.
   addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract,
-              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout});
+              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout, ui->ActionQuit});
 }
 
 void TForm3::SetUpGrid() {
@@ -584,6 +585,8 @@ bool TForm3::ExtractReporting(const QString& Folder, const std::vector<bool>& Ta
 
 void TForm3::ActionAboutExecute(QObject*) { FDialogs->About(AboutTitle, AboutText()); }
 
+void TForm3::ActionQuitExecute(QObject*) { close(); }
+
 void TForm3::ActionTestExecute(QObject*) {
   if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, LooksWrongText, mtWarning)) {
     return;
@@ -612,13 +615,17 @@ bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options, TEn
   try {
     RunWithProgress(*FDialogs, Caption, [&](TWorkProgress& Progress) {
       xf->Open(FzipFileName, zmRead);
-      xf->SetOnPassword(PasswordPrompt(*FDialogs));
+      xf->SetOnPassword(PasswordPrompt(*FDialogs, Progress));
       TryFinally(
           [&] {
             const TArchiveProgress Reports(*xf, Progress);
             Work(Options);
           },
-          [&] { xf->Close(); });
+          [&] {
+            // The prompt asks through this run, which ends here.
+            xf->SetOnPassword(nullptr);
+            xf->Close();
+          });
     });
     return true;
   } catch (const EZipAborted&) {

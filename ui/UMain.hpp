@@ -43,6 +43,7 @@ public:
   void ActionExtractSelectedExecute(QObject* Sender);
   void ActionDeleteExecute(QObject* Sender);
   void ActionAboutExecute(QObject* Sender);
+  void ActionQuitExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
   void OpenArchive(const QString& Path);
@@ -103,6 +104,8 @@ private:
   std::optional<QList<QUrl>> ExtractToScratch(const std::vector<int>& Entries);
   // The listed entries selected in the grid, in entry order.
   std::vector<int> SelectedEntries() const;
+  // The entries that the selected rows stand for, a folder's row with everything below it.
+  std::vector<int> ChosenEntries() const;
   void OpenEntry(int Row);
   void DragEntries();
   void ClearGrid();

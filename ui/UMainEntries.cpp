@@ -5,6 +5,7 @@
 
 #include "ui/ArchiveProgress.hpp"
 #include "ui/DraggedFiles.hpp"
+#include "ui/EntryFolders.hpp"
 #include "ui/ProgressRun.hpp"
 #include "ui/StringGrid.hpp"
 #include "ui/TryFinally.hpp"
@@ -16,10 +17,36 @@ namespace {
 
 const QString DeletingText = QStringLiteral("Eliminando entradas...");
 
+// The question before Entries go, the Rows chosen standing for them; it names what a folder's
+// row takes with it.
+QString DeleteQuestion(const std::vector<std::u16string>& Names, const std::vector<int>& Rows,
+                       const std::vector<int>& Entries) {
+  const QString First = QString::fromStdU16String(Names[Rows.front()]);
+  if (Entries.size() == 1) {
+    return QStringLiteral("¿Desea eliminar «%1» del archivo comprimido?").arg(First);
+  }
+  if (Rows.size() == 1) {
+    return QStringLiteral(
+               "¿Desea eliminar del archivo comprimido la carpeta «%1» con todo lo que contiene, "
+               "%2 entradas?")
+        .arg(First)
+        .arg(Entries.size());
+  }
+  if (Rows.size() == Entries.size()) {
+    return QStringLiteral("¿Desea eliminar del archivo comprimido las %1 entradas seleccionadas?")
+        .arg(Entries.size());
+  }
+  return QStringLiteral(
+             "¿Desea eliminar del archivo comprimido las %1 entradas seleccionadas con todo lo que "
+             "contienen sus carpetas, %2 entradas?")
+      .arg(Rows.size())
+      .arg(Entries.size());
+}
+
 }  // namespace
 
 void TForm3::ActionExtractSelectedExecute(QObject*) {
-  if (const std::vector<int> Entries = SelectedEntries(); !Entries.empty()) {
+  if (const std::vector<int> Entries = ChosenEntries(); !Entries.empty()) {
     ExtractEntries(Entries);
   }
 }
@@ -60,11 +87,13 @@ std::vector<int> TForm3::SelectedEntries() const {
   return Entries;
 }
 
+std::vector<int> TForm3::ChosenEntries() const { return WithEntriesBelow(FListedNames, SelectedEntries()); }
+
 void TForm3::OpenEntry(int Row) {
   if (static_cast<size_t>(Row - 1) >= FListedNames.size()) {
     return;
   }
-  const auto Files = ExtractToScratch({Row - 1});
+  const auto Files = ExtractToScratch(WithEntriesBelow(FListedNames, {Row - 1}));
   if (!Files || Files->isEmpty()) {
     return;
   }
@@ -76,7 +105,7 @@ void TForm3::OpenEntry(int Row) {
 }
 
 void TForm3::DragEntries() {
-  const std::vector<int> Entries = SelectedEntries();
+  const std::vector<int> Entries = ChosenEntries();
   if (Entries.empty()) {
     return;
   }
@@ -88,17 +117,12 @@ void TForm3::DragEntries() {
 // After a question: what goes cannot be had back. A failed or cancelled delete leaves the archive
 // as it was.
 void TForm3::ActionDeleteExecute(QObject*) {
-  const std::vector<int> Entries = SelectedEntries();
-  if (!xf || Entries.empty()) {
+  const std::vector<int> Rows = SelectedEntries();
+  if (!xf || Rows.empty()) {
     return;
   }
-  const QString Text =
-      Entries.size() == 1
-          ? QStringLiteral("¿Desea eliminar «%1» del archivo comprimido?")
-                .arg(QString::fromStdU16String(FListedNames[Entries.front()]))
-          : QStringLiteral("¿Desea eliminar del archivo comprimido las %1 entradas seleccionadas?")
-                .arg(Entries.size());
-  if (FDialogs->Question(Text, anYes | anNo) != anYes) {
+  const std::vector<int> Entries = WithEntriesBelow(FListedNames, Rows);
+  if (FDialogs->Question(DeleteQuestion(FListedNames, Rows, Entries), anYes | anNo) != anYes) {
     return;
   }
   bool Opened = false;

@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const QString FilesDialog = QStringLiteral("dialog: Añadir ficheros");
-const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
 const QString Failed = QStringLiteral("error: Se ha producido un error al extraer los ficheros.");
 
 using TNamedData = std::pair<QString, QByteArray>;

@@ -13,8 +13,6 @@
 namespace corvane {
 namespace {
 
-const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
-const QString Extracted = QStringLiteral("information: La extracción se ha producido correctamente");
 
 class EntryActions : public TWindowTest {
 protected:
@@ -260,6 +258,13 @@ INSTANTIATE_TEST_SUITE_P(
                       TShortcutCase{Qt::CTRL | Qt::Key_T, "information: El fichero parece correcto"},
                       TShortcutCase{QKeyCombination(Qt::Key_Delete), "question: ¿Desea eliminar «b.txt»"},
                       TShortcutCase{QKeyCombination(Qt::Key_F1), "about: Acerca de Corvane"}));
+
+TEST_F(EntryActions, CtrlQClosesTheWindow) {
+  Form.activateWindow();
+  QApplication::setActiveWindow(&Form);
+  QTest::keyClick(&Grid(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(Form.isVisible());
+}
 
 // Each test starts from empty settings: nothing of this one reaches another.
 class RememberedSettings : public EntryActions {

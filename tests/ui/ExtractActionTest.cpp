@@ -10,10 +10,8 @@ namespace {
 using ExtractAction = TWindowTest;
 
 const QString ZipDialog = QStringLiteral("dialog: Nombre del fichero ZIP");
-const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
 const QString InvalidArchive =
     QStringLiteral("error: Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
-const QString Extracted = QStringLiteral("information: La extracción se ha producido correctamente");
 const QString Failed = QStringLiteral("error: Se ha producido un error al extraer los ficheros.");
 
 class ExtractFromListed : public TWindowTest {

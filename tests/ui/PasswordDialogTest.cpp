@@ -13,8 +13,6 @@
 namespace corvane {
 namespace {
 
-const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
-const QString Extracted = QStringLiteral("information: La extracción se ha producido correctamente");
 const QString Failed = QStringLiteral("error: Se ha producido un error al extraer los ficheros.");
 const QString Right = QStringLiteral("sésamo");
 
@@ -53,6 +51,31 @@ TEST_F(ExtractEncrypted, CancelledLeavesNothingAndIsNotAskedAgain) {
                 Failed + QStringLiteral("\n\nEntradas no extraídas: 2\na.txt: Password required for entry a.txt\n"
                                         "b.txt: Password required for entry b.txt")}));
   EXPECT_EQ(QDir(PathOf("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+}
+
+// The progress dialog, due at once, closes while the password is asked and comes back after.
+TEST_F(ExtractEncrypted, ThePasswordDialogAndTheProgressDialogTakeTurns) {
+  Dialogs.ProgressAfter = std::chrono::milliseconds(0);
+  Dialogs.PasswordThinking = std::chrono::milliseconds(100);
+  Dialogs.PasswordAnswers = {Right};
+  Trigger("ActionExtract");
+  const QString Progress = QStringLiteral("progress: Extrayendo ficheros...");
+  EXPECT_EQ(Dialogs.Shown,
+            (QStringList{FolderDialog, Progress, QStringLiteral("password: a.txt"), Progress, Extracted}));
+  EXPECT_FALSE(Dialogs.PasswordUnderProgress);
+  EXPECT_EQ(Dialogs.ProgressOpen, 0);
+  EXPECT_EQ(ReadFile(PathOf("out/b.txt")), "beta");
+}
+
+TEST_F(ExtractEncrypted, TestAsksTheQuestionBeforeItsProgressDialog) {
+  Dialogs.ProgressAfter = std::chrono::milliseconds(30);
+  Dialogs.PasswordThinking = std::chrono::milliseconds(300);
+  Dialogs.PasswordAnswers = {Right};
+  Trigger("ActionTest");
+  ASSERT_FALSE(Dialogs.Shown.isEmpty());
+  EXPECT_EQ(Dialogs.Shown.front(), QStringLiteral("password: a.txt"));
+  EXPECT_EQ(Dialogs.Shown.back(), QStringLiteral("information: El fichero parece correcto"));
+  EXPECT_FALSE(Dialogs.PasswordUnderProgress);
 }
 
 TEST(PasswordQuestion, SaysPlainlyThatThePasswordWasWrong) {

@@ -8,10 +8,8 @@ namespace {
 
 const QString NewDialog = QStringLiteral("save: Nombre del fichero ZIP");
 const QString FilesDialog = QStringLiteral("dialog: Añadir ficheros");
-const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
 const QString Adding = QStringLiteral("progress: Añadiendo ficheros...");
 const QString Extracting = QStringLiteral("progress: Extrayendo ficheros...");
-const QString Extracted = QStringLiteral("information: La extracción se ha producido correctamente");
 
 QStringList Names(const std::vector<QStringList>& Rows) {
   QStringList Result;

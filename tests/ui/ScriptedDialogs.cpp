@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace corvane {
 
 namespace {
@@ -18,7 +21,8 @@ Answer Next(std::deque<Answer>& Answers) {
 
 class TScriptedProgress : public TProgressDialog {
 public:
-  explicit TScriptedProgress(QStringList& Shown) : FShown(Shown) {}
+  TScriptedProgress(QStringList& Shown, int& Open) : FShown(Shown), FOpen(Open) { ++FOpen; }
+  ~TScriptedProgress() override { --FOpen; }
 
   void SetProgress(const QString& FileName, int Percent) override {
     FShown << FileName + u' ' + QString::number(Percent) + u'%';
@@ -26,6 +30,7 @@ public:
 
 private:
   QStringList& FShown;
+  int& FOpen;
 };
 
 QString KindName(TMsgDlgType Kind) {
@@ -85,6 +90,13 @@ void TScriptedDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
 
 std::optional<QString> TScriptedDialogs::AskPassword(const QString& FileName, bool WrongBefore) {
   Shown << (WrongBefore ? QStringLiteral("password again: ") : QStringLiteral("password: ")) + FileName;
+  PasswordUnderProgress |= ProgressOpen > 0;
+  if (PasswordThinking.count() > 0) {
+    QEventLoop Thinking;
+    QTimer::singleShot(PasswordThinking, &Thinking, &QEventLoop::quit);
+    Thinking.exec();
+    PasswordUnderProgress |= ProgressOpen > 0;
+  }
   if (PasswordAnswers.empty()) return std::nullopt;
   const bool Cancelled = !PasswordAnswers.front().has_value();
   const QString Answer = PasswordAnswers.front().value_or(QString());
@@ -117,7 +129,7 @@ std::unique_ptr<TProgressDialog> TScriptedDialogs::ShowProgress(const QString& C
                                                                 std::function<void()> OnCancel) {
   Shown << QStringLiteral("progress: ") + Caption;
   if (CancelProgress) OnCancel();
-  return std::make_unique<TScriptedProgress>(ProgressShown);
+  return std::make_unique<TScriptedProgress>(ProgressShown, ProgressOpen);
 }
 
 }  // namespace corvane

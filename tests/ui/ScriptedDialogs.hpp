@@ -20,6 +20,12 @@ public:
   std::chrono::milliseconds ProgressAfter = std::chrono::hours(1);
   // Taken in order by the password dialog; nothing, or none left, cancels.
   std::deque<std::optional<QString>> PasswordAnswers;
+  // How long the user takes over each password, the events handled meanwhile as under a real
+  // modal dialog.
+  std::chrono::milliseconds PasswordThinking{0};
+  // Progress dialogs open now, and whether one was open while the password dialog was.
+  int ProgressOpen = 0;
+  bool PasswordUnderProgress = false;
   // Whether "Cancelar" is pressed as soon as the progress dialog shows.
   bool CancelProgress = false;
   // Whether a handler takes what ShellOpen opens.

@@ -20,6 +20,10 @@
 
 namespace corvane {
 
+// What the scripted seam logs for the extract's folder dialog and its message of success.
+inline const QString FolderDialog = QStringLiteral("folder: Seleccione el directorio para extraer ficheros");
+inline const QString Extracted = QStringLiteral("information: La extracción se ha producido correctamente");
+
 struct TForm3TestAccess {
   static const TZipFile* ZipFile(const TForm3& Form) { return Form.xf.get(); }
   static QString ZipFileName(const TForm3& Form) { return QString::fromStdU16String(Form.FzipFileName); }
