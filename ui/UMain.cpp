@@ -39,12 +39,25 @@ namespace {
 const QString InvalidArchiveText =
     QStringLiteral("Error al abrir el fichero. Parece que es incorrecto o está corrupto.");
 const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto.");
+const QString DamagedArchiveText =
+    QStringLiteral("El archivo está incompleto o dañado: no tiene directorio central.");
 const QString ExtractFailedText = QStringLiteral("Se ha producido un error al extraer los ficheros.");
 const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
 const QString NotExtractedText = QStringLiteral("Entradas no extraídas");
 const QString ProgramTitle = QStringLiteral("Corvane");
+
+// An archive that IsValid refuses whose entries can still be read from their local headers.
+bool ReadsFromLocalHeaders(const std::u16string& Path) {
+  try {
+    TZipFile Zip;
+    Zip.Open(Path, zmRead, {.FromLocalHeaders = true});
+    return Zip.Recovery().FromLocalHeaders;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 const QString LastFolderKey = QStringLiteral("LastFolder");
 const QString GeometryKey = QStringLiteral("WindowGeometry");
@@ -372,8 +385,8 @@ void TForm3::SetZipFileName(const std::u16string& Value) {
   FzipFileName = Value;
   const QString Name = QString::fromStdU16String(Value);
   ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : Name);
-  setWindowTitle(Value.empty() ? ProgramTitle
-                               : QFileInfo(Name).fileName() + QStringLiteral(" \u2014 ") + ProgramTitle);
+  const QString Shown = QFileInfo(Name).fileName() + (FDamaged ? QStringLiteral(" (dañado)") : QString());
+  setWindowTitle(Value.empty() ? ProgramTitle : Shown + QStringLiteral(" \u2014 ") + ProgramTitle);
 }
 
 void TForm3::ShowDropHint(bool Show) {
@@ -391,6 +404,7 @@ void TForm3::ShowDropHighlight(bool Over) {
 // another archive's entries, and a drop starts a new archive again.
 void TForm3::ForgetArchive() {
   xf.reset();
+  FDamaged = false;
   SetZipFileName(u"");
   ClearGrid();
   ShowDropHint(true);
@@ -418,7 +432,7 @@ bool TForm3::CheckArchiveFile(const std::u16string& Path, const QString& Invalid
     FDialogs->MessageDlg(QStringLiteral("El fichero «%1» no existe.").arg(Name), mtError);
     return false;
   }
-  if (!TZipFile::IsValid(Path)) {
+  if (!TZipFile::IsValid(Path) && !(FDamaged && Path == FzipFileName)) {
     FDialogs->MessageDlg(InvalidText, InvalidKind);
     return false;
   }
@@ -455,6 +469,7 @@ void TForm3::ActionNuevoZIPExecute(QObject*) {
     Fresh->Open(Name, zmWrite);
     Fresh->Close();
     xf = std::move(Fresh);
+    FDamaged = false;
     SetZipFileName(Name);
     ShowZipContents();
   });
@@ -476,7 +491,15 @@ void TForm3::OpenArchive(const QString& Path) {
 
 void TForm3::OpenZipFile(const std::u16string& Name) {
   RememberFolder(QFileInfo(QString::fromStdU16String(Name)).absolutePath());
-  if (!CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
+  const bool Damaged =
+      QFileInfo::exists(QString::fromStdU16String(Name)) && !TZipFile::IsValid(Name) && ReadsFromLocalHeaders(Name);
+  if (Damaged) {
+    if (FDialogs->Question(DamagedArchiveText + QStringLiteral("\n¿Desea ver las entradas que se pueden leer?"),
+                           anYes | anNo) != anYes) {
+      ForgetArchive();
+      return;
+    }
+  } else if (!CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
     ForgetArchive();
     return;
   }
@@ -484,6 +507,7 @@ void TForm3::OpenZipFile(const std::u16string& Name) {
     xf = std::make_unique<TZipFile>();
     ShowDropHint(false);
   }
+  FDamaged = Damaged;
   SetZipFileName(Name);
   ForgetOnFailure([&] { ShowZipContents(); });
 }
@@ -527,7 +551,7 @@ void TForm3::ExtractEntries(const std::optional<std::vector<int>>& Entries) {
   }
   RememberFolder(Folder);
   try {
-    xf->Open(FzipFileName, zmRead);
+    xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
     std::vector<std::u16string> Names;
     TryFinally([&] { Names = xf->FileNames(); }, [&] { xf->Close(); });
     std::vector<bool> Wanted(Names.size(), !Entries);
@@ -600,7 +624,13 @@ void TForm3::ActionTestExecute(QObject*) {
     FDialogs->MessageDlg(WithReason(LooksWrongText, Error), mtWarning);
     return;
   }
-  if (Failures.Empty()) {
+  if (FDamaged) {
+    const QString Whole = QStringLiteral("Entradas completas: %1.").arg(xf->Recovery().WholeEntries - Failures.Count());
+    FDialogs->MessageDlg(Failures.Empty() ? DamagedArchiveText + QStringLiteral("\n") + Whole
+                                          : Failures.Message(DamagedArchiveText + QStringLiteral("\n") + Whole,
+                                                             QStringLiteral("Entradas dañadas")),
+                         mtWarning);
+  } else if (Failures.Empty()) {
     FDialogs->MessageDlg(QStringLiteral("El fichero parece correcto"), mtInformation);
   } else {
     FDialogs->MessageDlg(Failures.Message(LooksWrongText, QStringLiteral("Entradas dañadas")), mtWarning);
@@ -614,7 +644,7 @@ bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options, TEn
   };
   try {
     RunWithProgress(*FDialogs, Caption, [&](TWorkProgress& Progress) {
-      xf->Open(FzipFileName, zmRead);
+      xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
       xf->SetOnPassword(PasswordPrompt(*FDialogs, Progress));
       TryFinally(
           [&] {
@@ -655,7 +685,7 @@ void TForm3::ShowZipContents() {
   if (!xf) {
     return;
   }
-  xf->Open(FzipFileName, zmRead);
+  xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
   TryFinally(
       [&] {
         for (int Index = 0; Index < xf->FileCount(); ++Index) {

@@ -125,6 +125,8 @@ private:
 
   std::unique_ptr<TZipFile> xf;
   std::u16string FzipFileName;
+  // The archive has no readable directory and is read from its local headers, as the user chose.
+  bool FDamaged = false;
   TWndMethod originalImageWindowProc;
   // The entry names as last listed, row by row.
   std::vector<std::u16string> FListedNames;
