@@ -15,8 +15,9 @@ enum TLinkPolicy { lpFollow, lpStore };
 // bytes without bit 11; the modification time as MS-DOS time and in an extended timestamp. An
 // EntryName ending in "/" makes a folder entry, stored without data. A symbolic link is followed
 // unless Links is lpStore, which stores it as a link entry holding its target. What cannot be
-// looked at now gets no mode or time here, and its opening reports it when it is added.
+// looked at now gets no mode or time here, and its opening reports it when it is added. Deflated
+// unless Compression says otherwise, as TZipFile::Add does.
 TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& EntryName,
-                       TZipCompression Compression, TLinkPolicy Links = lpFollow);
+                       TZipCompression Compression = 8, TLinkPolicy Links = lpFollow);
 
 }  // namespace corvane

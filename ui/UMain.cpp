@@ -10,11 +10,10 @@
 #include <QToolButton>
 
 #include "archive/LocalEntry.hpp"
-#include "archive/format/ZipFormat.hpp"
 #include "platform/Paths.hpp"
 #include "ui/AboutText.hpp"
 #include "ui/ArchiveProgress.hpp"
-#include "ui/EntryCells.hpp"
+#include "ui/EntryColumns.hpp"
 #include "ui/EntryFailures.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
@@ -61,7 +60,7 @@ bool ReadsFromLocalHeaders(const std::u16string& Path) {
 
 const QString LastFolderKey = QStringLiteral("LastFolder");
 const QString GeometryKey = QStringLiteral("WindowGeometry");
-const QString ColumnsKey = QStringLiteral("Columns");
+const QString ColumnWidthsKey = QStringLiteral("ColumnWidths");
 
 // For a failure that concerns no one entry.
 QString WithReason(const QString& Heading, const std::exception& Error) {
@@ -192,18 +191,15 @@ void TForm3::SetUpToolBar() {
 }
 
 void TForm3::SetUpGrid() {
-  // The last, the method's, is stretched over what the window leaves.
-  constexpr int ColWidths[] = {205, 93, 104, 64, 69, 73, 20};
-  StringGrid1->SetColCount(static_cast<int>(std::size(ColWidths)));
+  const std::vector<TEntryColumn>& Columns = EntryColumns();
+  StringGrid1->SetColCount(static_cast<int>(Columns.size()));
   StringGrid1->SetRowCount(2);
   StringGrid1->SetFixedRows(1);
   for (int Col = 0; Col < StringGrid1->ColCount(); ++Col) {
-    StringGrid1->SetColWidth(Col, ColWidths[Col]);
+    StringGrid1->SetColWidth(Col, Columns[Col].Width);
+    StringGrid1->SetColAlignment(Col, Columns[Col].Alignment);
   }
   StringGrid1->SetDefaultRowHeight(18);
-  for (const int Col : {1, 2, 3}) {
-    StringGrid1->SetColAlignment(Col, Qt::AlignRight | Qt::AlignVCenter);
-  }
   StringGrid1->setFocus();
   // The last column takes what the window gives it.
   connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int Col) {
@@ -232,20 +228,34 @@ void TForm3::SetUpEntryActions() {
   });
 }
 
+// Widths by the columns' keys: a column added or gone since leaves the others as they were.
 void TForm3::RestoreSettings() {
   const auto Settings = ProgramSettings();
   RememberFolder(Settings->value(LastFolderKey).toString());
   restoreGeometry(Settings->value(GeometryKey).toByteArray());
-  FColumnsChosen = StringGrid1->horizontalHeader()->restoreState(Settings->value(ColumnsKey).toByteArray());
+  const QVariantMap Widths = Settings->value(ColumnWidthsKey).toMap();
+  const std::vector<TEntryColumn>& Columns = EntryColumns();
+  for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
+    if (const auto Width = Widths.find(Columns[Col].Key); Width != Widths.end() && Width->toInt() > 0) {
+      StringGrid1->SetColWidth(Col, Width->toInt());
+      FColumnsChosen = true;
+    }
+  }
 }
 
-// Column widths only once the user has set them, so that a new version's layout is not held back.
+// Column widths only once the user has set them, so that a new version's layout is not held back;
+// the last column's is what the window leaves it.
 void TForm3::SaveSettings() const {
   const auto Settings = ProgramSettings();
   Settings->setValue(LastFolderKey, FLastFolder);
   Settings->setValue(GeometryKey, saveGeometry());
   if (FColumnsChosen) {
-    Settings->setValue(ColumnsKey, StringGrid1->horizontalHeader()->saveState());
+    QVariantMap Widths;
+    const std::vector<TEntryColumn>& Columns = EntryColumns();
+    for (int Col = 0; Col + 1 < static_cast<int>(Columns.size()); ++Col) {
+      Widths.insert(Columns[Col].Key, StringGrid1->columnWidth(Col));
+    }
+    Settings->setValue(ColumnWidthsKey, Widths);
   }
 }
 
@@ -362,7 +372,7 @@ void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOption
                       TWorkProgress& Progress) {
   std::vector<TAddItem> Items;
   for (const std::u16string& File : Files) {
-    Items.push_back(LocalFileItem(File, ExtractFileName(File), MethodDeflate));
+    Items.push_back(LocalFileItem(File, ExtractFileName(File)));
   }
   const TArchiveProgress Reports(*xf, Progress);
   xf->Add(Items, Options);
@@ -670,13 +680,9 @@ void TForm3::ClearGrid() {
   }
   StringGrid1->SetRowCount(2);
   StringGrid1->SetFixedRows(1);
-  const QString Titles[] = {
-      QStringLiteral("Nombre"),     QStringLiteral("Tam. Comprimido"), QStringLiteral("Tam. Descomp."),
-      QStringLiteral("Porcentaje"), QStringLiteral("Mod. Date"),       QStringLiteral("Comentario"),
-      QStringLiteral("Método"),
-  };
-  for (int Col = 0; Col < static_cast<int>(std::size(Titles)); ++Col) {
-    StringGrid1->SetCell(Col, 0, Titles[Col]);
+  const std::vector<TEntryColumn>& Columns = EntryColumns();
+  for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
+    StringGrid1->SetCell(Col, 0, Columns[Col].Title);
   }
 }
 
@@ -686,14 +692,16 @@ void TForm3::ShowZipContents() {
     return;
   }
   xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
+  const std::vector<TEntryColumn>& Columns = EntryColumns();
+  const QLocale Locale;
   TryFinally(
       [&] {
         for (int Index = 0; Index < xf->FileCount(); ++Index) {
           const TZipHeader Entry = xf->GetFileInfo(Index);
-          const QStringList Cells = EntryCells(Entry);
-          const QVariantList Keys = EntrySortKeys(Entry);
-          for (int Col = 0; Col < Cells.size(); ++Col) {
-            StringGrid1->SetCell(Col, Index + 1, Cells[Col], Keys[Col]);
+          for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
+            const TEntryColumn& Column = Columns[Col];
+            StringGrid1->SetCell(Col, Index + 1, Column.Text(Entry, Locale),
+                                 Column.SortKey ? Column.SortKey(Entry) : QVariant());
           }
         }
       },
@@ -710,8 +718,11 @@ void TForm3::FitColumns() {
     return;
   }
   FFittingColumns = true;
-  for (int Col = 1; Col + 1 < StringGrid1->ColCount(); ++Col) {
-    StringGrid1->WidenColToContents(Col);
+  const std::vector<TEntryColumn>& Columns = EntryColumns();
+  for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
+    if (Columns[Col].FitsTexts) {
+      StringGrid1->WidenColToContents(Col);
+    }
   }
   FFittingColumns = false;
 }

@@ -289,6 +289,19 @@ TEST_F(RememberedSettings, LastFolderGeometryAndChosenColumnWidthsComeBack) {
   EXPECT_EQ(Scripted->FolderStarts, QStringList{Temp.path()});
 }
 
+// A width saved for a column that is no longer there is passed over; the others come back.
+TEST_F(RememberedSettings, WidthsAreKeptByColumn) {
+  Form.close();
+  QSettings Settings(QSettings::IniFormat, QSettings::UserScope, "Corvane", "Corvane");
+  Settings.setValue("ColumnWidths", QVariantMap{{"Gone", 50}, {"Modified", 150}, {"Name", 250}});
+  Settings.sync();
+  const TForm3 Second(std::make_unique<TScriptedDialogs>());
+  const auto& Grid = *Second.findChild<TStringGrid*>("StringGrid1");
+  EXPECT_EQ(Grid.columnWidth(0), 250);
+  EXPECT_EQ(Grid.columnWidth(1), 93);
+  EXPECT_EQ(Grid.columnWidth(4), 150);
+}
+
 TEST_F(RememberedSettings, WidthsTheUserNeverSetAreNotRemembered) {
   OpenSample();  // widens the date column to its texts
   Form.close();

@@ -1,4 +1,4 @@
-#include "ui/EntryCells.hpp"
+#include "ui/EntryColumns.hpp"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -27,10 +27,47 @@ TZipHeader Entry(uint64_t Compressed, uint64_t Uncompressed) {
   return Header;
 }
 
+// The texts of the entry's row, and what each column sorts by, as the columns give them.
+QStringList EntryCells(const TZipHeader& Header, const QLocale& Locale = QLocale()) {
+  QStringList Cells;
+  for (const TEntryColumn& Column : EntryColumns()) Cells << Column.Text(Header, Locale);
+  return Cells;
+}
+QVariantList EntrySortKeys(const TZipHeader& Header) {
+  QVariantList Keys;
+  for (const TEntryColumn& Column : EntryColumns())
+    Keys << (Column.SortKey ? Column.SortKey(Header) : QVariant());
+  return Keys;
+}
+
 // The extended timestamp's extra field with a modification time only.
 TBytes ExtendedTimestamp(uint32_t Seconds) {
-  return {0x55, 0x54, 5, 0, 1, static_cast<uint8_t>(Seconds), static_cast<uint8_t>(Seconds >> 8),
-          static_cast<uint8_t>(Seconds >> 16), static_cast<uint8_t>(Seconds >> 24)};
+  return {0x55,
+          0x54,
+          5,
+          0,
+          1,
+          static_cast<uint8_t>(Seconds),
+          static_cast<uint8_t>(Seconds >> 8),
+          static_cast<uint8_t>(Seconds >> 16),
+          static_cast<uint8_t>(Seconds >> 24)};
+}
+
+// The six columns of the first window with their captions and widths, the sizes and the
+// percentage on the right; then the method's.
+TEST(EntryColumns, KeepTheFirstWindowsLookAndAddTheMethod) {
+  QStringList Titles;
+  std::vector<int> Widths;
+  QStringList Right;
+  for (const TEntryColumn& Column : EntryColumns()) {
+    Titles << Column.Title;
+    Widths.push_back(Column.Width);
+    if (Column.Alignment & Qt::AlignRight) Right << Column.Title;
+  }
+  EXPECT_EQ(Titles, (QStringList{"Nombre", "Tam. Comprimido", "Tam. Descomp.", "Porcentaje", "Mod. Date",
+                                 "Comentario", "Método"}));
+  EXPECT_EQ(Widths, (std::vector<int>{205, 93, 104, 64, 69, 73, 20}));
+  EXPECT_EQ(Right, (QStringList{"Tam. Comprimido", "Tam. Descomp.", "Porcentaje"}));
 }
 
 TEST(EntryCells, ShowsEveryColumnOfAnEntryInTheLocalesUnits) {
@@ -54,8 +91,7 @@ TEST_P(SizeText, ReadsInTheLargestUnitThatKeepsAWholeNumber) {
 INSTANTIATE_TEST_SUITE_P(Cases, SizeText,
                          ::testing::Values(TSizeCase{0, "0 bytes"}, TSizeCase{1023, "1023 bytes"},
                                            TSizeCase{1024, "1,0 kB"}, TSizeCase{1536 * 1024, "1,5 MB"},
-                                           TSizeCase{4294967295u, "4,0 GB"},
-                                           TSizeCase{5ull << 40, "5,0 TB"}));
+                                           TSizeCase{4294967295u, "4,0 GB"}, TSizeCase{5ull << 40, "5,0 TB"}));
 
 TEST(EntryCells, EmptyEntryReadsZeroPercentWhateverItsCompressedSize) {
   EXPECT_EQ(EntryCells(Entry(2, 0))[3], "0 %");
@@ -118,7 +154,7 @@ TEST(EntrySortKeys, SortsNumbersAsNumbersAndAnEntryWithoutATimeFirst) {
   TZipHeader Header = Entry(900, 4294967295u);
   const QVariantList Keys = EntrySortKeys(Header);
   ASSERT_EQ(Keys.size(), 7);
-  EXPECT_EQ(Keys[0].toString(), "a.txt");
+  EXPECT_FALSE(Keys[0].isValid()) << "the name sorts by its text";
   EXPECT_EQ(Keys[1].toULongLong(), 900u);
   EXPECT_EQ(Keys[2].toULongLong(), 4294967295u);
   EXPECT_EQ(Keys[3].toLongLong(), 0);
