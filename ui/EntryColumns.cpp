@@ -6,6 +6,7 @@
 
 #include "archive/EntryInfo.hpp"
 #include "ui/Percentage.hpp"
+#include "ui/SizeText.hpp"
 
 namespace corvane {
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
-
-QString SizeText(uint64_t Size, const QLocale& Locale) {
-  return Locale.formattedDataSize(static_cast<qint64>(Size), 1, QLocale::DataSizeTraditionalFormat);
-}
 
 QString NameText(const TZipHeader& Entry, const QLocale&) {
   return QString::fromStdU16String(Entry.FileName.Text());

@@ -222,14 +222,24 @@ TEST_F(EntryActions, ContextMenuOffersTheSelectionsActions) {
   EXPECT_EQ(Names, (QStringList{"ActionExtractSelected", "ActionDelete"}));
 }
 
-TEST_F(EntryActions, AboutNamesTheVersionTheLicenceAndZlib) {
+TEST_F(EntryActions, AboutNamesTheVersionTheLicenceAndEveryLibraryWithItsVersion) {
   Trigger("ActionAbout");
   ASSERT_EQ(Dialogs.Shown.size(), 1);
   const QString About = Dialogs.Shown[0];
-  EXPECT_TRUE(About.startsWith("about: Acerca de Corvane: Corvane ")) << About.toStdString();
-  EXPECT_TRUE(QRegularExpression("^about: Acerca de Corvane: Corvane \\d+\\.\\d+\\.\\d+\\n").match(About).hasMatch());
+  EXPECT_TRUE(QRegularExpression("^about: Acerca de Corvane: Corvane \\d+\\.\\d+\\.\\d+\\n").match(About).hasMatch())
+      << About.toStdString();
   EXPECT_TRUE(About.contains("licencia MIT"));
-  EXPECT_TRUE(About.endsWith("zlib " + QString::fromLatin1(zlibVersion())));
+  const QStringList Libraries = About.section(QStringLiteral("\n\nBibliotecas:\n"), 1).split('\n');
+  QStringList Names;
+  for (const QString& Library : Libraries) {
+    EXPECT_TRUE(QRegularExpression("^[A-Za-z][A-Za-z0-9-]* \\d+(\\.\\d+)+[a-z]?$").match(Library).hasMatch())
+        << Library.toStdString();
+    Names << Library.section(' ', 0, 0);
+  }
+  Names.sort();
+  EXPECT_EQ(Names, (QStringList{"ISA-L", "Qt", "libbz2", "libcrypto", "libdeflate", "liblzma", "libzstd", "zlib"}));
+  EXPECT_TRUE(Libraries.contains("zlib " + QString::fromLatin1(zlibVersion())));
+  EXPECT_TRUE(Libraries.contains(QStringLiteral("Qt " QT_VERSION_STR)));
 }
 
 struct TShortcutCase {

@@ -1,4 +1,5 @@
 #include "ui/EntryColumns.hpp"
+#include "ui/SizeText.hpp"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(EntryCells, ShowsEveryColumnOfAnEntryInTheLocalesUnits) {
   TZipHeader Header = Entry(2700, 20000);
   Header.FileComment = Stored({'n', 'o', 't', 'e'}, CP_UTF8);
   EXPECT_EQ(EntryCells(Header, Spanish),
-            (QStringList{"a.txt", "2,6 kB", "19,5 kB", "14 %", "14/9/11 13:41", "note", "Deflate"}));
+            (QStringList{"a.txt", "2,6 KiB", "19,5 KiB", "14 %", "14/9/11 13:41", "note", "Deflate"}));
 }
 
 struct TSizeCase {
@@ -82,16 +83,19 @@ struct TSizeCase {
   const char* Text;
 };
 
-class SizeText : public ::testing::TestWithParam<TSizeCase> {};
+class SizeTexts : public ::testing::TestWithParam<TSizeCase> {};
 
-TEST_P(SizeText, ReadsInTheLargestUnitThatKeepsAWholeNumber) {
+TEST_P(SizeTexts, ReadInTheLargestUnitThatKeepsAWholeNumber) {
+  EXPECT_EQ(SizeText(GetParam().Size, Spanish), QString::fromUtf8(GetParam().Text));
   EXPECT_EQ(EntryCells(Entry(GetParam().Size, GetParam().Size), Spanish)[2], QString::fromUtf8(GetParam().Text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SizeText,
-                         ::testing::Values(TSizeCase{0, "0 bytes"}, TSizeCase{1023, "1023 bytes"},
-                                           TSizeCase{1024, "1,0 kB"}, TSizeCase{1536 * 1024, "1,5 MB"},
-                                           TSizeCase{4294967295u, "4,0 GB"}, TSizeCase{5ull << 40, "5,0 TB"}));
+// IEC units, powers of 1,024, as Qt's file dialog writes them: 3,057,000 bytes are 2,92 MiB there.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SizeTexts,
+    ::testing::Values(TSizeCase{0, "0 bytes"}, TSizeCase{1023, "1023 bytes"}, TSizeCase{1024, "1,0 KiB"},
+                      TSizeCase{1536 * 1024, "1,5 MiB"}, TSizeCase{3057000, "2,9 MiB"},
+                      TSizeCase{4294967295u, "4,0 GiB"}, TSizeCase{5ull << 40, "5,0 TiB"}));
 
 TEST(EntryCells, EmptyEntryReadsZeroPercentWhateverItsCompressedSize) {
   EXPECT_EQ(EntryCells(Entry(2, 0))[3], "0 %");
