@@ -39,6 +39,8 @@ public:
 enum TZipMode { zmClosed, zmRead, zmReadWrite, zmWrite };
 
 using TZipCompression = uint8_t;  // 0 stored, 8 deflate
+// What an add compresses with unless told otherwise: deflate.
+inline constexpr TZipCompression DefaultCompression = 8;
 
 // One entry as its central directory record describes it. The numeric fields, in this order,
 // are the 42 fixed bytes of a central record after its signature (RequiredVersion to
@@ -118,9 +120,9 @@ struct TAddItem {
   TZipHeader Header;
   // With a FileName: the header's ModifiedDateTime becomes the file's last-write time.
   bool DateFromFile = true;
-  // The method's own level for the engine's deflate (1 to 12), bzip2 (1 to 9), xz (0 to 9) and
-  // Zstandard (1 to 19); none: the method's default. Another level, or one for a method that
-  // takes none, is an EArgumentOutOfRange before anything is added.
+  // One of the method's own levels, as NamedMethods (archive/Methods.hpp) gives them; none: the
+  // method's default. Another level, or one for a method that takes none, is an
+  // EArgumentOutOfRange before anything is added.
   std::optional<int> Level;
 };
 
@@ -279,20 +281,22 @@ public:
 
   // Adding entries.
   void Add(const std::u16string& FileName, const std::u16string& ArchiveFileName = u"",
-           TZipCompression Compression = 8);
-  void Add(const TBytes& Data, const std::u16string& ArchiveFileName, TZipCompression Compression = 8);
-  void Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCompression Compression = 8);
+           TZipCompression Compression = DefaultCompression);
+  void Add(const TBytes& Data, const std::u16string& ArchiveFileName,
+           TZipCompression Compression = DefaultCompression);
+  void Add(TStream& Data, const std::u16string& ArchiveFileName,
+           TZipCompression Compression = DefaultCompression);
   void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader = nullptr);
   // Every file below Path, each entry made as LocalFileItem (archive/LocalEntry.hpp) makes it.
   static void ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,
-                                   TZipCompression Compression = 8);
+                                   TZipCompression Compression = DefaultCompression);
   // Adds the items in order, each as the core Add would add it after checking that its method is
   // registered ("Support for compression method not registered: %s"), its file opened for
   // reading beside other readers. Nothing but the mode is checked before the first item is added.
   void Add(const std::vector<TAddItem>& Items, const TAddOptions& Options = {});
   // The item that Add(FileName, ArchiveFileName, Compression) adds; the file is not opened yet.
   TAddItem FileItem(const std::u16string& FileName, const std::u16string& ArchiveFileName = u"",
-                    TZipCompression Compression = 8) const;
+                    TZipCompression Compression = DefaultCompression) const;
 
   // Removes the entries at Indices (in any order; one named twice goes once) from an archive open
   // for writing; EArgumentOutOfRange for an index out of range. The bytes of the entries that stay

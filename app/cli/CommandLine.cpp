@@ -1,12 +1,12 @@
 #include "app/cli/CommandLine.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <string_view>
 #include <system_error>
 
 #include "app/cli/CommandTable.hpp"
+#include "app/cli/MethodOptions.hpp"
 #include "platform/Paths.hpp"
 
 namespace corvane {
@@ -17,22 +17,6 @@ constexpr std::string_view ThreadsOption = "--threads";
 constexpr std::string_view MethodOption = "--method";
 constexpr std::string_view LevelOption = "--level";
 constexpr std::string_view PasswordFileOption = "--password-file";
-
-// The methods corvane-zip compresses with, and the levels each takes (the engine's own ranges).
-struct TMethodRule {
-  std::string_view Name;
-  TZipCompression Method;
-  int MinLevel;
-  int MaxLevel;  // below MinLevel: takes no level
-};
-
-constexpr std::array<TMethodRule, 5> MethodRules{{
-    {"store", 0, 0, -1},
-    {"deflate", 8, 1, 12},
-    {"bzip2", 12, 1, 9},
-    {"xz", 95, 0, 9},
-    {"zstd", 93, 1, 19},
-}};
 
 struct TSplitArgs {
   std::vector<std::string> Options;
@@ -85,26 +69,21 @@ int ThreadCount(const std::string& Text) {
   return *Count;
 }
 
-const TMethodRule& FindMethod(const std::string& Name) {
-  const auto It = std::find_if(MethodRules.begin(), MethodRules.end(), [&](const TMethodRule& Rule) {
-    return Name == Rule.Name;
-  });
-  if (It == MethodRules.end()) {
-    throw EUsageError(std::string(MethodOption) + " takes store, deflate, bzip2, xz or zstd, not '" + Name + "'");
-  }
-  return *It;
+const TNamedMethod& MethodNamed(const std::string& Name) {
+  const TNamedMethod* Method = FindMethod(Name);
+  if (!Method) throw EUsageError(std::string(MethodOption) + " takes " + MethodNames() + ", not '" + Name + "'");
+  return *Method;
 }
 
 // The level, given before or after the method, must be one of the method's own.
-void CheckLevel(const TMethodRule& Method, const std::optional<std::string>& Level, TCommandLine& Line) {
+void CheckLevel(const TNamedMethod& Method, const std::optional<std::string>& Level, TCommandLine& Line) {
   if (!Level) return;
   const std::string Prefix = std::string(LevelOption) + " ";
-  if (Method.MaxLevel < Method.MinLevel)
-    throw EUsageError(Prefix + "does not apply to " + std::string(Method.Name));
-  Line.Level = NumberIn(*Level, Method.MinLevel, Method.MaxLevel);
+  if (!Method.Levels) throw EUsageError(Prefix + "does not apply to " + std::string(Method.Name));
+  Line.Level = NumberIn(*Level, Method.Levels->Min, Method.Levels->Max);
   if (!Line.Level) {
-    throw EUsageError(Prefix + "of " + std::string(Method.Name) + " takes " + std::to_string(Method.MinLevel) +
-                      " to " + std::to_string(Method.MaxLevel) + ", not '" + *Level + "'");
+    throw EUsageError(Prefix + "of " + std::string(Method.Name) + " takes " + std::to_string(Method.Levels->Min) +
+                      " to " + std::to_string(Method.Levels->Max) + ", not '" + *Level + "'");
   }
 }
 
@@ -118,7 +97,7 @@ std::string ValueOf(const std::string& Option, std::string_view Name, const char
 
 // What the options give that is checked once all are in.
 struct TMethodChoice {
-  const TMethodRule* Method = &MethodRules[1];
+  const TNamedMethod* Method = nullptr;  // none: the engine's default
   std::optional<std::string> Level;
 };
 
@@ -135,11 +114,11 @@ void ApplyOption(const TCommandSpec& Command, const std::string& Option, TComman
   if (Name == "--tsv") {
     Line.Tsv = true;
   } else if (Name == "--store") {
-    Choice.Method = &FindMethod("store");
+    Choice.Method = &MethodNamed("store");
   } else if (Name == ThreadsOption) {
     Line.Threads = ThreadCount(ValueOf(Option, ThreadsOption, "a number of threads"));
   } else if (Name == MethodOption) {
-    Choice.Method = &FindMethod(ValueOf(Option, MethodOption, "a method's name"));
+    Choice.Method = &MethodNamed(ValueOf(Option, MethodOption, "a method's name"));
   } else if (Name == LevelOption) {
     Choice.Level = ValueOf(Option, LevelOption, "a level");
   } else if (Name == PasswordFileOption) {
@@ -185,8 +164,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   Line.Command = Command;
   TMethodChoice Choice;
   for (const std::string& Option : Split.Options) ApplyOption(*Command, Option, Line, Choice);
-  Line.Method = Choice.Method->Method;
-  CheckLevel(*Choice.Method, Choice.Level, Line);
+  const TNamedMethod& Method = Choice.Method ? *Choice.Method : DefaultMethod();
+  Line.Method = Method.Number;
+  CheckLevel(Method, Choice.Level, Line);
   if (Line.Encrypt && Line.PasswordFile.empty()) {
     throw EUsageError(std::string(Command->Name) + ": --encrypt needs " + std::string(PasswordFileOption));
   }

@@ -31,7 +31,7 @@ struct TCommandLine {
   // The operands after the archive: DIR for extract, the paths to add for create and add.
   std::vector<std::u16string> Paths;
   bool Tsv = false;
-  TZipCompression Method = 8;  // for create and add
+  TZipCompression Method = DefaultCompression;  // for create and add
   std::optional<int> Level;    // the method's own; none: its default
   int Threads = 0;             // 0: one per core
   bool Symlinks = false;       // a symbolic link stored as a link, not followed

@@ -1,6 +1,9 @@
 #include "app/cli/CommandTable.hpp"
 
 #include <algorithm>
+#include <string>
+
+#include "app/cli/MethodOptions.hpp"
 
 namespace corvane {
 
@@ -30,13 +33,13 @@ const std::vector<TCommandSpec> Commands = {
      RepairArchive, true},
 };
 
+// From the engine's method rows.
+const std::string MethodHelpText = MethodHelp();
+const std::string LevelHelpText = LevelHelp();
+
 const std::vector<TOptionSpec> Options = {
-    {"--method", "NAME", "compress with NAME: store, deflate (the default), bzip2, xz or zstd"},
-    {"--level", "N",
-     "the method's own level: 1-12 for deflate (default 6; 1 the fastest,\n"
-     "12 the smallest, 10-12 far slower than 9 for a few per cent less),\n"
-     "1-9 for bzip2 (default 9), 0-9 for xz (default 6),\n"
-     "1-19 for zstd (default 3)"},
+    {"--method", "NAME", MethodHelpText},
+    {"--level", "N", LevelHelpText},
     {"--store", "", "the same as --method store"},
     {"--password-file", "FILE",
      "the password is FILE's first line (- reads standard input); without it,\n"

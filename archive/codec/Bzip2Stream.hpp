@@ -21,10 +21,6 @@ private:
 
 class TBzip2CompressionStream final : public TEncodingStream {
 public:
-  static constexpr int MinLevel = 1;
-  static constexpr int MaxLevel = 9;
-  static constexpr int DefaultLevel = 9;
-
   // Level: the block size in units of 100,000 bytes.
   TBzip2CompressionStream(TStream& Dest, int Level);
   ~TBzip2CompressionStream() override;

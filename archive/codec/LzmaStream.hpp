@@ -69,10 +69,6 @@ private:
 
 class TXzCompressionStream final : public TEncodingStream {
 public:
-  static constexpr int MinLevel = 0;
-  static constexpr int MaxLevel = 9;
-  static constexpr int DefaultLevel = 6;
-
   // SizeHint, when not 0, is the size of the data to come: the dictionary need not be larger.
   TXzCompressionStream(TStream& Dest, int Level, uint64_t SizeHint);
   ~TXzCompressionStream() override;

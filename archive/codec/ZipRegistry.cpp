@@ -1,25 +1,15 @@
-// The process-wide registry of compression methods and what the engine knows of method numbers.
+// The process-wide registry of compression methods, filled from the method table.
 #include "archive/codec/ZipRegistry.hpp"
 
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
 
-#include "archive/codec/Bzip2Stream.hpp"
-#include "archive/codec/deflate/Deflate64Stream.hpp"
-#include "archive/codec/LzmaStream.hpp"
-#include "archive/codec/deflate/PieceDeflateStream.hpp"
-#include "archive/codec/deflate/WholeDeflate.hpp"
-#include "archive/ZStream.hpp"
-#include "archive/format/ZipFormat.hpp"
-#include "archive/codec/ZstdStream.hpp"
-
 namespace corvane {
 
 namespace {
 
 using TCompressionHandlers = std::unordered_map<TZipCompression, std::shared_ptr<const TCompressionHandler>>;
-using TConstructorFunction = std::unique_ptr<TStream>(TStream&, TZipFile&, const TZipHeader&);
 
 void AddOrReplace(TCompressionHandlers& Handlers, TZipCompression Compression, TStreamConstructor CompressStream,
                   TStreamConstructor DecompressStream) {
@@ -27,58 +17,32 @@ void AddOrReplace(TCompressionHandlers& Handlers, TZipCompression Compression, T
                                              std::move(CompressStream), std::move(DecompressStream)));
 }
 
-// Window bits -15: raw deflate, no zlib header or trailer.
-constexpr int RawDeflate = -15;
+// The constructors of a row, told apart from a caller's by their type, so that the row's own pair
+// registered again, as a caller may put it back, is the table's again.
+struct TRowEncoder {
+  const TMethod* Method;
 
-std::unique_ptr<TStream> StoredStream(TStream& InStream, TZipFile&, const TZipHeader&) {
-  return std::make_unique<TStoredStream>(InStream);
-}
-
-std::unique_ptr<TStream> InflateStream(TStream& InStream, TZipFile&, const TZipHeader&) {
-  return std::make_unique<TZDecompressionStream>(InStream, RawDeflate);
-}
-
-template <TBuiltInMethod Method>
-std::unique_ptr<TStream> CompressingStream(TStream& OutStream, TZipFile&, const TZipHeader& Header) {
-  return MakeCompressor(Method, std::nullopt, OutStream, Header.UncompressedSize);
-}
-
-template <typename TDecompressor>
-std::unique_ptr<TStream> DecompressingStream(TStream& InStream, TZipFile&, const TZipHeader&) {
-  return std::make_unique<TDecompressor>(InStream);
-}
-
-std::unique_ptr<TStream> LzmaStream(TStream& InStream, TZipFile&, const TZipHeader& LocalHeader) {
-  return std::make_unique<TLzmaDecompressionStream>(InStream, LocalHeader);
-}
-
-// The compressing half of a method the engine only reads.
-std::unique_ptr<TStream> RefusedStream(TStream&, TZipFile&, const TZipHeader& Header) {
-  throw NotRegistered(static_cast<TZipCompression>(Header.CompressionMethod));
-}
-
-// The built-in compressing constructors, by the method they are.
-struct TBuiltInCompressor {
-  TConstructorFunction* Function;
-  TBuiltInMethod Method;
+  std::unique_ptr<TStream> operator()(TStream& OutStream, TZipFile&, const TZipHeader& Header) const {
+    // An add with a method that is only read is refused as one not registered.
+    if (Method->Encoder == nullptr) throw NotRegistered(static_cast<TZipCompression>(Header.CompressionMethod));
+    return MakeCompressor(*Method, std::nullopt, OutStream, Header.UncompressedSize);
+  }
 };
-constexpr TBuiltInCompressor BuiltInCompressors[] = {
-    {&StoredStream, bmStored},
-    {&CompressingStream<bmDeflate>, bmDeflate},
-    {&CompressingStream<bmBzip2>, bmBzip2},
-    {&CompressingStream<bmXz>, bmXz},
-    {&CompressingStream<bmZstd>, bmZstd},
+
+struct TRowDecoder {
+  const TMethod* Method;
+
+  std::unique_ptr<TStream> operator()(TStream& InStream, TZipFile&, const TZipHeader& LocalHeader) const {
+    return Method->Decoder(InStream, LocalHeader);
+  }
 };
 
 TCompressionHandlers BuiltInHandlers() {
   TCompressionHandlers Handlers;
-  AddOrReplace(Handlers, MethodStored, StoredStream, StoredStream);
-  AddOrReplace(Handlers, MethodDeflate, CompressingStream<bmDeflate>, InflateStream);
-  AddOrReplace(Handlers, MethodDeflate64, RefusedStream, DecompressingStream<TDeflate64Stream>);
-  AddOrReplace(Handlers, MethodBzip2, CompressingStream<bmBzip2>, DecompressingStream<TBzip2DecompressionStream>);
-  AddOrReplace(Handlers, MethodLzma, RefusedStream, LzmaStream);
-  AddOrReplace(Handlers, MethodZstd, CompressingStream<bmZstd>, DecompressingStream<TZstdDecompressionStream>);
-  AddOrReplace(Handlers, MethodXz, CompressingStream<bmXz>, DecompressingStream<TXzDecompressionStream>);
+  for (const TMethod& Method : MethodTable()) {
+    if (Method.Decoder != nullptr)
+      AddOrReplace(Handlers, Method.Number, TRowEncoder{&Method}, TRowDecoder{&Method});
+  }
   return Handlers;
 }
 
@@ -92,28 +56,6 @@ struct TRegistry {
 TRegistry& CompressionHandlers() {
   static TRegistry Registry;
   return Registry;
-}
-
-struct TLevels {
-  int Min;
-  int Max;
-  int Default;
-};
-
-template <typename TCompressor>
-constexpr TLevels LevelsOf() {
-  return {TCompressor::MinLevel, TCompressor::MaxLevel, TCompressor::DefaultLevel};
-}
-
-// The methods whose compressor takes a level.
-std::optional<TLevels> LevelsOf(TBuiltInMethod Method) {
-  switch (Method) {
-    case bmDeflate: return TLevels{DeflateMinLevel, DeflateMaxLevel, DeflateDefaultLevel};
-    case bmBzip2: return LevelsOf<TBzip2CompressionStream>();
-    case bmXz: return LevelsOf<TXzCompressionStream>();
-    case bmZstd: return LevelsOf<TZstdCompressionStream>();
-    default: return std::nullopt;
-  }
 }
 
 }  // namespace
@@ -132,14 +74,14 @@ std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompressio
 
 bool ReadsBuiltIn(TZipCompression Compression) {
   const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Compression);
-  const auto* Function = Handler ? Handler->second.target<TConstructorFunction*>() : nullptr;
-  return Function != nullptr && (*Function == &StoredStream || *Function == &InflateStream);
+  const auto* Decoder = Handler ? Handler->second.target<TRowDecoder>() : nullptr;
+  return Decoder != nullptr && Decoder->Method->Number == Compression;
 }
 
 std::shared_ptr<const TCompressionHandler> FindCompressingHandler(TZipCompression Compression) {
   std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Compression);
-  const auto* Function = Handler ? Handler->first.target<TConstructorFunction*>() : nullptr;
-  if (Function != nullptr && *Function == &RefusedStream) return nullptr;
+  const auto* Encoder = Handler ? Handler->first.target<TRowEncoder>() : nullptr;
+  if (Encoder != nullptr && Encoder->Method->Encoder == nullptr) return nullptr;
   return Handler;
 }
 
@@ -148,46 +90,9 @@ EZipException NotRegistered(TZipCompression Compression) {
                        Utf16ToUtf8(CompressionMethodName(Compression)));
 }
 
-TBuiltInMethod BuiltInMethodOf(const TStreamConstructor& CompressStream) {
-  const auto* Function = CompressStream.target<TConstructorFunction*>();
-  if (Function == nullptr) return bmNone;
-  for (const TBuiltInCompressor& Compressor : BuiltInCompressors) {
-    if (*Function == Compressor.Function) return Compressor.Method;
-  }
-  return bmNone;
-}
-
-bool LevelFits(TBuiltInMethod Method, std::optional<int> Level) {
-  if (!Level || Method == bmNone) return true;
-  const std::optional<TLevels> Levels = LevelsOf(Method);
-  return Levels && *Level >= Levels->Min && *Level <= Levels->Max;
-}
-
-std::unique_ptr<TStream> MakeCompressor(TBuiltInMethod Method, std::optional<int> Level, TStream& Dest,
-                                        uint64_t SizeHint) {
-  if (!LevelFits(Method, Level)) throw EArgumentOutOfRange();
-  const std::optional<TLevels> Levels = LevelsOf(Method);
-  const int Chosen = Level.value_or(Levels ? Levels->Default : 0);
-  switch (Method) {
-    case bmStored: return std::make_unique<TStoredStream>(Dest);
-    case bmDeflate: return std::make_unique<TPieceDeflateStream>(Dest, Chosen, SizeHint);
-    case bmBzip2: return std::make_unique<TBzip2CompressionStream>(Dest, Chosen);
-    case bmXz: return std::make_unique<TXzCompressionStream>(Dest, Chosen, SizeHint);
-    case bmZstd: return std::make_unique<TZstdCompressionStream>(Dest, Chosen, SizeHint);
-    case bmNone: break;
-  }
-  throw EArgumentOutOfRange();
-}
-
-uint16_t VersionNeededToExtract(TZipCompression Compression) {
-  switch (Compression) {
-    case MethodDeflate64: return 21;
-    case MethodBzip2: return 46;
-    case MethodLzma:
-    case MethodZstd:
-    case MethodXz: return 63;
-    default: return VersionDefault;
-  }
+const TMethod* BuiltInMethodOf(const TStreamConstructor& CompressStream) {
+  const auto* Encoder = CompressStream.target<TRowEncoder>();
+  return Encoder != nullptr && Encoder->Method->Encoder != nullptr ? Encoder->Method : nullptr;
 }
 
 void TZipFile::RegisterCompressionHandler(TZipCompression Compression, TStreamConstructor CompressStream,
@@ -205,32 +110,6 @@ TCompressionHandler TZipFile::CompressionHandler(TZipCompression Compression) {
   const std::shared_ptr<const TCompressionHandler> Found = FindCompressionHandler(Compression);
   if (!Found) throw EListError();
   return *Found;
-}
-
-std::u16string CompressionMethodName(TZipCompression Compression) {
-  switch (Compression % 128) {
-    case 0: return u"Stored";
-    case 1: return u"Shrunk";
-    case 2: return u"Reduced1";
-    case 3: return u"Reduced2";
-    case 4: return u"Reduced3";
-    case 5: return u"Reduced4";
-    case 6: return u"Imploded";
-    case 7: return u"Tokenized";
-    case 8: return u"Deflated";
-    case 9: return u"Deflated64";
-    case 10: return u"Imploded(TERSE)";
-    case 12: return u"BZIP2";
-    case 14: return u"LZMA";
-    case 18: return u"TERSE";
-    case 19: return u"LZ77";
-    case 93: return u"Zstandard";
-    case 95: return u"XZ";
-    case 97: return u"WavPack";
-    case 98: return u"PPMd version I, Rev 1";
-    case 99: return u"AES";
-    default: return u"Unknown";
-  }
 }
 
 }  // namespace corvane

@@ -23,10 +23,6 @@ private:
 
 class TZstdCompressionStream final : public TEncodingStream {
 public:
-  static constexpr int MinLevel = 1;
-  static constexpr int MaxLevel = 19;
-  static constexpr int DefaultLevel = 3;
-
   // SizeHint, when not 0, is the exact size of the data to come, written into the frame.
   TZstdCompressionStream(TStream& Dest, int Level, uint64_t SizeHint);
   ~TZstdCompressionStream() override;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "archive/codec/MethodTable.hpp"
 #include "archive/format/ZipFormat.hpp"
 #include "archive/format/ZipRecords.hpp"
-#include "archive/codec/ZipRegistry.hpp"
 
 namespace corvane {
 

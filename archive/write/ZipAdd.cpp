@@ -53,7 +53,6 @@ void MakeAesHeader(TZipHeader& Header) {
   const TBytes Field = PackAesField(TAesField{AesVendorAE2, TAesEncryptor::Strength, Header.CompressionMethod});
   Header.Flag |= FlagEncrypted;
   Header.CompressionMethod = MethodAes;
-  Header.RequiredVersion = std::max(Header.RequiredVersion, VersionAes);
   Header.ExtraField.resize(Header.ExtraFieldLength);
   Header.ExtraField.insert(Header.ExtraField.end(), Field.begin(), Field.end());
   if (Header.ExtraField.size() > MaxFieldLength) throw EZipException("Extra field longer than 65535 bytes");
@@ -127,10 +126,10 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     const std::unique_ptr<TAesEncryptor> Encryptor =
         Password ? std::make_unique<TAesEncryptor>(*FStream, *Password) : nullptr;
     TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FStream;
-    const TBuiltInMethod BuiltIn = Level ? BuiltInMethodOf(Handler->first) : bmNone;
+    const TMethod* BuiltIn = Level ? BuiltInMethodOf(Handler->first) : nullptr;
     const std::unique_ptr<TStream> Compressor =
-        BuiltIn != bmNone ? MakeCompressor(BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
-                          : Handler->first(Target, *this, LocalHeader);
+        BuiltIn != nullptr ? MakeCompressor(*BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
+                           : Handler->first(Target, *this, LocalHeader);
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     Compressor->Finish();

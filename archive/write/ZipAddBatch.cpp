@@ -16,10 +16,8 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/codec/deflate/DeflatePiece.hpp"
 #include "archive/write/EntrySteps.hpp"
 #include "archive/run/ProgressTally.hpp"
-#include "archive/codec/deflate/WholeDeflate.hpp"
 #include "archive/ZipFile.hpp"
 #include "archive/format/ZipRecords.hpp"
 #include "archive/codec/ZipRegistry.hpp"
@@ -64,18 +62,16 @@ int64_t SizeOf(const std::u16string& FileName) {
 // calling thread rather than held whole in memory on a worker.
 constexpr int64_t MaxWholeSize = 8 << 20;
 
-// Deflate data can be joined from pieces, and stored data is its own; other methods make one
-// stream of the whole file.
-bool CutIntoPieces(TBuiltInMethod Method) { return Method == bmStored || Method == bmDeflate; }
+// Whether the method's data can be joined from pieces compressed at once.
+bool CutIntoPieces(const TMethod& Method) { return Method.PieceEncoder != nullptr; }
 
-int64_t HandOnBytes(TBuiltInMethod Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
+int64_t HandOnBytes(const TMethod& Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
 
 // Compresses Input as the core Add's compressor does, so that the bytes are the core Add's own:
-// deflate data of up to a piece in one call, the other methods in the pieces the core Add hands
-// them.
-TBytes CompressWhole(TBuiltInMethod Method, std::optional<int> Level, const TBytes& Input) {
-  if (Method == bmDeflate)
-    return DeflateChunk(Input.data(), Input.size(), Level.value_or(DeflateDefaultLevel), true);
+// data of up to a piece as one last piece, where the method joins pieces, the other methods in
+// the pieces the core Add hands them. Input's bytes may be taken.
+TBytes CompressWhole(const TMethod& Method, std::optional<int> Level, TBytes& Input) {
+  if (CutIntoPieces(Method)) return Method.PieceEncoder(Input, LevelOr(Method, Level), true);
   TMemoryStream Output;
   // Room for the most that deflate makes of it, so the bytes are never moved to grow.
   Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
@@ -92,7 +88,7 @@ TBytes CompressWhole(TBuiltInMethod Method, std::optional<int> Level, const TByt
 // A piece of a large file, compressed on a worker.
 struct TPiece {
   TBytes Input;
-  int Level = DeflateDefaultLevel;
+  int Level = 0;
   int64_t Size = 0;
   bool Last = false;
   TBytes Output;
@@ -100,14 +96,10 @@ struct TPiece {
   std::exception_ptr Failure;
   std::atomic<bool> Done{false};
 
-  void Run(TBuiltInMethod Method) {
+  void Run(const TMethod& Method) {
     try {
       Crc = libdeflate_crc32(0, Input.data(), Input.size());
-      if (Method == bmDeflate) {
-        Output = DeflateChunk(Input.data(), Input.size(), Level, Last);
-      } else {
-        Output = std::move(Input);
-      }
+      Output = Method.PieceEncoder(Input, Level, Last);
     } catch (...) {
       Failure = std::current_exception();
     }
@@ -127,7 +119,7 @@ struct TJob {
   const TAddItem* Item = nullptr;
   size_t Turn = 0;  // its place in the batch
   TRoute Route = rtInTurn;
-  TBuiltInMethod Method = bmNone;
+  const TMethod* Method = nullptr;  // the table's row, where the item's handler is its own
   std::shared_ptr<const TCompressionHandler> Handler;
   std::exception_ptr Failure;  // raised when the job's turn comes
   TZipHeader Header;           // the item's, its date from the file once that is open
@@ -178,7 +170,7 @@ struct TJob {
         File->ReadBuffer(Input.data(), DataSize);
         File.reset();
         Crc = libdeflate_crc32(0, Input.data(), Input.size());
-        Output = Method == bmStored ? Input : CompressWhole(Method, Item->Level, Input);
+        Output = CompressWhole(*Method, Item->Level, Input);
       }
     } catch (...) {
       Failure = std::current_exception();
@@ -257,7 +249,7 @@ private:
 
   // Larger than this, the job's file is not compressed whole on a worker.
   int64_t WholeLimit(const TJob& Job) const {
-    return CutIntoPieces(Job.Method) ? FOptions.ChunkSize : MaxWholeSize;
+    return CutIntoPieces(*Job.Method) ? FOptions.ChunkSize : MaxWholeSize;
   }
 
   // Workers wait for room in the budget, all but the one with the entry to be written next; so
@@ -302,7 +294,7 @@ private:
       return Job;
     }
     Job->Method = BuiltInMethodOf(Job->Handler->first);
-    if (Job->Method == bmNone || Item.FileName.empty()) return Job;
+    if (Job->Method == nullptr || Item.FileName.empty()) return Job;
     Job->Route = rtWhole;
     FBundle.push_back(Job);
     if (FBundle.size() >= BundleJobs) SubmitBundle();
@@ -327,7 +319,7 @@ private:
         TJob& Job = *Bundle[I];
         if (Job.Claimed.exchange(true) || !Job.OpenWhole(WholeLimit(Job))) continue;
         Opened += Job.Large ? 0 : Job.DataSize;
-        const bool HandOn = Opened >= HandOnBytes(Job.Method) && I + 1 < Bundle.size();
+        const bool HandOn = Opened >= HandOnBytes(*Job.Method) && I + 1 < Bundle.size();
         if (HandOn) RunBundle({Bundle.begin() + static_cast<ptrdiff_t>(I) + 1, Bundle.end()});
         Job.RunWhole(FBudget);
         if (HandOn) return;
@@ -349,7 +341,7 @@ private:
       Job.Failure = std::current_exception();
       return;
     }
-    if (Job.DataSize <= FOptions.ChunkSize || !CutIntoPieces(Job.Method)) return;
+    if (Job.DataSize <= FOptions.ChunkSize || !CutIntoPieces(*Job.Method)) return;
     Job.Route = rtPieces;
   }
 
@@ -357,7 +349,7 @@ private:
     SubmitBundle();  // the files before it go first
     auto Piece = std::make_shared<TPiece>();
     Piece->Size = std::min(FOptions.ChunkSize, Job.DataSize - Job.HandedOut);
-    Piece->Level = Job.Item->Level.value_or(DeflateDefaultLevel);
+    Piece->Level = LevelOr(*Job.Method, Job.Item->Level);
     Piece->Input.resize(static_cast<size_t>(Piece->Size));
     Job.Pieces.push_back(Piece);
     try {
@@ -372,7 +364,7 @@ private:
     Piece->Last = Job.HandedOut == Job.DataSize;
     if (Piece->Last) Close(Job);
     FBytesInFlight += Piece->Size;
-    FPool->Submit([Piece, Method = Job.Method] { Piece->Run(Method); }, Job.Turn);
+    FPool->Submit([Piece, Method = Job.Method] { Piece->Run(*Method); }, Job.Turn);
   }
 
   static void Close(TJob& Job) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "archive/codec/MethodTable.hpp"
 #include "archive/codec/deflate/WholeDeflate.hpp"
 #include "archive/ZStream.hpp"
 #include "archive/ZipFile.hpp"
@@ -82,7 +83,7 @@ TEST(AddBytes, WritesLocalHeaderThenDeflatedDataAndRecordsTheEntry) {
   EXPECT_EQ(std::string(Archive.begin() + 30, Archive.begin() + 39), "dir/a.txt");
   const TBytes Stored(Archive.begin() + 39, Archive.begin() + 39 + Compressed);
   TBytes Whole;
-  DeflateWhole(Data.data(), Data.size(), DeflateDefaultLevel, Whole);
+  DeflateWhole(Data.data(), Data.size(), FindMethod(MethodDeflate)->Levels->Default, Whole);
   EXPECT_EQ(Stored, Whole) << "deflated whole at the default level";
   EXPECT_EQ(ZLibInflate(Stored), Data) << "raw deflate";
   EXPECT_EQ(U32At(Archive, 39 + Compressed), 0x02014b50u) << "the central directory follows the data";

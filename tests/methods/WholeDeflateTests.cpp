@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "archive/codec/MethodTable.hpp"
 #include "archive/codec/deflate/DeflatePiece.hpp"
 #include "archive/codec/deflate/PieceDeflateStream.hpp"
 #include "archive/codec/deflate/WholeDeflate.hpp"
@@ -14,6 +15,9 @@
 
 namespace corvane::test {
 namespace {
+
+// The levels the engine offers for deflate, each of which the deflater takes.
+const TMethodLevels Levels = *FindMethod(MethodDeflate)->Levels;
 
 // Around the size from which libdeflate rather than zlib deflates, and beyond a block of either.
 const size_t Sizes[] = {0, 1, 700, 12287, 12288, 70000, 700000};
@@ -27,7 +31,7 @@ TBytes Whole(const TBytes& Data, int Level) {
 TEST(WholeDeflate, EachLevelReadsBackAtEachSize) {
   for (const size_t Size : Sizes) {
     for (const TBytes& Data : {MixedData(Size, 3), RandomBytes(Size, 4)}) {
-      for (int Level = DeflateMinLevel; Level <= DeflateMaxLevel; ++Level) {
+      for (int Level = Levels.Min; Level <= Levels.Max; ++Level) {
         SCOPED_TRACE(std::to_string(Size) + " bytes at level " + std::to_string(Level));
         EXPECT_EQ(ZLibInflate(Whole(Data, Level)), Data);
       }
@@ -36,7 +40,7 @@ TEST(WholeDeflate, EachLevelReadsBackAtEachSize) {
 }
 
 TEST(WholeDeflate, RefusesLevelsOutsideItsOwn) {
-  for (const int Level : {DeflateMinLevel - 1, DeflateMaxLevel + 1}) {
+  for (const int Level : {Levels.Min - 1, Levels.Max + 1}) {
     TBytes Out;
     ExpectError<EArgumentOutOfRange>([&] { DeflateWhole(nullptr, 0, Level, Out); }, "Argument out of range");
     EXPECT_TRUE(Out.empty());
@@ -47,7 +51,7 @@ TEST(WholeDeflate, RefusesLevelsOutsideItsOwn) {
 TEST(WholeDeflate, AppendsToWhatTheBufferHolds) {
   const TBytes Data = MixedData(30000, 5);
   TBytes Out = {1, 2, 3};
-  DeflateWhole(Data.data(), Data.size(), DeflateDefaultLevel, Out);
+  DeflateWhole(Data.data(), Data.size(), Levels.Default, Out);
   EXPECT_EQ(TBytes(Out.begin(), Out.begin() + 3), (TBytes{1, 2, 3}));
   EXPECT_EQ(ZLibInflate(TBytes(Out.begin() + 3, Out.end())), Data);
 }
@@ -72,7 +76,7 @@ class JoinedPieces : public ::testing::TestWithParam<TJoinCase> {};
 
 TEST_P(JoinedPieces, AreOneStreamOfTheWholeData) {
   const TJoinCase& Case = GetParam();
-  for (const int Level : {DeflateMinLevel, DeflateDefaultLevel, DeflateMaxLevel}) {
+  for (const int Level : {Levels.Min, Levels.Default, Levels.Max}) {
     SCOPED_TRACE(Level);
     TBytes Joined;
     for (size_t Done = 0; Done < Case.Data.size();) {
@@ -96,10 +100,10 @@ TEST(JoinedPieces, ANotLastPieceEndsWithAnEmptyStoredBlock) {
   for (const size_t Size : Sizes) {
     SCOPED_TRACE(Size);
     const TBytes Data = MixedData(Size, 10);
-    TBytes Piece = DeflateChunk(Data.data(), Data.size(), DeflateDefaultLevel, false);
+    TBytes Piece = DeflateChunk(Data.data(), Data.size(), Levels.Default, false);
     ASSERT_GE(Piece.size(), 4u);
     EXPECT_EQ(TBytes(Piece.end() - 4, Piece.end()), (TBytes{0x00, 0x00, 0xFF, 0xFF}));
-    const TBytes End = DeflateChunk(nullptr, 0, DeflateDefaultLevel, true);
+    const TBytes End = DeflateChunk(nullptr, 0, Levels.Default, true);
     Piece.insert(Piece.end(), End.begin(), End.end());
     EXPECT_EQ(ZLibInflate(Piece), Data);
   }
@@ -113,7 +117,7 @@ TEST(PieceDeflateStream, DeflatesUpToAPieceWholeAndMoreInPieces) {
     SCOPED_TRACE(Size);
     const TBytes Data = MixedData(Size, 11);
     TMemoryStream Out;
-    TPieceDeflateStream Stream(Out, DeflateDefaultLevel, 0);
+    TPieceDeflateStream Stream(Out, Levels.Default, 0);
     for (size_t Done = 0; Done < Data.size();) {
       const size_t Step = std::min<size_t>(Data.size() - Done, 1 + Done % 300007);
       Stream.WriteBuffer(Data.data() + Done, static_cast<int64_t>(Step));
@@ -123,7 +127,7 @@ TEST(PieceDeflateStream, DeflatesUpToAPieceWholeAndMoreInPieces) {
     Stream.Finish();  // again: nothing more
     EXPECT_EQ(Stream.Position(), static_cast<int64_t>(Size));
     if (Size <= TPieceDeflateStream::PieceSize) {
-      EXPECT_TRUE(Out.Bytes() == Whole(Data, DeflateDefaultLevel));
+      EXPECT_TRUE(Out.Bytes() == Whole(Data, Levels.Default));
     }
     EXPECT_TRUE(ZLibInflate(Out.Bytes()) == Data);
   }

@@ -1,5 +1,5 @@
 // The manual pages render without a warning, and corvane-zip's names every command and option
-// of the tool's tables.
+// of the tool's tables, and every method and its levels as the engine gives them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/CommandTable.hpp"
+#include "archive/Methods.hpp"
 #include "tests/package/InstalledTree.hpp"
 #include "tests/support/Data.hpp"
 #include "tests/support/Process.hpp"
@@ -69,6 +70,39 @@ TEST(ManPageTest, ToolPageNamesEveryCommandAndOptionOfTheTables) {
   const std::set<std::string> Explained = TagsUnder(Page.Out, "OPTIONS");
   for (const TOptionSpec& Option : OptionTable())
     EXPECT_TRUE(Explained.contains(std::string(Option.Name))) << Option.Name;
+}
+
+// The text of the tagged paragraph whose tag begins with Tag, on one line: the page is rendered
+// unhyphenated and wide enough for every paragraph.
+std::string ParagraphOf(const std::string& Text, const std::string& Tag) {
+  const std::string TagLine = std::string(7, ' ') + Tag;
+  std::string Paragraph;
+  bool Inside = false;
+  for (const std::string& Line : Lines(Text)) {
+    if (Line.rfind(TagLine, 0) == 0) {
+      Inside = true;
+    } else if (Inside) {
+      if (Line.empty()) break;
+      Paragraph += (Paragraph.empty() ? "" : " ") + Line.substr(Line.find_first_not_of(' '));
+    }
+  }
+  return Paragraph;
+}
+
+TEST(ManPageTest, ToolPageNamesEveryMethodWithItsLevels) {
+  const TProcessResult Page = RunProcess({"groff", "-man", "-Tascii", "-P-cbou", "-rLL=300n", "-rHY=0",
+                                          (fs::path(CORVANE_STAGED_DIR) / "corvane-zip.1").string()});
+  ASSERT_EQ(Page.ExitCode, 0) << Describe(Page);
+  const std::string Methods = ParagraphOf(Page.Out, "--method ");
+  const std::string Levels = ParagraphOf(Page.Out, "--level ");
+  for (const TNamedMethod& Method : NamedMethods()) {
+    const std::string Name(Method.Name);
+    EXPECT_NE(Methods.find(" " + Name), std::string::npos) << Name << " in: " << Methods;
+    if (!Method.Levels) continue;
+    const std::string Range = std::to_string(Method.Levels->Min) + " to " + std::to_string(Method.Levels->Max) +
+                              " for " + Name + " (default " + std::to_string(Method.Levels->Default);
+    EXPECT_NE(Levels.find(Range), std::string::npos) << Range << " in: " << Levels;
+  }
 }
 
 }  // namespace

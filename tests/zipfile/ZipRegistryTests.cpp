@@ -6,8 +6,11 @@
 #include "archive/format/ZipRecords.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
 #include "tests/support/Data.hpp"
+#include "tests/support/EngineArchive.hpp"
 #include "tests/support/ExpectError.hpp"
+#include "tests/support/Files.hpp"
 #include "tests/support/Streams.hpp"
+#include "tests/support/TempFolder.hpp"
 
 namespace corvane {
 namespace {
@@ -61,6 +64,40 @@ TEST_F(ZipRegistry, RegisteringAgainReplacesBothHalves) {
   EXPECT_EQ(Data, BytesOf("plain"));
   EXPECT_EQ(Compressions, 1);
   EXPECT_EQ(Decompressions, 1);
+}
+
+// A caller's pair for 8 takes every add of the method, on the calling thread, one with a level
+// too, which it does not see; the built-in pair registered again is the engine's own once more.
+TEST_F(ZipRegistry, ACallersDeflateTakesEveryAddAndTheBuiltInPairPutBackIsTheEnginesAgain) {
+  test::TTempFolder Temp;
+  test::WriteFileBytes(Temp.Path("data"), test::MixedData(200000, 3));
+  const auto AddAt = [&](std::optional<int> Level) {
+    return test::WriteArchive([&](TZipFile& Zip) {
+      TAddItem Item = Zip.FileItem(Temp("data"), u"data");
+      Item.Level = Level;
+      TAddOptions Options;
+      Options.Threads = 4;
+      Zip.Add({Item}, Options);
+    });
+  };
+  const TBytes Fastest = AddAt(1);
+  const TBytes Default = AddAt(std::nullopt);
+  ASSERT_NE(Fastest, Default);
+
+  int Calls = 0;
+  TZipFile::RegisterCompressionHandler(
+      8,
+      [&](TStream& S, TZipFile& Zip, const TZipHeader& Header) {
+        ++Calls;
+        return FDeflate.first(S, Zip, Header);
+      },
+      FDeflate.second);
+  EXPECT_EQ(AddAt(1), Default);
+  EXPECT_EQ(Calls, 1);
+
+  TZipFile::RegisterCompressionHandler(8, FDeflate.first, FDeflate.second);
+  EXPECT_EQ(AddAt(1), Fastest);
+  EXPECT_EQ(Calls, 1);
 }
 
 TEST_F(ZipRegistry, KeepsARegisteredConstructorsStateAlive) {

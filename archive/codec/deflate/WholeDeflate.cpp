@@ -20,6 +20,9 @@ constexpr int RawDeflate = -15;
 // counts for little there.
 constexpr size_t SmallestForLibdeflate = 12 * 1024;
 constexpr int ZlibMaxLevel = 9;
+// libdeflate's 0 only stores.
+constexpr int LibdeflateMinLevel = 1;
+constexpr int LibdeflateMaxLevel = 12;
 
 struct TCompressorFree {
   void operator()(libdeflate_compressor* Compressor) const { libdeflate_free_compressor(Compressor); }
@@ -29,7 +32,7 @@ using TCompressor = std::unique_ptr<libdeflate_compressor, TCompressorFree>;
 // Each thread keeps one compressor for each level it has used: making one costs more than
 // deflating a small file.
 libdeflate_compressor& CompressorOf(int Level) {
-  thread_local std::array<TCompressor, DeflateMaxLevel + 1> Compressors;
+  thread_local std::array<TCompressor, LibdeflateMaxLevel + 1> Compressors;
   TCompressor& Compressor = Compressors[static_cast<size_t>(Level)];
   if (!Compressor) {
     Compressor.reset(libdeflate_alloc_compressor(Level));
@@ -55,7 +58,7 @@ void ZlibDeflateWhole(const uint8_t* Data, size_t Size, int Level, TBytes& Out) 
 }  // namespace
 
 void DeflateWhole(const uint8_t* Data, size_t Size, int Level, TBytes& Out) {
-  if (Level < DeflateMinLevel || Level > DeflateMaxLevel) throw EArgumentOutOfRange();
+  if (Level < LibdeflateMinLevel || Level > LibdeflateMaxLevel) throw EArgumentOutOfRange();
   if (Size < SmallestForLibdeflate && Level <= ZlibMaxLevel) {
     ZlibDeflateWhole(Data, Size, Level, Out);
     return;

@@ -9,15 +9,9 @@
 
 namespace corvane {
 
-// The engine's deflate levels, libdeflate's own: 1 the fastest, 12 the smallest; 10 to 12 search
-// far harder, two to three times slower than 9 on text. zlib, where it deflates, takes the same
-// number.
-inline constexpr int DeflateMinLevel = 1;
-inline constexpr int DeflateMaxLevel = 12;
-inline constexpr int DeflateDefaultLevel = 6;
-
-// Appends to Out the raw deflate data of the Size bytes at Data, ending with a final block.
-// EArgumentOutOfRange for a level outside the range above, EZCompressionError when the
+// Appends to Out the raw deflate data of the Size bytes at Data, ending with a final block, at
+// one of libdeflate's levels from 1 (the fastest) to 12 (the smallest); zlib, where it deflates,
+// takes the same number. EArgumentOutOfRange for another level, EZCompressionError when the
 // compressor fails.
 void DeflateWhole(const uint8_t* Data, size_t Size, int Level, TBytes& Out);
 
