@@ -186,7 +186,8 @@ void TZipFile::ReadEntries(const TZipOpenOptions& Options) {
   } catch (const EZipException& Error) {
     if (!Options.FromLocalHeaders) throw;
     TLocalWalk Walk = WalkLocalHeaders(*FStream, FStartFileData, *this);
-    if (!Walk.FoundLocalHeader) throw;
+    // A header's signature found inside other bytes makes them an archive only with an entry.
+    if (!Walk.FoundLocalHeader || (Walk.Entries.empty() && !LocalHeaderAt(*FStream, FStartFileData))) throw;
     FRecovery.DirectoryFault = Error.Message();
     FDirectoryFault.clear();
     *FFiles = std::move(Walk.Entries);

@@ -156,6 +156,16 @@ TEST(LocalWalkRefusal, AStreamWithoutALocalHeaderStaysNoArchive) {
   EXPECT_EQ(Zip.Mode(), zmClosed);
 }
 
+TEST(LocalWalkRefusal, ASignatureInsideOtherBytesWithoutAWholeEntryStaysNoArchive) {
+  TBytes Bytes = Text(5000, 2);
+  const TBytes Header = {0x50, 0x4b, 0x03, 0x04, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                         0xff, 0xff, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 'x'};  // 64 KiB of data that is not there
+  Bytes.insert(Bytes.begin() + 1000, Header.begin(), Header.end());
+  TMemoryStream Stream(Bytes);
+  TZipFile Zip;
+  ExpectError<EZipException>([&] { Zip.Open(Stream, zmRead, {.FromLocalHeaders = true}); }, NoArchive);
+}
+
 TEST(LocalWalkRefusal, AStoredDescriptorWithoutSignatureEndsTheWalk) {
   TBytes Bytes = BuildArchive({RawEntry("first.txt", Text(100, 2), Deflated),
                                RawDescriptorEntry("unsigned.bin", Text(400, 1), Stored)});
