@@ -64,6 +64,8 @@ const std::vector<TEntryColumn>& EntryColumns() {
   return Columns;
 }
 
+int NameColumn() { return 0; }
+
 QString ModifiedText(const TZipHeader& Entry, const QLocale& Locale) {
   const auto Modified = ModifiedTimeOf(Entry);
   if (!Modified) {

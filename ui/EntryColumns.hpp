@@ -28,6 +28,8 @@ struct TEntryColumn {
 // Left to right: name, compressed size, uncompressed size, percentage, date and comment, then the
 // method's. The last one takes whatever width the window leaves.
 const std::vector<TEntryColumn>& EntryColumns();
+// The column of the entries' names, which the search looks in.
+int NameColumn();
 
 // The entry's modification time from the best source it has, as a date and a time of day in the
 // locale's short format; empty when it names no moment.

@@ -11,6 +11,8 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
+#include "ui/SearchText.hpp"
+
 namespace corvane {
 
 // Body row r of the view is grid row r + FixedRows; the fixed row is the horizontal header.
@@ -128,7 +130,8 @@ private:
 namespace {
 
 // Texts in the user's alphabetical order, capitals among small letters, and the numbers in them by
-// value, so that "foto2" comes before "foto10"; sort keys of other kinds by value.
+// value, so that "foto2" comes before "foto10"; sort keys of other kinds by value. Filtered on one
+// column's folded texts, each folded once while it stays the same.
 class TSortedRows : public QSortFilterProxyModel {
 public:
   explicit TSortedRows(QObject* Parent) : QSortFilterProxyModel(Parent), FCollator(QLocale()) {
@@ -136,7 +139,22 @@ public:
     FCollator.setNumericMode(true);
   }
 
+  void SetFilter(int Col, const QString& Text) {
+    FFilterCol = Col;
+    FFilter = SearchFolded(Text);
+    invalidateRowsFilter();
+  }
+
 protected:
+  bool filterAcceptsRow(int Row, const QModelIndex& Parent) const override {
+    if (FFilter.isEmpty()) return true;
+    const QString Text = sourceModel()->index(Row, FFilterCol, Parent).data().toString();
+    if (static_cast<size_t>(Row) >= FFolded.size()) FFolded.resize(Row + 1);
+    TFolded& Known = FFolded[Row];
+    if (Known.Folded.isNull() || Known.Text != Text) Known = {Text, SearchFolded(Text)};
+    return Known.Folded.contains(FFilter);
+  }
+
   bool lessThan(const QModelIndex& Left, const QModelIndex& Right) const override {
     const QVariant A = Left.data(sortRole());
     const QVariant B = Right.data(sortRole());
@@ -147,7 +165,15 @@ protected:
   }
 
 private:
+  struct TFolded {
+    QString Text;
+    QString Folded;
+  };
+
   QCollator FCollator;
+  int FFilterCol = 0;
+  QString FFilter;
+  mutable std::vector<TFolded> FFolded;  // by source row
 };
 
 // Lines between the body's rows only; the focused cell looks like the rest of its selected row.
@@ -244,6 +270,8 @@ std::vector<int> TStringGrid::SelectedRows() const {
 int TStringGrid::GridRow(const QModelIndex& Shown) const {
   return FSorted->mapToSource(Shown).row() + FModel->FixedRows();
 }
+
+void TStringGrid::SetFilter(int Col, const QString& Text) { static_cast<TSortedRows*>(FSorted)->SetFilter(Col, Text); }
 
 void TStringGrid::startDrag(Qt::DropActions) { emit DragRequested(); }
 

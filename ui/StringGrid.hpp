@@ -52,6 +52,9 @@ public:
 
   // The grid rows of the selected body rows, ascending.
   std::vector<int> SelectedRows() const;
+  // Shows only the body rows whose text in Col holds Text, whatever the case and the accents; all
+  // of them again when Text is empty. Holds for rows listed later too.
+  void SetFilter(int Col, const QString& Text);
 
 signals:
   void RowDoubleClicked(int Row);

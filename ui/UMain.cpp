@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStatusTipEvent>
@@ -130,6 +131,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   SetUpGrid();
   SetUpStatusBar();
   SetUpEntryActions();
+  SetUpFilter();
   BindAction(ui->ActionNuevoZIP, &TForm3::ActionNuevoZIPExecute);
   BindAction(ui->ActionAddFiles, &TForm3::ActionAddFilesExecute);
   BindAction(ui->ActionOpen, &TForm3::ActionOpenExecute);
@@ -139,6 +141,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionDelete, &TForm3::ActionDeleteExecute);
   BindAction(ui->ActionAbout, &TForm3::ActionAboutExecute);
   BindAction(ui->ActionQuit, &TForm3::ActionQuitExecute);
+  BindAction(ui->ActionFind, &TForm3::ActionFindExecute);
   RestoreSettings();
 }
 
@@ -187,7 +190,7 @@ void TForm3::SetUpToolBar() {
   }
   // The shortcuts work wherever the focus is in the window.
   addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract,
-              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout, ui->ActionQuit});
+              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout, ui->ActionQuit, ui->ActionFind});
 }
 
 void TForm3::SetUpGrid() {
@@ -226,6 +229,20 @@ void TForm3::SetUpEntryActions() {
       PanelOwn(Message);
     }
   });
+}
+
+// The filter narrows the list as the user types; Escape empties it and goes back to the list.
+void TForm3::SetUpFilter() {
+  QLineEdit& Box = *ui->FilterBox;
+  connect(&Box, &QLineEdit::textChanged, this, [this](const QString& Text) { StringGrid1->SetFilter(NameColumn(), Text); });
+  auto* Clear = new QAction(&Box);
+  Clear->setShortcut(Qt::Key_Escape);
+  Clear->setShortcutContext(Qt::WidgetShortcut);
+  connect(Clear, &QAction::triggered, this, [this, &Box] {
+    Box.clear();
+    StringGrid1->setFocus();
+  });
+  Box.addAction(Clear);
 }
 
 // Widths by the columns' keys: a column added or gone since leaves the others as they were.
@@ -620,6 +637,11 @@ bool TForm3::ExtractReporting(const QString& Folder, const std::vector<bool>& Ta
 void TForm3::ActionAboutExecute(QObject*) { FDialogs->About(AboutTitle, AboutText()); }
 
 void TForm3::ActionQuitExecute(QObject*) { close(); }
+
+void TForm3::ActionFindExecute(QObject*) {
+  ui->FilterBox->setFocus(Qt::ShortcutFocusReason);
+  ui->FilterBox->selectAll();
+}
 
 void TForm3::ActionTestExecute(QObject*) {
   if (!HasArchiveName() || !CheckArchiveFile(FzipFileName, LooksWrongText, mtWarning)) {

@@ -44,6 +44,7 @@ public:
   void ActionDeleteExecute(QObject* Sender);
   void ActionAboutExecute(QObject* Sender);
   void ActionQuitExecute(QObject* Sender);
+  void ActionFindExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
   void OpenArchive(const QString& Path);
@@ -65,6 +66,7 @@ private:
   void SetUpGrid();
   void SetUpStatusBar();
   void SetUpEntryActions();
+  void SetUpFilter();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
   void RestoreSettings();
   void SaveSettings() const;

@@ -70,7 +70,9 @@ TEST_F(Styles, LightGreenDrawsTheWindowInLightGreensAndKeepsTheLayoutsPanels) {
   const auto& CoolBar1 = *Form.findChild<QWidget*>("CoolBar1");
   const auto& StatusBar1 = *Form.findChild<QWidget*>("StatusBar1");
   const auto& Grid = *Form.findChild<TStringGrid*>("StringGrid1");
-  EXPECT_TRUE(IsLightGreen(ColourAt(CoolBar1, {CoolBar1.width() - 20, 14})));
+  // Between the tool bar and the filter box at its right end.
+  const auto& FilterBox = *Form.findChild<QWidget*>("FilterBox");
+  EXPECT_TRUE(IsLightGreen(ColourAt(CoolBar1, {FilterBox.geometry().left() - 20, 14})));
   EXPECT_TRUE(IsLightGreen(ColourAt(StatusBar1, {StatusBar1.width() - 40, 9})));
   EXPECT_TRUE(IsLightGreen(ColourAt(*Grid.horizontalHeader(), {20, 9})));
   EXPECT_TRUE(IsGreen(ColourAt(*Grid.viewport(), {150, 9})));  // the selected first row

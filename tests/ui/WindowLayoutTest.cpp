@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -190,10 +191,14 @@ TEST_F(WindowLayout, ToolButtonsShowTheirActionAndShortcutAsTooltip) {
   QToolTip::hideText();
 }
 
-TEST_F(WindowLayout, GridIsTheOnlyControlThatTakesTheFocus) {
+// The filter box too, but only when clicked or called by Ctrl+F: Tab stays in the grid.
+TEST_F(WindowLayout, GridIsTheOnlyControlThatTabReaches) {
+  auto* FilterBox = Form.findChild<QLineEdit*>("FilterBox");
+  ASSERT_NE(FilterBox, nullptr);
+  EXPECT_EQ(FilterBox->focusPolicy(), Qt::ClickFocus);
   for (QWidget* Child : Form.findChildren<QWidget*>()) {
     if (Child->focusPolicy() != Qt::NoFocus && Child->isVisibleTo(&Form) && Child != &Grid() &&
-        !Grid().isAncestorOf(Child)) {
+        !Grid().isAncestorOf(Child) && Child != FilterBox && !FilterBox->isAncestorOf(Child)) {
       ADD_FAILURE() << Child->objectName().toStdString() << " takes the focus";
     }
   }

@@ -19,7 +19,6 @@ printf 'gamma\n' >"$work/c.txt"
 
 holds() { [ "$(names)" = "$1" ]; }
 names() { "$build/bin/corvane-zip" list "$work/docs.zip" --tsv 2>/dev/null | cut -f1 | tr '\n' '|'; }
-shoot() { if [ -n "$shots" ] && command -v import >/dev/null; then import -window root "$shots/$1"; fi; }
 
 "$build/bin/corvane" "$work/docs.zip" 2>"$work/corvane.log" &
 pids+=($!)

@@ -29,16 +29,6 @@ export PATH="$work/bin:$PATH" OPENED="$work/opened" XDG_RUNTIME_DIR="$work/runti
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION
 
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-gone() { [ -z "$(visible "$1")" ]; }
-shoot() { if [ -n "$shots" ] && command -v import >/dev/null; then mkdir -p "$shots" && import -window root "$shots/$1"; fi; }
-# Waits for a window whose name matches $1 and focuses it; leaves its id in $dialog. Polled, as
-# xdotool's own wait gives up when a window closes while it looks.
-found() { dialog="$(visible "$1")"; [ -n "$dialog" ]; }
-await_window() {
-  await found "$1" || fail "$archive: no window '$1' came up"
-  xdotool windowfocus --sync "$dialog"
-}
 # The progress dialog is titled by the program's name alone; the main window by the archive's.
 no_progress() { gone '^Corvane$'; }
 
@@ -68,14 +58,7 @@ alive() { kill -0 "$corvane" 2>/dev/null || fail "$archive: the window ended whi
 
 for archive in aes zipcrypto; do
   rm -rf "$work"/out-* "$work/opened"/*
-  (cd "$work" && exec "$build/bin/corvane" "$work/$archive.zip") 2>"$work/corvane.log" &
-  corvane=$!
-  pids+=("$corvane")
-  await found "^$archive\\.zip — Corvane$" || fail "$archive: the window did not come up: $(cat "$work/corvane.log")"
-  window="$dialog"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  # Tool bar 29, name panel 19, titles 18; the first row below them.
-  row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 18 + 9))
+  start_window "$work/$archive.zip"
   main() { xdotool windowfocus --sync "$window"; }
 
   for answer in password cancel; do

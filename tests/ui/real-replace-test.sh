@@ -33,14 +33,6 @@ main_x=$X main_y=$Y
 click_tool() { xdotool mousemove $((main_x + $1)) $((main_y + 14)) click 1; }
 new_button=11 test_button=142
 
-visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-# Waits for a window whose name matches $1 and focuses it; leaves its id in $dialog.
-await_window() {
-  dialog="$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)" ||
-    fail "no window '$1' came up"
-  xdotool windowfocus --sync "$dialog"
-}
-gone() { [ -z "$(visible "$1")" ]; }
 
 click_tool $new_button
 await_window '^Nombre del fichero ZIP'

@@ -29,3 +29,31 @@ await() {
   done
   return 1
 }
+
+# The first visible window whose name matches $1, if any.
+visible() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+gone() { [ -z "$(visible "$1")" ]; }
+# Waits for a window whose name matches $1 and focuses it; leaves its id in $dialog. Polled, as
+# xdotool's own wait gives up when a window closes while it looks.
+found() { dialog="$(visible "$1")"; [ -n "$dialog" ]; }
+await_window() {
+  await found "$1" || fail "no window '$1' came up"
+  xdotool windowfocus --sync "$dialog"
+}
+# Saves the screen as $1 in the folder $shots, when the script was given one (needs ImageMagick).
+shoot() { if [ -n "${shots:-}" ] && command -v import >/dev/null; then mkdir -p "$shots" && import -window root "$shots/$1"; fi; }
+
+# Starts the window on the archive $1, from the work folder, and waits for it: leaves its process
+# in $corvane, its window in $window and the middle of the first row's name in $row_x, $row_y.
+start_window() {
+  (cd "$work" && exec "$build/bin/corvane" "$1") 2>"$work/corvane.log" &
+  corvane=$!
+  pids+=("$corvane")
+  local name
+  name="$(basename "$1")"
+  await found "^${name//./\\.} — Corvane$" || fail "the window on $name did not come up: $(cat "$work/corvane.log")"
+  window="$dialog"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # Tool bar 29, name panel 19, titles 18; the first row below them.
+  row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 18 + 9))
+}

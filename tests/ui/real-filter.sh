@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The filter box in the running window under Xvfb: Ctrl+F, "leame" typed, and the rows left are
+# the names that hold it whatever their case and accents, as extracting all of them selected
+# shows; Escape empties the box and every row is back. Given SHOTS, saves filtered.png there.
+# Usage: tests/ui/real-filter.sh [BUILD_DIR [SHOTS]] (default build; needs bin/corvane and
+# bin/corvane-zip there)
+set -euo pipefail
+build="$(realpath "${1:-build}")"
+shots="${2:+$(realpath -m "$2")}"
+script=real-filter
+source "$(dirname "$0")/real-window.sh" "$build" ${shots:+"$shots"}
+
+mkdir -p "$work/src/docs/Léame" "$work/filtered" "$work/all"
+for name in léame.txt LEAME.md otro.bin docs/Léame/índice.txt; do printf '%s\n' "$name" >"$work/src/$name"; done
+(cd "$work/src" && "$build/bin/corvane-zip" create ../docs.zip léame.txt LEAME.md otro.bin docs >/dev/null)
+
+start_window "$work/docs.zip"
+
+# Every row shown selected, extracted into $1.
+extract_shown() {
+  xdotool windowfocus --sync "$window"
+  xdotool mousemove "$row_x" "$row_y" click 1
+  xdotool key ctrl+a ctrl+shift+e
+  await_window '^Seleccione el directorio'
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  await_window '^Información$'
+  xdotool key Return
+  await gone '^Información$' || fail "the message stayed"
+}
+files() { (cd "$1" && find . -type f | sort | tr '\n' '|'); }
+
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+f
+xdotool type --delay 40 leame
+sleep 0.5
+shoot filtered.png
+extract_shown "$work/filtered"
+[ "$(files "$work/filtered")" = "./LEAME.md|./docs/Léame/índice.txt|./léame.txt|" ] ||
+  fail "the filter left '$(files "$work/filtered")'"
+
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+f
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+extract_shown "$work/all"
+[ "$(files "$work/all")" = "./LEAME.md|./docs/Léame/índice.txt|./léame.txt|./otro.bin|" ] ||
+  fail "after Escape the list held '$(files "$work/all")'"
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+q
+echo "real-filter: leame left the three names that hold it, Escape brought back all four"
