@@ -518,15 +518,13 @@ void TForm3::OpenArchive(const QString& Path) {
 
 void TForm3::OpenZipFile(const std::u16string& Name) {
   RememberFolder(QFileInfo(QString::fromStdU16String(Name)).absolutePath());
+  const auto ReadDamaged = [&] {
+    return FDialogs->Question(DamagedArchiveText + QStringLiteral("\n¿Desea ver las entradas que se pueden leer?"),
+                              anYes | anNo) == anYes;
+  };
   const bool Damaged =
       QFileInfo::exists(QString::fromStdU16String(Name)) && !TZipFile::IsValid(Name) && ReadsFromLocalHeaders(Name);
-  if (Damaged) {
-    if (FDialogs->Question(DamagedArchiveText + QStringLiteral("\n¿Desea ver las entradas que se pueden leer?"),
-                           anYes | anNo) != anYes) {
-      ForgetArchive();
-      return;
-    }
-  } else if (!CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
+  if (Damaged ? !ReadDamaged() : !CheckArchiveFile(Name, InvalidArchiveText, mtError)) {
     ForgetArchive();
     return;
   }
@@ -536,7 +534,25 @@ void TForm3::OpenZipFile(const std::u16string& Name) {
   }
   FDamaged = Damaged;
   SetZipFileName(Name);
-  ForgetOnFailure([&] { ShowZipContents(); });
+  try {
+    ShowZipContents();
+  } catch (const EZipException&) {
+    // An end record whose directory cannot be read: the local headers may still be.
+    if (FDamaged || !ReadsFromLocalHeaders(Name)) {
+      ForgetArchive();
+      throw;
+    }
+    if (!ReadDamaged()) {
+      ForgetArchive();
+      return;
+    }
+    FDamaged = true;
+    SetZipFileName(Name);
+    ForgetOnFailure([&] { ShowZipContents(); });
+  } catch (const std::exception&) {
+    ForgetArchive();
+    throw;
+  }
 }
 
 void TForm3::ActionAddFilesExecute(QObject* Sender) {

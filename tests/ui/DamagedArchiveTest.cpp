@@ -73,5 +73,25 @@ TEST_F(DamagedArchive, OpensNothingWhenTheOfferIsDeclined) {
   EXPECT_EQ(Form.windowTitle(), QStringLiteral("Corvane"));
 }
 
+TEST_F(DamagedArchive, OffersTheLocalHeadersWhereTheDirectoryCannotBeRead) {
+  WriteArchive(PathOf("zeroed.zip"), {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+  QFile File(PathOf("zeroed.zip"));
+  ASSERT_TRUE(File.open(QIODevice::ReadWrite));
+  QByteArray Bytes = File.readAll();
+  const qsizetype Directory = Bytes.indexOf("PK\x01\x02");
+  const qsizetype End = Bytes.lastIndexOf("PK\x05\x06");
+  Bytes.replace(Directory, End - Directory, QByteArray(End - Directory, '\0'));
+  File.seek(0);
+  File.write(Bytes);
+  File.close();
+  Dialogs.FileAnswers = {{PathOf("zeroed.zip")}};
+  Dialogs.Answers = {anYes};
+  Trigger("ActionOpen");
+  EXPECT_EQ(Dialogs.Shown, (QStringList{ZipDialog, Offer}));
+  ASSERT_EQ(BodyRows().size(), 2u);
+  EXPECT_EQ(BodyRows()[1][0], "b.txt");
+  EXPECT_EQ(Form.windowTitle(), QStringLiteral("zeroed.zip (dañado) \u2014 Corvane"));
+}
+
 }  // namespace
 }  // namespace corvane
