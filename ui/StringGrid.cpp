@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
@@ -271,9 +272,19 @@ int TStringGrid::GridRow(const QModelIndex& Shown) const {
   return FSorted->mapToSource(Shown).row() + FModel->FixedRows();
 }
 
-void TStringGrid::SetFilter(int Col, const QString& Text) { static_cast<TSortedRows*>(FSorted)->SetFilter(Col, Text); }
+void TStringGrid::SetFilter(int Col, const QString& Text) {
+  static_cast<TSortedRows*>(FSorted)->SetFilter(Col, Text);
+}
 
 void TStringGrid::startDrag(Qt::DropActions) { emit DragRequested(); }
+
+void TStringGrid::keyPressEvent(QKeyEvent* Event) {
+  if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+    emit RowEntered(GridRow(currentIndex()));
+    return;
+  }
+  QTableView::keyPressEvent(Event);
+}
 
 void TStringGrid::ClearRow(int Row) { FModel->ClearRow(Row); }
 

@@ -58,11 +58,14 @@ public:
 
 signals:
   void RowDoubleClicked(int Row);
+  // Return or Enter pressed on the current row.
+  void RowEntered(int Row);
   // The user began to drag the selected rows; what they carry is the owner's to make.
   void DragRequested();
 
 protected:
   void startDrag(Qt::DropActions Supported) override;
+  void keyPressEvent(QKeyEvent* Event) override;
 
 private:
   void Reshape(int Rows, int Fixed);

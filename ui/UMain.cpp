@@ -15,6 +15,7 @@
 #include "ui/AboutText.hpp"
 #include "ui/ArchiveProgress.hpp"
 #include "ui/EntryColumns.hpp"
+#include "ui/EntryCounts.hpp"
 #include "ui/EntryFailures.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
@@ -142,6 +143,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionAbout, &TForm3::ActionAboutExecute);
   BindAction(ui->ActionQuit, &TForm3::ActionQuitExecute);
   BindAction(ui->ActionFind, &TForm3::ActionFindExecute);
+  BindAction(ui->ActionClose, &TForm3::ActionCloseExecute);
   RestoreSettings();
 }
 
@@ -190,7 +192,8 @@ void TForm3::SetUpToolBar() {
   }
   // The shortcuts work wherever the focus is in the window.
   addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract,
-              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout, ui->ActionQuit, ui->ActionFind});
+              ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout, ui->ActionQuit,
+              ui->ActionFind, ui->ActionClose});
 }
 
 void TForm3::SetUpGrid() {
@@ -217,6 +220,9 @@ void TForm3::SetUpEntryActions() {
   StringGrid1->addActions({ui->ActionExtractSelected, ui->ActionDelete});
   connect(StringGrid1, &TStringGrid::RowDoubleClicked, this,
           [this](int Row) { Guarded(*FDialogs, [&] { OpenEntry(Row); }); });
+  connect(StringGrid1, &TStringGrid::RowEntered, this,
+          [this](int Row) { Guarded(*FDialogs, [&] { OpenEntry(Row); }); });
+  connect(StringGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ShowCounts(); });
   connect(StringGrid1, &TStringGrid::DragRequested, this, [this] { Guarded(*FDialogs, [&] { DragEntries(); }); });
 
   // With an archive, files dropped anywhere on the window are added to it.
@@ -234,7 +240,8 @@ void TForm3::SetUpEntryActions() {
 // The filter narrows the list as the user types; Escape empties it and goes back to the list.
 void TForm3::SetUpFilter() {
   QLineEdit& Box = *ui->FilterBox;
-  connect(&Box, &QLineEdit::textChanged, this, [this](const QString& Text) { StringGrid1->SetFilter(NameColumn(), Text); });
+  connect(&Box, &QLineEdit::textChanged, this,
+          [this](const QString& Text) { StringGrid1->SetFilter(NameColumn(), Text); });
   auto* Clear = new QAction(&Box);
   Clear->setShortcut(Qt::Key_Escape);
   Clear->setShortcutContext(Qt::WidgetShortcut);
@@ -301,7 +308,8 @@ void TForm3::BindAction(QAction* Action, void (TForm3::*Handler)(QObject*)) {
 
 bool TForm3::event(QEvent* Event) {
   if (Event->type() == QEvent::StatusTip) {
-    ui->StatusBar1Panel0->setText(static_cast<QStatusTipEvent*>(Event)->tip());
+    FHint = static_cast<QStatusTipEvent*>(Event)->tip();
+    ShowCounts();
     return true;
   }
   return QMainWindow::event(Event);
@@ -654,6 +662,13 @@ void TForm3::ActionAboutExecute(QObject*) { FDialogs->About(AboutTitle, AboutTex
 
 void TForm3::ActionQuitExecute(QObject*) { close(); }
 
+// Back to the window's first state, as after a failed open.
+void TForm3::ActionCloseExecute(QObject*) { ForgetArchive(); }
+
+void TForm3::ShowCounts() {
+  ui->StatusBar1Panel0->setText(FHint.isEmpty() ? EntryCountsText(FListedSizes, SelectedEntries()) : FHint);
+}
+
 void TForm3::ActionFindExecute(QObject*) {
   ui->FilterBox->setFocus(Qt::ShortcutFocusReason);
   ui->FilterBox->selectAll();
@@ -673,7 +688,8 @@ void TForm3::ActionTestExecute(QObject*) {
     return;
   }
   if (FDamaged) {
-    const QString Whole = QStringLiteral("Entradas completas: %1.").arg(xf->Recovery().WholeEntries - Failures.Count());
+    const QString Whole =
+        QStringLiteral("Entradas completas: %1.").arg(xf->Recovery().WholeEntries - Failures.Count());
     FDialogs->MessageDlg(Failures.Empty() ? DamagedArchiveText + QStringLiteral("\n") + Whole
                                           : Failures.Message(DamagedArchiveText + QStringLiteral("\n") + Whole,
                                                              QStringLiteral("Entradas dañadas")),
@@ -713,6 +729,7 @@ bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options, TEn
 
 void TForm3::ClearGrid() {
   FListedNames.clear();
+  FListedSizes.clear();
   for (int Row = 0; Row < StringGrid1->RowCount(); ++Row) {
     StringGrid1->ClearRow(Row);
   }
@@ -722,6 +739,7 @@ void TForm3::ClearGrid() {
   for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
     StringGrid1->SetCell(Col, 0, Columns[Col].Title);
   }
+  ShowCounts();
 }
 
 void TForm3::ShowZipContents() {
@@ -736,6 +754,7 @@ void TForm3::ShowZipContents() {
       [&] {
         for (int Index = 0; Index < xf->FileCount(); ++Index) {
           const TZipHeader Entry = xf->GetFileInfo(Index);
+          FListedSizes.push_back(Entry.UncompressedSize);
           for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
             const TEntryColumn& Column = Columns[Col];
             StringGrid1->SetCell(Col, Index + 1, Column.Text(Entry, Locale),
@@ -745,10 +764,12 @@ void TForm3::ShowZipContents() {
       },
       [&] {
         FListedNames = xf->FileNames();
+        FListedSizes.resize(FListedNames.size());
         StringGrid1->SetRowCount(xf->FileCount() + 1);
         xf->Close();
       });
   FitColumns();
+  ShowCounts();
 }
 
 void TForm3::FitColumns() {

@@ -45,6 +45,7 @@ public:
   void ActionAboutExecute(QObject* Sender);
   void ActionQuitExecute(QObject* Sender);
   void ActionFindExecute(QObject* Sender);
+  void ActionCloseExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
   void OpenArchive(const QString& Path);
@@ -109,6 +110,7 @@ private:
   // The entries that the selected rows stand for, a folder's row with everything below it.
   std::vector<int> ChosenEntries() const;
   void OpenEntry(int Row);
+  void ShowCounts();
   void DragEntries();
   void ClearGrid();
   void ShowZipContents();
@@ -130,8 +132,11 @@ private:
   // The archive has no readable directory and is read from its local headers, as the user chose.
   bool FDamaged = false;
   TWndMethod originalImageWindowProc;
-  // The entry names as last listed, row by row.
+  // The entry names and uncompressed sizes as last listed, row by row.
   std::vector<std::u16string> FListedNames;
+  std::vector<uint64_t> FListedSizes;
+  // The hint the status bar shows while the pointer rests on a control; the counts otherwise.
+  QString FHint;
   QString FLastFolder;
   bool FColumnsChosen = false;  // by the user, or remembered from an earlier run
   bool FFittingColumns = false;
