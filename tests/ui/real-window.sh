@@ -4,7 +4,9 @@
 # The window runs on Xvfb's display, also when CTest asks the other tests for offscreen.
 unset QT_QPA_PLATFORM
 if [ -z "${CORVANE_IN_XVFB:-}" ]; then
-  CORVANE_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
+  # From a display number of its own choosing: scripts started together, each looking for the
+  # first free number from the same one, can take the same display.
+  CORVANE_IN_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
 work="$(mktemp -d)"
