@@ -5,8 +5,9 @@
 unset QT_QPA_PLATFORM
 if [ -z "${CORVANE_IN_XVFB:-}" ]; then
   # From a display number of its own choosing: scripts started together, each looking for the
-  # first free number from the same one, can take the same display.
-  CORVANE_IN_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24" "$0" "$@"
+  # first free number from the same one, can take the same display. Without a reset when the last
+  # window closes, as a window started right then could not connect.
+  CORVANE_IN_XVFB=1 exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x800x24 -noreset" "$0" "$@"
 fi
 
 work="$(mktemp -d)"
