@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "archive/ZipFile.hpp"
 #include "platform/FileTimes.hpp"
@@ -20,5 +21,13 @@ TDateTime ModifiedLocalTime(const TZipHeader& Central);
 std::optional<uint32_t> UnixModeOf(const TZipHeader& Central);
 // A symbolic link: made on Unix with a link's type bits; its data is the target.
 bool IsLinkEntry(const TZipHeader& Central);
+// Whether the modification time comes with its zone (an extended timestamp or NTFS times, in
+// UTC), rather than as MS-DOS fields read as this system's local time.
+bool HasZonedTime(const TZipHeader& Central);
+
+// Where ExtractAll puts the entry below Folder (empty: the current folder): Folder and the steps
+// of the entry's name; empty when the name leaves Folder, which extraction refuses, or names
+// Folder itself.
+std::u16string ExtractedPathOf(const TZipHeader& Central, const std::u16string& Folder);
 
 }  // namespace corvane

@@ -174,6 +174,11 @@ struct TZipOpenOptions {
   // refused as without it. In zmReadWrite, Close writes a directory of the entries found after the
   // last of them, which mends the archive.
   bool FromLocalHeaders = false;
+  // In zmRead by name: the file is held by no lock, so that readers never refuse one another and
+  // a writer never waits for a reader. Every change by name writes a new file and moves it over
+  // the old one, so a reader goes on reading the archive as it was when it was opened. Without
+  // it the file is held without sharing, as Open describes.
+  bool ShareReading = false;
 };
 
 // What Open found where it read the entries from their local headers.

@@ -33,30 +33,28 @@ std::string ReasonOf(int Error) { return std::generic_category().message(Error);
 int OpenFlagsOf(TFileMode Mode) {
   switch (Mode) {
     case fmOpenRead:
-    case fmOpenRead | fmShareDenyWrite: return O_RDONLY;
+    case fmOpenRead | fmShareDenyWrite:
+    case fmOpenRead | fmShareDenyNone: return O_RDONLY;
     case fmOpenReadWrite: return O_RDWR;
     case fmCreate: return O_RDWR | O_CREAT;
     default: throw EArgumentOutOfRange();
   }
 }
 
-// Opens, refuses folders, takes the lock and only then empties a created file, so a
-// refused opener never touches a file someone else holds.
-int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
-  const int Flags = OpenFlagsOf(Mode) | O_CLOEXEC;
-  if (HasInvalidPathChars(FileName)) RaiseOpenError(FileName, Mode, "Illegal characters in path");
-  const std::string Native = ToNativePath(FileName);
+// Opens Native and refuses a folder; Info is what the descriptor leads to.
+TDescriptor OpenFile(const std::u16string& FileName, const std::string& Native, TFileMode Mode, struct stat& Info) {
   int Handle = -1;
   do {
-    Handle = ::open(Native.c_str(), Flags, 0666);
+    Handle = ::open(Native.c_str(), OpenFlagsOf(Mode) | O_CLOEXEC, 0666);
   } while (Handle < 0 && errno == EINTR);
   if (Handle < 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
-  TDescriptor Guard(Handle);
-
-  struct stat Info {};
+  TDescriptor File(Handle);
   if (::fstat(Handle, &Info) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
   if (S_ISDIR(Info.st_mode)) RaiseOpenError(FileName, Mode, ReasonOf(EISDIR));
+  return File;
+}
 
+void Lock(const std::u16string& FileName, TFileMode Mode, int Handle) {
   int Locked = -1;
   do {
     Locked = ::flock(Handle, (Mode & fmShareDenyWrite) != 0 ? LOCK_SH | LOCK_NB : LOCK_EX | LOCK_NB);
@@ -65,13 +63,36 @@ int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
     RaiseOpenError(FileName, Mode,
                    errno == EWOULDBLOCK ? "The file is in use by another process" : ReasonOf(errno));
   }
+}
+
+// Whether Native still names the file Open describes: a holder that replaces its file by a
+// rename lets go of the old one only after it, and a lock taken on the old one meanwhile holds
+// nothing.
+bool StillNamed(const std::string& Native, const struct stat& Open) {
+  struct stat Named {};
+  return ::stat(Native.c_str(), &Named) == 0 && Named.st_dev == Open.st_dev && Named.st_ino == Open.st_ino;
+}
+
+// Opens, refuses folders, takes the lock of the file the name gives once it is taken, and only
+// then empties a created file, so a refused opener never touches a file someone else holds.
+int OpenExclusive(const std::u16string& FileName, TFileMode Mode) {
+  if (HasInvalidPathChars(FileName)) RaiseOpenError(FileName, Mode, "Illegal characters in path");
+  const std::string Native = ToNativePath(FileName);
+  struct stat Info {};
+  TDescriptor File = OpenFile(FileName, Native, Mode, Info);
+  if ((Mode & fmShareDenyNone) != 0) return File.Release();
+  Lock(FileName, Mode, File.Get());
+  while (S_ISREG(Info.st_mode) && !StillNamed(Native, Info)) {
+    File = OpenFile(FileName, Native, Mode, Info);
+    Lock(FileName, Mode, File.Get());
+  }
   if (Mode == fmCreate) {
     // ext4 flushes a file on close once it was cut to 0 bytes, which makes writing many small
     // files several times slower; a file that is already empty is left as it is.
-    if (::fstat(Handle, &Info) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
-    if (Info.st_size > 0 && ::ftruncate(Handle, 0) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+    if (::fstat(File.Get(), &Info) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
+    if (Info.st_size > 0 && ::ftruncate(File.Get(), 0) != 0) RaiseOpenError(FileName, Mode, ReasonOf(errno));
   }
-  return Guard.Release();
+  return File.Release();
 }
 
 // The disk itself refusing a write, which a caller must hear of as such, rather than a stream

@@ -58,6 +58,9 @@ inline constexpr TFileMode fmCreate = 0xFF00;  // create, or empty an existing f
 // Or'ed with fmOpenRead: a shared hold, so that readers of one file do not refuse each other while
 // a writer (any other mode) is still refused, and refuses them.
 inline constexpr TFileMode fmShareDenyWrite = 0x0020;
+// Or'ed with fmOpenRead: no hold at all, so that neither readers nor writers refuse it, nor it
+// them; for files that writers only ever replace whole, so that it goes on reading the old one.
+inline constexpr TFileMode fmShareDenyNone = 0x0040;
 
 // A file held exclusively while open (flock LOCK_EX | LOCK_NB): a second opener is refused; with
 // fmShareDenyWrite it is held shared (LOCK_SH). A write that the disk refuses (full, failing)

@@ -4,6 +4,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+
 namespace corvane {
 
 namespace {
@@ -58,7 +60,10 @@ bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
-bool ReadSecretLine(const std::string& Prompt, std::string& Line) {
+namespace {
+
+// The answer to Prompt, read up to its line end, echoed or not.
+bool ReadAnswer(const std::string& Prompt, std::string& Line, bool Secret) {
   if (!StandardInputIsTerminal()) return false;
   const TTerminal Terminal;
   if (Terminal.Handle() < 0) return false;
@@ -66,17 +71,24 @@ bool ReadSecretLine(const std::string& Prompt, std::string& Line) {
   std::string Read;
   bool Ended = false;
   {
-    const TEchoOff Quiet(Terminal.Handle());
+    std::optional<TEchoOff> Quiet;
+    if (Secret) Quiet.emplace(Terminal.Handle());
     for (char C = 0; !Ended;) {
       if (::read(Terminal.Handle(), &C, 1) != 1) break;
       Ended = C == '\n';
       if (!Ended) Read += C;
     }
   }
-  Terminal.Write("\n");
+  if (Secret) Terminal.Write("\n");
   if (!Ended) return false;
   Line.swap(Read);
   return true;
 }
+
+}  // namespace
+
+bool ReadSecretLine(const std::string& Prompt, std::string& Line) { return ReadAnswer(Prompt, Line, true); }
+
+bool AskLine(const std::string& Prompt, std::string& Line) { return ReadAnswer(Prompt, Line, false); }
 
 }  // namespace corvane

@@ -11,5 +11,7 @@ bool StandardInputIsTerminal();
 // With standard input at a terminal: shows Prompt there and reads one line into Line, not echoed
 // (a secret); false, Line untouched, when there is no terminal or it ends first.
 bool ReadSecretLine(const std::string& Prompt, std::string& Line);
+// The same, echoed: a question's answer.
+bool AskLine(const std::string& Prompt, std::string& Line);
 
 }  // namespace corvane

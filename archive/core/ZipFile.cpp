@@ -83,7 +83,7 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode, const 
   Close();
   TFileMode FileMode = fmOpenRead;
   switch (OpenMode) {
-    case zmRead: FileMode = fmOpenRead; break;
+    case zmRead: FileMode = Options.ShareReading ? fmOpenRead | fmShareDenyNone : fmOpenRead; break;
     case zmReadWrite: FileMode = fmOpenReadWrite; break;
     case zmWrite: FileMode = fmCreate; break;
     default: throw EZipException("Invalid argument");

@@ -32,4 +32,6 @@ bool IsLinkEntry(const TZipHeader& Central) {
   return Mode && (*Mode & UnixTypeMask) == UnixSymbolicLink;
 }
 
+bool HasZonedTime(const TZipHeader& Central) { return ExtraModifiedTime(Central.ExtraField).has_value(); }
+
 }  // namespace corvane

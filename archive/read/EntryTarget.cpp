@@ -173,4 +173,13 @@ void TEntryTarget::SetFolderAttributes() const {
   TSafeFolder(FPath).Below(FSteps, false).SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
 }
 
+std::u16string ExtractedPathOf(const TZipHeader& Central, const std::u16string& Folder) {
+  const std::u16string Name = PathNameOf(Central);
+  if (!StaysInside(Name)) return {};
+  std::u16string Path = Folder;
+  for (const std::u16string_view Step : NormalSteps(Name))
+    Path = Path.empty() ? std::u16string(Step) : CombinePath(Path, std::u16string(Step));
+  return Path == Folder ? std::u16string() : Path;
+}
+
 }  // namespace corvane
