@@ -29,8 +29,10 @@ TReadingArchive::TReadingArchive(const std::u16string& Name) {
   if (Name == StandardInputName) {
     FStream = Spooled(*StandardInputStream());
   } else {
-    // Other readers of the archive are no hindrance; writers are kept out.
-    FStream = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyWrite);
+    // Held by no lock, so that readers never refuse one another and a change never waits for a
+    // reader: the engine changes an archive by name into a new file moved over the old one, and
+    // this goes on reading the old one.
+    FStream = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
   }
 }
 

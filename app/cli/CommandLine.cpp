@@ -127,7 +127,43 @@ void ApplyOption(const TCommandSpec& Command, const std::string& Option, TComman
     Line.Encrypt = true;
   } else if (Name == "--symlinks") {
     Line.Symlinks = true;
+  } else if (Name == "--json") {
+    Line.Json = true;
+  } else if (Name == "--exclude") {
+    Line.Excludes.push_back(FromNativePath(ValueOf(Option, Name, "a pattern")));
+  } else if (Name == "--overwrite") {
+    Line.Existing = TCommandLine::exReplace;
+  } else if (Name == "--skip-existing") {
+    Line.Existing = TCommandLine::exKeep;
+  } else if (Name == "--names-from") {
+    Line.NamesFrom = FromNativePath(ValueOf(Option, Name, "a file"));
+  } else if (Name == "-@") {
+    Line.NamesFrom = std::u16string(StandardInputName);
+  } else if (Name == "-0") {
+    Line.NulSeparated = true;
+  } else if (Name == "--junk-paths") {
+    Line.JunkPaths = true;
+  } else if (Name == "--update") {
+    Line.Update = true;
+  } else if (Name == "--freshen") {
+    Line.Freshen = true;
   }
+}
+
+// Options that ask for opposite things, or for standard input twice.
+void CheckTogether(const TCommandSpec& Command, const std::vector<std::string>& Options, const TCommandLine& Line) {
+  const std::string Prefix = std::string(Command.Name) + ": ";
+  const auto Given = [&](std::string_view Name) {
+    return std::any_of(Options.begin(), Options.end(), [&](const std::string& Option) { return NameOf(Option) == Name; });
+  };
+  for (const auto& [One, Other] : {std::pair{"--tsv", "--json"}, {"--overwrite", "--skip-existing"},
+                                   {"--update", "--freshen"}}) {
+    if (Given(One) && Given(Other)) throw EUsageError(Prefix + One + " and " + Other + " do not go together");
+  }
+  if (Line.PasswordFile == StandardInputName && Line.NamesFrom == StandardInputName) {
+    throw EUsageError(Prefix + "the password and the names cannot both come from standard input");
+  }
+  if (Line.NulSeparated && Line.NamesFrom.empty()) throw EUsageError(Prefix + "-0 needs --names-from or -@");
 }
 
 // The operands after ARCHIVE fill the command's in order; one that takes more takes all left.
@@ -137,10 +173,12 @@ void TakeOperands(const TCommandSpec& Command, const std::vector<std::string>& O
   Line.Archive = FromNativePath(Operands[1]);
   size_t Next = 2;
   for (const TOperand& Operand : Command.Operands) {
-    if (Operand.Count != ocOptional && Next == Operands.size()) {
+    // Names read from a file stand for the paths that would follow.
+    const bool Filled = Operand.Count == ocOneOrMore && !Line.NamesFrom.empty();
+    if ((Operand.Count == ocOne || Operand.Count == ocOneOrMore) && Next == Operands.size() && !Filled) {
       throw EUsageError(Prefix + "missing " + std::string(Operand.Name));
     }
-    const size_t Taken = Operand.Count == ocOneOrMore ? Operands.size() : std::min(Next + 1, Operands.size());
+    const size_t Taken = Operand.Count == ocOptional ? std::min(Next + 1, Operands.size()) : Operands.size();
     for (; Next < Taken; ++Next) Line.Paths.push_back(FromNativePath(Operands[Next]));
   }
   if (Next < Operands.size()) throw EUsageError(Prefix + "unexpected argument '" + Operands[Next] + "'");
@@ -170,6 +208,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   if (Line.Encrypt && Line.PasswordFile.empty()) {
     throw EUsageError(std::string(Command->Name) + ": --encrypt needs " + std::string(PasswordFileOption));
   }
+  CheckTogether(*Command, Split.Options, Line);
   TakeOperands(*Command, Split.Operands, Line);
   return Line;
 }

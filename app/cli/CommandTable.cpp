@@ -9,24 +9,35 @@ namespace corvane {
 
 namespace {
 
-const std::vector<std::string_view> CompressingOptions = {
-    "--method", "--level", "--store", "--threads", "--password-file", "--encrypt", "--symlinks"};
-const std::vector<std::string_view> ReadingOptions = {"--threads", "--password-file"};
+const std::vector<std::string_view> CreatingOptions = {
+    "--method",  "--level",   "--store",      "--threads", "--password-file", "--encrypt",
+    "--symlinks", "--names-from", "-@", "-0", "--junk-paths"};
+const std::vector<std::string_view> AddingOptions = {
+    "--method",  "--level",   "--store",      "--threads", "--password-file", "--encrypt",   "--symlinks",
+    "--names-from", "-@", "-0", "--junk-paths", "--update", "--freshen"};
+const std::vector<std::string_view> ReadingOptions = {"--threads", "--password-file", "--exclude"};
 
 const std::vector<TCommandSpec> Commands = {
-    {"list", {}, {"--tsv"},
+    {"list", {{"NAME", ocAny}}, {"--tsv", "--json", "--exclude"},
      "the entries with their sizes, date and name; --tsv: name,\n"
-     "compressed size, size, method, CRC-32, modified, comment",
+     "compressed size, size, method, CRC-32, modified, comment;\n"
+     "--json: one object per entry with every field",
      ListArchive, true},
-    {"test", {}, ReadingOptions, "read every entry and check its size and CRC-32", TestArchive, true},
-    {"extract", {{"DIR", ocOptional}}, ReadingOptions, "every entry below DIR (default: the current folder)",
-     ExtractArchive, true},
-    {"create", {{"PATH", ocOneOrMore}}, CompressingOptions,
-     "a new archive: a file under its own name, a folder with\n"
-     "everything below it under the folder's own name",
+    {"test", {{"NAME", ocAny}}, ReadingOptions, "read every entry and check its size and CRC-32", TestArchive, true},
+    {"extract", {{"DIR", ocOptional}, {"NAME", ocAny}},
+     {"--threads", "--password-file", "--exclude", "--overwrite", "--skip-existing"},
+     "every entry below DIR (default: the current folder)", ExtractArchive, true},
+    {"print", {{"NAME", ocOneOrMore}}, {"--password-file", "--exclude"},
+     "the entries' bytes to standard output, one after another", PrintEntries, true},
+    {"create", {{"PATH", ocOneOrMore}}, CreatingOptions,
+     "a new archive: each file under the path it is named by,\n"
+     "a folder with everything below it",
      CreateArchive, true},
-    {"add", {{"FILE", ocOneOrMore}}, CompressingOptions, "append files (or folders) to an existing archive",
+    {"add", {{"FILE", ocOneOrMore}}, AddingOptions,
+     "add files (or folders) to an existing archive, replacing\n"
+     "entries of the same name",
      AddToArchive},
+    {"delete", {{"NAME", ocOneOrMore}}, {"--exclude"}, "remove the entries named from the archive", DeleteEntries},
     {"repair", {{"OUT", ocOne}}, {},
      "a new archive OUT of the entries that are whole, with a central\n"
      "directory, from an archive cut short or without one",
@@ -46,8 +57,18 @@ const std::vector<TOptionSpec> Options = {
      "at a terminal, it is asked for when an entry is encrypted"},
     {"--encrypt", "", "encrypt new entries with AES-256 under that password"},
     {"--symlinks", "", "store a symbolic link as a link instead of following it"},
+    {"--names-from", "FILE", "add the paths FILE holds, one a line, too (- reads standard input)"},
+    {"-@", "", "the same as --names-from -"},
+    {"-0", "", "the paths of --names-from end with a NUL byte instead of a line end"},
+    {"--junk-paths", "", "store each file under its own name alone, without its folders"},
+    {"--update", "", "add only files newer than their entry, or not in the archive yet"},
+    {"--freshen", "", "only replace entries with files newer than them; add no new ones"},
+    {"--exclude", "PATTERN", "leave out the entries PATTERN chooses; may be given again"},
+    {"--overwrite", "", "replace files that exist already, without asking"},
+    {"--skip-existing", "", "keep files that exist already, without asking"},
     {"--threads", "N", "work on N threads at once (default: one per core)"},
     {"--tsv", "", "tab-separated listing"},
+    {"--json", "", "a listing of JSON objects, one a line"},
     {"--help", "", "show this help", true},
     {"--version", "", "show the version", true},
     {"--", "", "take every later argument as a name", true},

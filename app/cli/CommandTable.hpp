@@ -10,8 +10,8 @@
 
 namespace corvane {
 
-// How many arguments an operand after ARCHIVE takes.
-enum TOperandCount { ocOptional, ocOne, ocOneOrMore };
+// How many arguments an operand after ARCHIVE takes; one that takes more takes all that are left.
+enum TOperandCount { ocOptional, ocOne, ocOneOrMore, ocAny };
 
 struct TOperand {
   std::string_view Name;

@@ -13,5 +13,7 @@ TExitStatus ExtractArchive(const TCommandLine& Line);
 TExitStatus CreateArchive(const TCommandLine& Line);
 TExitStatus AddToArchive(const TCommandLine& Line);
 TExitStatus RepairArchive(const TCommandLine& Line);
+TExitStatus DeleteEntries(const TCommandLine& Line);
+TExitStatus PrintEntries(const TCommandLine& Line);
 
 }  // namespace corvane

@@ -1,6 +1,8 @@
+#include "app/cli/ArchiveChange.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/EntryPlan.hpp"
 #include "app/cli/EntryWriter.hpp"
+#include "app/cli/NamesFrom.hpp"
 #include "app/cli/PasswordSource.hpp"
 #include "app/cli/ProgressLine.hpp"
 #include "archive/ZipFile.hpp"
@@ -11,13 +13,17 @@ namespace corvane {
 
 namespace {
 
+std::vector<TPlannedEntry> PlanOf(const TCommandLine& Line) {
+  return PlanEntries(PathsToAdd(Line), Line.Archive, {Line.Symlinks, Line.JunkPaths});
+}
+
 void WriteArchive(const TCommandLine& Line, const std::vector<TPlannedEntry>& Entries, TStream& Target) {
   TProgressLine Progress;
   TZipFile Zip;
   Zip.Open(Target, zmWrite);
   GiveWritingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
-  AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads, Line.Symlinks);
+  AddEntries(Zip, Entries, Line);
   Zip.Close();
 }
 
@@ -27,7 +33,7 @@ void WriteArchive(const TCommandLine& Line, const std::vector<TPlannedEntry>& En
 // file of the program's own and then goes to standard output whole, from start to end: a failed
 // create writes nothing there.
 TExitStatus CreateArchive(const TCommandLine& Line) {
-  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive, Line.Symlinks);
+  const std::vector<TPlannedEntry> Entries = PlanOf(Line);
   if (Line.Archive == StandardInputName) {
     const std::unique_ptr<TFileStream> Scratch = CreateScratchFile();
     WriteArchive(Line, Entries, *Scratch);
@@ -41,22 +47,16 @@ TExitStatus CreateArchive(const TCommandLine& Line) {
   return esSuccess;
 }
 
-// A failed add leaves the archive as it was: the engine changes an archive opened by name
-// atomically.
+// A failed add leaves the archive as it was, the entries it would replace included.
 TExitStatus AddToArchive(const TCommandLine& Line) {
-  const std::vector<TPlannedEntry> Entries = PlanEntries(Line.Paths, Line.Archive, Line.Symlinks);
-  TProgressLine Progress;
-  TZipFile Zip;
-  Zip.Open(Line.Archive, zmReadWrite);
-  GiveWritingPassword(Line, Zip);
-  Zip.SetOnProgress(Progress.Handler());
-  try {
-    AddEntries(Zip, Entries, Line.Method, Line.Level, Line.Threads, Line.Symlinks);
-  } catch (...) {
-    Zip.Discard();
-    throw;
-  }
-  Zip.Close();
+  const std::vector<TPlannedEntry> Planned = PlanOf(Line);
+  ChangeArchive(Line, [&](TZipFile& Zip) {
+    const std::vector<TPlannedEntry> Entries = Line.Update || Line.Freshen ? NewerOnly(Zip, Planned, Line) : Planned;
+    if (Entries.empty()) return false;
+    GiveWritingPassword(Line, Zip);
+    AddEntries(Zip, Entries, Line);
+    return true;
+  });
   return esSuccess;
 }
 

@@ -1,19 +1,24 @@
 // Adds the planned entries to an archive open for writing.
 #pragma once
 
-#include <optional>
 #include <vector>
 
+#include "app/cli/CommandLine.hpp"
 #include "app/cli/EntryPlan.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {
 
-// Files with Compression at Level (none: the method's default), folders as stored entries without
-// data, as the engine makes entries of this system's files (LocalFileItem); with Symlinks a link
-// is stored as a link. Compressed on Threads threads at once (0: one per core) and written in
-// order. Stops at the first failure; the entries added before it stay in the archive.
-void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, TZipCompression Compression,
-                std::optional<int> Level, int Threads, bool Symlinks);
+// Files with the line's method at its level (none: the method's default), folders as stored
+// entries without data, as the engine makes entries of this system's files (LocalFileItem); with
+// --symlinks a link is stored as a link. An entry of a name the archive holds replaces it.
+// Compressed on the line's threads at once and written in order. Stops at the first failure;
+// the entries added before it stay in the archive object.
+void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, const TCommandLine& Line);
+
+// For --update, the entries whose name the archive does not hold, or whose file is newer than
+// the entry; for --freshen, only the latter. Folders the archive holds are left out.
+std::vector<TPlannedEntry> NewerOnly(const TZipFile& Zip, const std::vector<TPlannedEntry>& Entries,
+                                     const TCommandLine& Line);
 
 }  // namespace corvane

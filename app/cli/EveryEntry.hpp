@@ -1,7 +1,9 @@
-// What test and extract share: every entry of the archive, going on past those that fail.
+// What test and extract share: the entries chosen, going on past those that fail.
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/cli/CommandLine.hpp"
 #include "archive/ZipFile.hpp"
@@ -15,10 +17,14 @@ struct TEntryTally {
   bool Damaged = false;
 };
 
-// Opens the line's archive as TReadingArchive does and runs Work on it with the line's
-// threads and the progress line; each entry that fails gets one line on standard error, "NAME:
-// reason", in entry order, and what reading from local headers left out comes last.
-TEntryTally ForEveryEntry(const TCommandLine& Line,
-                          const std::function<void(TZipFile& Zip, const TExtractOptions& Options)>& Work);
+// One line on standard error for an entry that failed: "NAME: reason".
+void ReportEntryFailure(const TZipFile& Zip, int Index, const std::exception& Error);
+
+// Opens the line's archive as TReadingArchive does and runs Work on it with the line's threads,
+// the progress line and a filter of the entries that Names and the excludes choose
+// (EntrySelection.hpp); each entry that fails gets one line on standard error, "NAME: reason",
+// in entry order, and what reading from local headers left out comes last.
+TEntryTally ForEveryEntry(const TCommandLine& Line, const std::vector<std::u16string>& Names,
+                          const std::function<void(TZipFile& Zip, TExtractOptions& Options)>& Work);
 
 }  // namespace corvane

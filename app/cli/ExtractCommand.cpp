@@ -1,11 +1,16 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/EveryEntry.hpp"
+#include "app/cli/ExistingFiles.hpp"
 
 namespace corvane {
 
 TExitStatus ExtractArchive(const TCommandLine& Line) {
   const std::u16string Folder = Line.Paths.empty() ? std::u16string() : Line.Paths.front();
-  const TEntryTally Tally = ForEveryEntry(Line, [&](TZipFile& Zip, const TExtractOptions& Options) {
+  const std::vector<std::u16string> Names(Line.Paths.begin() + (Line.Paths.empty() ? 0 : 1), Line.Paths.end());
+  const TEntryTally Tally = ForEveryEntry(Line, Names, [&](TZipFile& Zip, TExtractOptions& Options) {
+    if (const std::function<bool(int)> Rule = ExistingFileRule(Line, Zip, Folder)) {
+      Options.Filter = [Chosen = Options.Filter, Rule](int Index) { return Chosen(Index) && Rule(Index); };
+    }
     Zip.ExtractAll(Folder, Options);
   });
   return Tally.Failed > 0 || Tally.Damaged ? esFailure : esSuccess;

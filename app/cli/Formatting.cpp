@@ -52,6 +52,27 @@ std::string PrintableText(std::u16string_view Text) {
   return Result;
 }
 
+std::string JsonText(std::u16string_view Text) {
+  std::u16string Clean(Text);
+  for (size_t I = 0; I < Clean.size(); ++I) {
+    if (IsStrayByteAt(Text, I)) Clean[I] = u'\uFFFD';
+  }
+  std::string Result = "\"";
+  for (const char Char : Utf16ToUtf8(Clean)) {
+    if (Char == '"' || Char == '\\') {
+      Result += '\\';
+      Result += Char;
+    } else if (static_cast<unsigned char>(Char) < 0x20) {
+      char Buffer[8];
+      std::snprintf(Buffer, sizeof Buffer, "\\u%04x", static_cast<unsigned>(Char));
+      Result += Buffer;
+    } else {
+      Result += Char;
+    }
+  }
+  return Result + '"';
+}
+
 std::string FormatDateTime(const TDateTime& Value) {
   char Buffer[80];
   std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d %02d:%02d:%02d", Value.Year, Value.Month, Value.Day,

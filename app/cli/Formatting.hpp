@@ -16,6 +16,9 @@ std::string PrintableText(std::u16string_view Text);
 std::string FormatDateTime(const TDateTime& Value);
 // 8 lower-case hex digits.
 std::string FormatCrc32(uint32_t Crc);
+// A JSON string of Text, quotes included, in UTF-8; a stray byte of a name that is not UTF-8
+// becomes U+FFFD.
+std::string JsonText(std::u16string_view Text);
 // "1 entry", "3 entries".
 std::string CountEntries(int64_t Count);
 

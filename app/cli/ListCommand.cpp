@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -6,6 +7,7 @@
 #include "app/cli/ArchiveReading.hpp"
 #include "app/cli/Commands.hpp"
 #include "app/cli/Console.hpp"
+#include "app/cli/EntrySelection.hpp"
 #include "app/cli/Formatting.hpp"
 #include "archive/EntryInfo.hpp"
 #include "archive/ZipFile.hpp"
@@ -47,6 +49,44 @@ std::string TsvLine(const TZipHeader& Entry) {
   return Line;
 }
 
+// The time in UTC as ISO 8601, and whether its zone was recorded or taken to be this system's.
+std::string JsonTime(const TZipHeader& Entry) {
+  const std::optional<TFileTime> Modified = ModifiedTimeOf(Entry);
+  if (!Modified) return "null,\"time_zone\":null";
+  using namespace std::chrono;
+  const sys_seconds Moment{seconds{Modified->Seconds}};
+  const sys_days Day = floor<days>(Moment);
+  const year_month_day Date{Day};
+  const hh_mm_ss Time{Moment - Day};
+  char Text[40];
+  std::snprintf(Text, sizeof Text, "\"%04d-%02u-%02uT%02d:%02d:%02dZ\"", static_cast<int>(Date.year()),
+                static_cast<unsigned>(Date.month()), static_cast<unsigned>(Date.day()),
+                static_cast<int>(Time.hours().count()), static_cast<int>(Time.minutes().count()),
+                static_cast<int>(Time.seconds().count()));
+  return std::string(Text) + ",\"time_zone\":" + (HasZonedTime(Entry) ? "\"recorded\"" : "\"local\"");
+}
+
+std::string JsonLine(TZipFile& Zip, int Index) {
+  const TZipHeader Entry = Zip.GetFileInfo(Index);
+  const std::optional<uint32_t> Mode = UnixModeOf(Entry);
+  std::string LinkTarget = "null";
+  if (IsLinkEntry(Entry)) {
+    TBytes Target;
+    Zip.Read(Index, Target);
+    LinkTarget = JsonText(Utf8ToUtf16(std::string(Target.begin(), Target.end())));
+  }
+  const char* Encryption = EncryptionColumn(Entry);
+  return "{\"name\":" + JsonText(Entry.FileName.Text()) +
+         ",\"compressed_size\":" + std::to_string(Entry.CompressedSize) +
+         ",\"size\":" + std::to_string(Entry.UncompressedSize) +
+         ",\"method\":" + std::to_string(DataCompressionOf(Entry)) +
+         ",\"method_name\":" + JsonText(CompressionMethodName(DataCompressionOf(Entry))) +
+         ",\"crc32\":\"" + FormatCrc32(Entry.CRC32) + "\",\"modified\":" + JsonTime(Entry) +
+         ",\"comment\":" + JsonText(Entry.FileComment.Text()) +
+         ",\"mode\":" + (Mode ? std::to_string(*Mode) : "null") + ",\"link_target\":" + LinkTarget +
+         ",\"encryption\":" + (*Encryption ? "\"" + std::string(Encryption) + "\"" : "null") + "}\n";
+}
+
 // The data's method; an asterisk after it marks an encrypted entry.
 std::string MethodColumn(const TZipHeader& Entry) {
   std::string Name = Utf16ToUtf8(CompressionMethodName(DataCompressionOf(Entry)));
@@ -84,11 +124,20 @@ TExitStatus ListArchive(const TCommandLine& Line) {
   TReadingArchive Archive(Line.Archive);
   TZipFile Zip;
   Archive.Open(Zip);
-  const std::shared_ptr<const std::vector<TZipHeader>> Entries = Zip.SharedFileInfos();
-  if (Line.Tsv) {
-    for (const TZipHeader& Entry : *Entries) WriteOut(TsvLine(Entry));
+  const std::vector<bool> Chosen = ChooseEntries(Zip, Line.Paths, Line);
+  std::vector<TZipHeader> Entries;
+  std::vector<std::string> JsonLines;
+  for (int Index = 0; Index < Zip.FileCount(); ++Index) {
+    if (!Chosen[static_cast<size_t>(Index)]) continue;
+    Entries.push_back(Zip.GetFileInfo(Index));
+    if (Line.Json) JsonLines.push_back(JsonLine(Zip, Index));
+  }
+  if (Line.Json) {
+    for (const std::string& Json : JsonLines) WriteOut(Json);
+  } else if (Line.Tsv) {
+    for (const TZipHeader& Entry : Entries) WriteOut(TsvLine(Entry));
   } else {
-    WritePlainListing(*Entries);
+    WritePlainListing(Entries);
   }
   const bool Damaged = ReportDamage(Zip);
   Zip.Close();

@@ -6,7 +6,7 @@
 namespace corvane {
 
 TExitStatus TestArchive(const TCommandLine& Line) {
-  const TEntryTally Tally = ForEveryEntry(Line, [](TZipFile& Zip, const TExtractOptions& Options) {
+  const TEntryTally Tally = ForEveryEntry(Line, Line.Paths, [](TZipFile& Zip, TExtractOptions& Options) {
     Zip.TestAll(Options);
   });
   if (Tally.Damaged) {

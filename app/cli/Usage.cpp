@@ -33,6 +33,7 @@ std::string Synopsis(const TCommandSpec& Command) {
       case ocOptional: Text += " [" + Name + "]"; break;
       case ocOne: Text += " " + Name; break;
       case ocOneOrMore: Text += " " + Name + "..."; break;
+      case ocAny: Text += " [" + Name + "...]"; break;
     }
   }
   return Text;

@@ -101,9 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{{"list"}, "list: missing ARCHIVE"}, TUsageCase{{"extract"}, "extract: missing ARCHIVE"},
         TUsageCase{{"create", "a.zip"}, "create: missing PATH"},
         TUsageCase{{"add", "a.zip"}, "add: missing FILE"},
-        TUsageCase{{"list", "a.zip", "b"}, "list: unexpected argument 'b'"},
-        TUsageCase{{"test", "a.zip", "b"}, "test: unexpected argument 'b'"},
-        TUsageCase{{"extract", "a.zip", "d", "e"}, "extract: unexpected argument 'e'"},
+        TUsageCase{{"delete", "a.zip"}, "delete: missing NAME"}, TUsageCase{{"print", "a.zip"}, "print: missing NAME"},
+        TUsageCase{{"list", "--tsv", "--json", "a.zip"}, "list: --tsv and --json do not go together"},
+        TUsageCase{{"extract", "--overwrite", "--skip-existing", "a.zip"},
+                   "extract: --overwrite and --skip-existing do not go together"},
+        TUsageCase{{"add", "--update", "--freshen", "a.zip", "b"}, "add: --update and --freshen do not go together"},
+        TUsageCase{{"create", "--update", "a.zip", "b"}, "create: --update does not apply"},
+        TUsageCase{{"create", "-0", "a.zip", "b"}, "create: -0 needs --names-from or -@"},
+        TUsageCase{{"add", "-@", "--encrypt", "--password-file=-", "a.zip"},
+                   "add: the password and the names cannot both come from standard input"},
+        TUsageCase{{"delete", "--threads=2", "a.zip", "b"}, "delete: --threads does not apply"},
+        TUsageCase{{"list", "--exclude", "a.zip"}, "list: missing ARCHIVE"},
+        TUsageCase{{"list", "a.zip", "--exclude"}, "--exclude takes a pattern"},
         TUsageCase{{"list", "--frob", "a.zip"}, "unknown option '--frob'"},
         TUsageCase{{"list", "-t", "a.zip"}, "unknown option '-t'"},
         TUsageCase{{"test", "--store", "a.zip"}, "test: --store does not apply"},
@@ -256,10 +265,10 @@ TEST_F(CliTest, ListShowsSizesDateAndName) {
                 "  b.txt\n"
                 "           0            0  Stored      " +
                 FixedTimeText +
-                "  sub/\n"
+                "  tree/sub/\n"
                 "          13           13  Stored      " +
                 FixedTimeText +
-                "  sub/hello.txt\n"
+                "  tree/sub/hello.txt\n"
                 "------------ ------------                                   ----\n"
                 "          16           16                                   3 entries\n");
 }
@@ -285,29 +294,29 @@ TEST_F(CliTest, EncryptedEntriesAreMarkedAndReadWithTheirPasswordOnly) {
                 "  b.txt\n"
                 "           0            0  Stored      " +
                 FixedTimeText +
-                "  sub/\n"
+                "  tree/sub/\n"
                 "          13           41  Stored*     " +
                 FixedTimeText +
-                "  sub/hello.txt\n"
+                "  tree/sub/hello.txt\n"
                 "------------ ------------                                   ----\n"
                 "          16           72                                   3 entries\n");
   EXPECT_EQ(RunOk({"list", "--tsv", "a.zip"}).Out,
             "b.txt\t31\t3\t99\t00000000\t" + FixedTimeText +
                 "\t\taes256\n"
-                "sub/\t0\t0\t0\t00000000\t" +
+                "tree/sub/\t0\t0\t0\t00000000\t" +
                 FixedTimeText +
                 "\t\t\n"
-                "sub/hello.txt\t41\t13\t99\t00000000\t" +
+                "tree/sub/hello.txt\t41\t13\t99\t00000000\t" +
                 FixedTimeText + "\t\taes256\n");
   EXPECT_EQ(RunOk({"test", "--password-file", "pw.txt", "a.zip"}).Out, "No errors in 3 entries\n");
 
   const TProcessResult Wrong = Run({"extract", "--password-file", "bad.txt", "a.zip", "out"});
   EXPECT_EQ(Wrong.ExitCode, 1);
   EXPECT_EQ(Wrong.Err,
-            "corvane-zip: Wrong password for entry b.txt\ncorvane-zip: Wrong password for entry sub/hello.txt\n");
-  EXPECT_EQ(TreeListing(Dir.Path("out")), std::vector<std::string>{"sub/"});
+            "corvane-zip: Wrong password for entry b.txt\ncorvane-zip: Wrong password for entry tree/sub/hello.txt\n");
+  EXPECT_EQ(TreeListing(Dir.Path("out")), (std::vector<std::string>{"tree/", "tree/sub/"}));
   const TProcessResult None = Run({"test", "a.zip"});
-  EXPECT_EQ(None.Err, "corvane-zip: b.txt: password required\ncorvane-zip: sub/hello.txt: password required\n");
+  EXPECT_EQ(None.Err, "corvane-zip: b.txt: password required\ncorvane-zip: tree/sub/hello.txt: password required\n");
 }
 
 // A password that comes down a pipe, as a password manager gives it, is read once, on one
@@ -521,7 +530,7 @@ TEST_F(CliTest, ExtractWritesEntriesOfOnePathInTurn) {
 
 TEST_F(CliTest, ExtractDefaultsToTheCurrentFolder) {
   WriteFile(Dir.Path("src/one.txt"), "1");
-  RunTool({"create", Dir.Path("a.zip"), Dir.Path("src/one.txt")});
+  RunTool({"create", Dir.Path("a.zip"), "one.txt"}, {Dir.Path("src"), ""});
   MakeFolder(Dir.Path("here"));
   const TProcessResult Result = RunTool({"extract", Dir.Path("a.zip")}, {Dir.Path("here"), ""});
   EXPECT_EQ(Result.ExitCode, 0) << Result.Err;
@@ -576,7 +585,7 @@ TEST_F(CliTest, AddAppendsToAnExistingArchive) {
   for (size_t Start = 0; Start < Out.size(); Start = Out.find('\n', Start) + 1) {
     Names.push_back(Out.substr(Start, Out.find('\t', Start) - Start));
   }
-  EXPECT_EQ(Names, (std::vector<std::string>{"b.txt", "hello.txt", "void/"}));
+  EXPECT_EQ(Names, (std::vector<std::string>{"b.txt", "tree/sub/hello.txt", "tree/void/"}));
   EXPECT_NE(Out.find("hello.txt\t13\t13\t0\t"), std::string::npos) << Out;
   EXPECT_EQ(RunOk({"test", "a.zip"}).Out, "No errors in 3 entries\n");
 }
