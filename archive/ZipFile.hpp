@@ -334,6 +334,7 @@ private:
   void ReplaceOnClose(const std::u16string& ZipFileName);
 
   friend class TEntryStream;  // finds an entry's password
+  friend class TEntryReader;  // reads an entry's pieces on FPieceThreads
   TPasswordKeeper& Passwords() const { return *FPasswords; }
 
   // --- reading and extracting (ZipRead.cpp)
@@ -376,6 +377,8 @@ private:
   // Shared with the archive objects opened beside this one.
   std::shared_ptr<TPasswordKeeper> FPasswords;
   bool FEncrypt = false;
+  // The threads an entry read by its pieces may take (0: one per core), those of the call at hand.
+  int FPieceThreads = 0;
 };
 
 std::u16string CompressionMethodName(TZipCompression Compression);

@@ -146,6 +146,17 @@ int32_t TFileStream::Write(const void* Buffer, int32_t Count) {
   return Done;
 }
 
+void TFileStream::WriteAt(int64_t Offset, const void* Buffer, size_t Count) {
+  const auto* Source = static_cast<const uint8_t*>(Buffer);
+  for (size_t Done = 0; Done < Count;) {
+    const ssize_t Put = ::pwrite(FHandle, Source + Done, Count - Done, static_cast<off_t>(Offset + Done));
+    if (Put < 0 && errno == EINTR) continue;
+    if (Put < 0 && DiskRefused(errno)) throw EWriteError(ReasonOf(errno));
+    if (Put <= 0) throw EWriteError();
+    Done += static_cast<size_t>(Put);
+  }
+}
+
 int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   int Whence = SEEK_SET;
   switch (Origin) {

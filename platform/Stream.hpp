@@ -79,6 +79,9 @@ public:
 
   // Cuts or extends the file at the current position.
   void Truncate() override;
+  // Writes Count bytes at Offset (pwrite), leaving the position alone: threads may write apart
+  // at once. EWriteError, with the system's reason where the disk refused.
+  void WriteAt(int64_t Offset, const void* Buffer, size_t Count);
   // Reads the file at positions of its own (pread), beside this stream's reads.
   std::unique_ptr<TStream> OpenReader() override;
   // Writes Count bytes of Source, from its offset From, at this stream's position, copied by the

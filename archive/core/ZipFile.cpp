@@ -148,6 +148,7 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
   FRecovery = Other.FRecovery;
   FUTF8Support = Other.FUTF8Support;
   FPasswords = Other.FPasswords;
+  FPieceThreads = Other.FPieceThreads;
   FCache = std::make_unique<TCachedStream>(ZipFileStream);
   FStream = FCache.get();
   FMode = zmRead;

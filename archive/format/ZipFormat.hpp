@@ -111,5 +111,7 @@ inline constexpr uint8_t ExtendedTimeModified = 0x01;
 inline constexpr uint16_t ExtraUnicodeComment = 0x6375;
 inline constexpr uint16_t ExtraUnicodePath = 0x7075;
 inline constexpr uint8_t UnicodeFieldVersion = 1;
+// The engine's own ("CP" on disk): where the pieces of a deflated entry begin (PieceIndex.hpp).
+inline constexpr uint16_t ExtraPieceIndex = 0x5043;
 
 }  // namespace corvane

@@ -12,6 +12,8 @@
 #include "archive/format/ZipFormat.hpp"
 #include "archive/format/ZipRecords.hpp"
 #include "archive/codec/ZipRegistry.hpp"
+#include "platform/Processors.hpp"
+#include "archive/format/ExtraFields.hpp"
 
 namespace corvane {
 
@@ -49,6 +51,15 @@ bool FitsWhole(const TZipHeader& Central, const TZipHeader& Local) {
   return (Method == MethodStored || Method == MethodDeflate) && ReadsBuiltIn(Method);
 }
 
+// A deflated entry's piece index, where it has a sound one and nothing stands between its stored
+// bytes and its data.
+std::optional<TPieceIndex> PieceIndexOf(const TZipHeader& Central, const TZipHeader& Local) {
+  if ((Central.Flag & FlagEncrypted) != 0 || DataMethodOf(Central, Local) != MethodDeflate) return std::nullopt;
+  const std::optional<std::span<const uint8_t>> Block = FindExtraBlock(Central.ExtraField, ExtraPieceIndex);
+  if (!Block || !ReadsBuiltIn(MethodDeflate)) return std::nullopt;
+  return ParsePieceIndex(*Block, Central.CompressedSize, Central.UncompressedSize);
+}
+
 }  // namespace
 
 int64_t WholeEntryBound() { return Bound.load(); }
@@ -57,7 +68,9 @@ void SetWholeEntryBound(int64_t Value) { Bound.store(Value); }
 TEntryReader::TEntryReader(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
                            TZipFile& Zip, TFaultStyle Style)
     : FArchive(Archive), FDataStart(DataStart), FCentral(Central), FLocal(Local), FZip(Zip), FStyle(Style) {
-  if (!FitsWhole(Central, Local)) Stream();
+  if (FitsWhole(Central, Local)) return;
+  Stream();
+  FIndex = PieceIndexOf(Central, Local);
 }
 
 std::optional<std::span<const uint8_t>> TEntryReader::Whole() {
@@ -74,13 +87,24 @@ TEntryStream& TEntryReader::Stream() {
   return *FStream;
 }
 
-void TEntryReader::Drain(const TBlockSink& Sink, TProgressTally* Progress) {
+void TEntryReader::Drain(const TBlockSink& Sink, TProgressTally* Progress, const TPlacedTarget* Placed) {
   if (const std::optional<std::span<const uint8_t>> Data = Whole()) {
     if (Sink) Sink(Data->data(), Data->size());
     if (Progress) Progress->Advance(static_cast<int64_t>(Data->size()));
     return;
   }
+  if (Pieced() && (!Sink || Placed)) {
+    if (ReadPieces(Placed ? Placed->Put : nullptr, Progress)) return;
+    if (Placed) Placed->Restart();
+  }
   DrainEntry(Stream(), Sink, Progress);
+}
+
+bool TEntryReader::ReadPieces(const TPlacedSink& Sink, TProgressTally* Progress) {
+  if (!FIndex) return false;
+  const TPiecedEntry Entry{FArchive, FDataStart, FCentral.UncompressedSize, FCentral.CRC32, *FIndex};
+  const int Threads = FZip.FPieceThreads > 0 ? FZip.FPieceThreads : ProcessorCount();
+  return ReadByPieces(Entry, Threads, Sink, Progress);
 }
 
 // Stored bytes the archive lacks, data that does not inflate to exactly the declared size, and a

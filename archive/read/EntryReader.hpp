@@ -7,7 +7,9 @@
 #include <optional>
 #include <span>
 
+#include "archive/format/PieceIndex.hpp"
 #include "archive/read/EntryStream.hpp"
+#include "archive/read/PieceRead.hpp"
 
 namespace corvane {
 
@@ -16,6 +18,13 @@ namespace corvane {
 // through its stream.
 int64_t WholeEntryBound();
 void SetWholeEntryBound(int64_t Bound);
+
+// Where an entry's data goes by its pieces: Put at their places, and Restart to begin again from
+// nothing where the pieces did not check out.
+struct TPlacedTarget {
+  TPlacedSink Put;
+  std::function<void()> Restart;
+};
 
 class TEntryReader {
 public:
@@ -28,8 +37,12 @@ public:
   // Stream() then reads it again, and raises its fault as it puts it.
   std::optional<std::span<const uint8_t>> Whole();
   TEntryStream& Stream();
-  // Hands the data to Sink, in one block or in many, as DrainEntry does.
-  void Drain(const TBlockSink& Sink, TProgressTally* Progress);
+  // Hands the data to Sink, in one block or in many, as DrainEntry does; with nothing to hand it
+  // to, or a Placed target, an entry with a sound piece index is read by its pieces, at once.
+  void Drain(const TBlockSink& Sink, TProgressTally* Progress, const TPlacedTarget* Placed = nullptr);
+  // Whether the entry has a sound piece index; ReadPieces reads it by it, as ReadByPieces does.
+  bool Pieced() const { return FIndex.has_value(); }
+  bool ReadPieces(const TPlacedSink& Sink, TProgressTally* Progress);
 
 private:
   bool ReadWhole();
@@ -43,6 +56,7 @@ private:
   std::span<const uint8_t> FWhole;
   bool FTried = false;
   std::optional<TEntryStream> FStream;
+  std::optional<TPieceIndex> FIndex;
 };
 
 }  // namespace corvane

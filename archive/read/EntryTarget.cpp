@@ -135,9 +135,17 @@ void TEntryTarget::Write(TEntryReader& Entry, TProgressTally* Progress) const {
 
 void TEntryTarget::WriteFile(TEntryReader& Entry, TProgressTally* Progress, const TSafeFolder& Folder) const {
   TPendingFile File = Folder.CreatePendingFile(FSteps.back());
+  const TPlacedTarget Placed{
+      [&File](uint64_t Offset, const uint8_t* Data, size_t Count) {
+        File.Stream().WriteAt(static_cast<int64_t>(Offset), Data, Count);
+      },
+      [&File] {
+        File.Stream().Seek(0, soBeginning);
+        File.Stream().Truncate();
+      }};
   Entry.Drain([&](const uint8_t* Data,
                   size_t Count) { File.Stream().WriteBuffer(Data, static_cast<int64_t>(Count)); },
-              Progress);
+              Progress, &Placed);
   File.Stream().SetAttributes(ModifiedTimeOf(FCentral), ModeToSet());
   File.Place();
 }

@@ -1,9 +1,11 @@
 // Reading entries: the entry stream, whole entries into bytes, extraction into files, tests, and
 // many entries at once.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "archive/io/CachedStream.hpp"
 #include "archive/format/EntryNames.hpp"
@@ -22,6 +24,8 @@ namespace corvane {
 namespace {
 
 constexpr size_t FirstByteArraySize = 4096;
+// Deflate makes at most this many bytes of one.
+constexpr uint64_t MostInflated = 1032;
 
 int32_t PieceOf(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
@@ -134,6 +138,15 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
   }
   TEntryStream& Entry = Reader.Stream();
   const auto Declared = static_cast<size_t>(Entry.DeclaredSize());
+  // Room for the data at once only where the stored bytes could make it all.
+  if (Reader.Pieced() && Central.UncompressedSize / MostInflated <= Central.CompressedSize) {
+    Bytes.resize(Declared);
+    const auto Put = [&Bytes](uint64_t Offset, const uint8_t* Data, size_t Count) {
+      std::memcpy(Bytes.data() + Offset, Data, Count);
+    };
+    if (Reader.ReadPieces(Put, nullptr)) return;
+    Bytes.clear();
+  }
   TBytes Data;
   size_t Filled = 0;
   while (Filled < Declared) {
@@ -219,6 +232,11 @@ void TZipFile::TestAll(const TExtractOptions& Options) {
 std::vector<int> TZipFile::RunEntries(const TExtractOptions& Options, bool Extracting, const TEntryWork& Work) {
   CheckReadable();
   if (Options.Threads < 0) throw EArgumentOutOfRange();
+  struct TPieceThreads {
+    int& Threads;
+    const int Before;
+    ~TPieceThreads() { Threads = Before; }
+  } const PieceThreads{FPieceThreads, std::exchange(FPieceThreads, Options.Threads)};
   const std::shared_ptr<const std::vector<TZipHeader>> Entries = FFiles;
   std::vector<int> Chosen;
   int64_t Total = 0;

@@ -7,6 +7,8 @@
 
 #include "archive/crypto/AesCrypto.hpp"
 #include "archive/crypto/EntryDecryption.hpp"
+#include "archive/codec/deflate/PieceDeflateStream.hpp"
+#include "archive/format/PieceIndex.hpp"
 #include "archive/write/EntrySteps.hpp"
 #include "archive/LocalEntry.hpp"
 #include "archive/crypto/PasswordKeeper.hpp"
@@ -120,6 +122,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
   const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
   LocalHeader.UncompressedSize = static_cast<uint64_t>(DataSize);
+  TBytes PieceIndex;
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
     if (!Handler) throw EListError();
@@ -133,12 +136,15 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
     // Completed here rather than on destruction, so that a failing last write reaches the caller.
     Compressor->Finish();
+    if (const auto* Pieces = dynamic_cast<const TPieceDeflateStream*>(Compressor.get()); Pieces && !Encryptor)
+      PieceIndex = PieceIndexBlock(TPieceDeflateStream::PieceSize, Pieces->PieceLengths());
     if (Encryptor) {
       Encryptor->Finish();
       LocalHeader.CRC32 = 0;  // AE-2: the code vouches for the data instead
     }
   }
   Steps.End(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
+  Steps.AddCentralBlock(PieceIndex);
 }
 
 void TZipFile::ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,

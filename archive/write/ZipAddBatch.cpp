@@ -19,6 +19,7 @@
 #include "archive/write/EntrySteps.hpp"
 #include "archive/run/ProgressTally.hpp"
 #include "archive/ZipFile.hpp"
+#include "archive/format/PieceIndex.hpp"
 #include "archive/format/ZipRecords.hpp"
 #include "archive/codec/ZipRegistry.hpp"
 #include "platform/ByteBudget.hpp"
@@ -140,6 +141,7 @@ struct TJob {
   std::deque<std::shared_ptr<TPiece>> Pieces;
   bool Begun = false;
   int64_t EntryDataStart = 0;
+  std::vector<uint64_t> PieceLengths;  // of the pieces written, for the entry's piece index
 
   // On a worker: opens the file and learns its size; false, the job done, when that fails.
   bool OpenWhole(int64_t Limit) {
@@ -434,6 +436,7 @@ private:
       FBytesInFlight -= Piece->Size;
       if (Piece->Failure) std::rethrow_exception(Piece->Failure);
       FSteps.Stream().WriteBuffer(Piece->Output.data(), static_cast<int64_t>(Piece->Output.size()));
+      Job.PieceLengths.push_back(Piece->Output.size());
       Job.Crc = ContinuedCrc(Job.Crc, Piece->Crc, Piece->Size);
       if (FProgress) FProgress->Advance(Piece->Size);
       return false;
@@ -441,6 +444,8 @@ private:
     Header.CRC32 = Job.Crc;
     Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     FSteps.End(Header, nullptr, Job.EntryDataStart, FSteps.Stream().Position(), true);
+    if (CompressionOf(Header) == MethodDeflate)
+      FSteps.AddCentralBlock(PieceIndexBlock(FOptions.ChunkSize, Job.PieceLengths));
     return true;
   }
 

@@ -195,6 +195,17 @@ def damaged(archives):
     return out
 
 
+def piece_indexes():
+    """Changes laid over fuzz_pieces' true index of 19 units: none, two lengths changed, all but
+    the version cut off; and a raw block with its sizes in front."""
+    true_index = bytes(5 + 4 * 19)
+    moved = bytearray(true_index)
+    moved[5] ^= 0x03
+    moved[9] ^= 0x03
+    raw = struct.pack("<QQ", 1000, 1 << 20) + bytes([1]) + struct.pack("<I", 1 << 19) + struct.pack("<II", 600, 400)
+    return {"true": true_index, "moved": bytes(moved), "version": b"\x03", "raw": raw}
+
+
 def write_all(folder, files):
     os.makedirs(folder, exist_ok=True)
     for name, data in files.items():
@@ -216,6 +227,7 @@ def main():
     write_all(os.path.join(target, "inflate"), deflate_streams())
     write_all(os.path.join(target, "decrypt"), encrypted_entries())
     write_all(os.path.join(target, "codecs"), codec_inputs())
+    write_all(os.path.join(target, "pieces"), piece_indexes())
 
 
 if __name__ == "__main__":

@@ -63,7 +63,8 @@ TEST_P(DeflateInterop, PeersReadWhatEachLevelWritesAndItReadsBack) {
     const TProcessResult Made = RunTool(Args, {Dir.Path("src"), ""});
     ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
     for (const std::vector<std::string>& Peer : std::vector<std::vector<std::string>>{
-             {"unzip", "-tq", Archive}, {"python3", "-m", "zipfile", "-t", Archive}, {"7zz", "t", Archive}}) {
+             {"unzip", "-tq", Archive}, {"python3", "-m", "zipfile", "-t", Archive}, {"7zz", "t", Archive},
+             {"bsdtar", "-xOf", Archive}}) {
       const TProcessResult Result = RunProcess(Peer);
       EXPECT_EQ(Result.ExitCode, 0) << Describe(Result);
     }

@@ -23,6 +23,14 @@ bool TWholeInflate::InflateExactly(std::span<const uint8_t> Data, std::span<uint
                                        nullptr) == LIBDEFLATE_SUCCESS;
 }
 
+bool TWholeInflate::InflateWholly(std::span<const uint8_t> Data, std::span<uint8_t> Out) {
+  size_t Taken = 0;
+  size_t Made = 0;
+  return libdeflate_deflate_decompress_ex(FDecompressor.get(), Data.data(), Data.size(), Out.data(), Out.size(),
+                                          &Taken, &Made) == LIBDEFLATE_SUCCESS &&
+         Taken == Data.size() && Made == Out.size();
+}
+
 TWholeInflate& TWholeInflate::OfThisThread() {
   thread_local TWholeInflate Inflate;
   return Inflate;

@@ -20,6 +20,8 @@ public:
   // Whether Data is a deflate stream that ends after filling exactly all of Out: one that falls
   // short of it, runs past it or is damaged gives false, whatever it left in Out.
   bool InflateExactly(std::span<const uint8_t> Data, std::span<uint8_t> Out);
+  // As InflateExactly, and the stream's end is the end of Data too.
+  bool InflateWholly(std::span<const uint8_t> Data, std::span<uint8_t> Out);
 
   // The calling thread's, made on its first use: setting one up costs more than inflating a small
   // entry.
