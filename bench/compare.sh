@@ -4,11 +4,13 @@
 # corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib or
 # libdeflate from memory to memory, whichever is faster, bench/limits).
 #
-#   bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]
+#   bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only] [--large-only]
 #
 # A second table gives, for the text corpus, the speed of each method corvane-zip compresses with
 # on every core and on one, and the archive's size, beside 7zz -mm=X (--methods-only: that table
-# alone).
+# alone). A third gives test and extract of one large entry (large.bin) on 1, 4 and every thread,
+# in corvane-zip's own archive (deflated in pieces, with their index) and in zip's (one stream),
+# beside 7zz and unzip (--large-only: that table alone).
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
 # --quick makes a small one under bench/corpus/quick/ for trying the script out; --huge adds, beside
@@ -24,13 +26,15 @@ quick=0
 huge=0
 runs=5
 methods_only=0
+large_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
     --huge) huge=1 ;;
     --runs) runs=$2; shift ;;
     --methods-only) methods_only=1 ;;
-    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only]" >&2; exit 2 ;;
+    --large-only) large_only=1 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only] [--large-only]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -203,7 +207,7 @@ peak_memory() {
 }
 
 cd "$corpus"
-[ $methods_only -eq 1 ] && datasets=()
+{ [ $methods_only -eq 1 ] || [ $large_only -eq 1 ]; } && datasets=()
 for data in "${datasets[@]}"; do
   name=${data%.bin}
   R=$out/common-$name.zip
@@ -235,6 +239,7 @@ done
 # Each method on the text corpus: corvane-zip on every core and on one, and 7zz with the same
 # method where it writes it into a ZIP (it writes no Zstandard there).
 methods=(deflate bzip2 xz zstd)
+[ $large_only -eq 1 ] && methods=()
 declare -A sevenzip_method=([deflate]=Deflate [bzip2]=BZip2 [xz]=XZ)
 for method in "${methods[@]}"; do
   for variant in all one 7zz; do
@@ -258,7 +263,7 @@ done
 
 names=()
 for data in "${datasets[@]}"; do names+=("${data%.bin}"); done
-[ $methods_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
+[ $methods_only -eq 1 ] || [ $large_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
 import datetime, json, os, sys
 
 folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
@@ -334,7 +339,7 @@ for data in datasets:
     print('| ' + ' | '.join(cells) + ' |')
 EOF
 
-python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
+[ $large_only -eq 1 ] || python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
 import json, os, sys
 
 folder, methods = sys.argv[1], sys.argv[2].split()
@@ -366,7 +371,7 @@ EOF
 # One small file added to an archive of 1 GiB: corvane-zip writes a new archive beside the old
 # one (the entries copied by the kernel), syncs it and moves it over the old; zip writes a
 # temporary archive and renames it too.
-if [ $methods_only -eq 0 ]; then
+if [ $methods_only -eq 0 ] && [ $large_only -eq 0 ]; then
 gig=$out/gig
 mkdir -p "$gig"
 for part in 1 2 3 4; do ln -sf "$corpus/large.bin" "$gig/part$part.bin"; done
@@ -385,4 +390,51 @@ print('|---|---|---|')
 print('| median | %.3f s | %.3f s (%.2f) |' % (ours, theirs, ours / theirs))
 PYEOF
 rm -rf "$gig"
+fi
+
+# ------------------------------------------------------------------------- one large entry
+
+# large.bin as one entry: corvane-zip's archive holds it in pieces with their index, zip's as one
+# stream that only one core can inflate. Test and extract of each on 1, 4 and every thread.
+if [ $methods_only -eq 0 ]; then
+big=$out/big
+mkdir -p "$big"
+(cd "$corpus" && "$corvane" create "$big/ours.zip" large.bin && zip -q "$big/zip.zip" large.bin)
+for maker in ours zip; do
+  A=$big/$maker.zip
+  for op in test extract; do
+    cmds=()
+    for threads in 1 4 0; do
+      opts=""
+      [ "$threads" = 0 ] || opts="--threads $threads"
+      case $op in
+        test) cmds+=("$corvane test $opts $A") ;;
+        extract) cmds+=("$corvane extract $opts $A $big/x") ;;
+      esac
+    done
+    case $op in
+      test) cmds+=("7zz t -bso0 -bsp0 $A" "unzip -tq $A") ;;
+      extract) cmds+=("7zz x -bso0 -bsp0 -o$big/x $A" "unzip -q $A -d $big/x") ;;
+    esac
+    prep=true
+    [ "$op" = extract ] && prep="rm -rf $big/x && mkdir -p $big/x"
+    echo "compare.sh: $op large.bin in $maker's archive" >&2
+    hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "$prep" \
+      --export-json "$out/json/big-$op-$maker.json" "${cmds[@]}" >/dev/null
+  done
+done
+python3 - "$out/json" "$(nproc)" <<'PYEOF' | tee -a "$out/table.md"
+import json, os, sys
+folder, cores = sys.argv[1], sys.argv[2]
+print()
+print('large.bin as one entry, in the archive corvane-zip made (pieces, indexed) and zip made (one stream); medians.')
+print()
+print('| operation | corvane-zip --threads 1 | --threads 4 | every core (%s) | 7zz | unzip |' % cores)
+print('|---|---|---|---|---|---|')
+for maker, title in (('ours', "corvane-zip's"), ('zip', "zip's")):
+    for op in ('test', 'extract'):
+        results = json.load(open(os.path.join(folder, 'big-%s-%s.json' % (op, maker))))['results']
+        print('| %s, %s archive | ' % (op, title) + ' | '.join('%.3f s' % r['median'] for r in results) + ' |')
+PYEOF
+rm -rf "$big"
 fi
