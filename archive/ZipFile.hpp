@@ -132,8 +132,8 @@ struct TAddItem {
 enum TAddExisting { aeKeepBoth, aeReplace, aeSkip };
 
 struct TAddOptions {
-  static constexpr int64_t DefaultChunkSize = 1 << 19;
-  static constexpr int64_t MaxChunkSize = 16 << 20;
+  static constexpr int64_t DefaultPieceSize = 1 << 19;
+  static constexpr int64_t MaxPieceSize = 16 << 20;
 
   // Threads compressing at once; 0: one per core. With one, the items are added in turn on the
   // calling thread. With more, entries are compressed at once and written in order: the archive
@@ -141,8 +141,8 @@ struct TAddOptions {
   int Threads = 0;
   // With more than one thread, the data of a file larger than this is cut into pieces of this
   // size that are compressed at once and joined into one deflate stream; its bytes depend on
-  // this size only, never on the number of threads. From 1 to MaxChunkSize.
-  int64_t ChunkSize = DefaultChunkSize;
+  // this size only, never on the number of threads. From 1 to MaxPieceSize.
+  int64_t PieceSize = DefaultPieceSize;
   // As a drop of files adds them: an item that fails with one of the platform's errors is left
   // out and the others are added. Otherwise the first failure stops the batch and is raised,
   // the items before it added.
@@ -243,8 +243,8 @@ public:
   void SetComment(const std::u16string& Value) { FComment = Value; }
   bool UTF8Support() const { return FUTF8Support; }
   void SetUTF8Support(bool Value);
-  // Reports the progress of Add, Extract, ExtractAll, Test and TestAll at each entry and each
-  // piece of data, on the calling thread, one report at a time; paAbort makes the call raise
+  // Reports the progress of Add, Extract, ExtractAll, Test and TestAll at each entry and as its
+  // data goes by, on the calling thread, one report at a time; paAbort makes the call raise
   // EZipAborted, leaving the archive as a failed call does. Empty (the default): nothing is reported. Not to be
   // changed while a call runs.
   void SetOnProgress(TZipProgressEvent Value);

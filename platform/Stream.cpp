@@ -11,7 +11,7 @@ namespace corvane {
 namespace {
 
 // One Read or Write call moves at most this many bytes.
-int32_t PieceOf(int64_t Remaining) {
+int32_t CallLength(int64_t Remaining) {
   return static_cast<int32_t>(std::min<int64_t>(Remaining, std::numeric_limits<int32_t>::max()));
 }
 
@@ -51,7 +51,7 @@ void TStream::ReadBuffer(void* Buffer, int64_t Count) {
   if (Count < 0) throw EArgumentOutOfRange();
   auto* Target = static_cast<uint8_t*>(Buffer);
   while (Count > 0) {
-    const int32_t Done = Read(Target, PieceOf(Count));
+    const int32_t Done = Read(Target, CallLength(Count));
     if (Done <= 0) throw EReadError();
     Target += Done;
     Count -= Done;
@@ -62,7 +62,7 @@ void TStream::WriteBuffer(const void* Buffer, int64_t Count) {
   if (Count < 0) throw EArgumentOutOfRange();
   const auto* Source = static_cast<const uint8_t*>(Buffer);
   while (Count > 0) {
-    const int32_t Done = Write(Source, PieceOf(Count));
+    const int32_t Done = Write(Source, CallLength(Count));
     if (Done <= 0) throw EWriteError();
     Source += Done;
     Count -= Done;
@@ -73,10 +73,10 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
   if (Count < 0) throw EArgumentOutOfRange();
   TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, MaxCopyBufferSize)));
   for (int64_t Remaining = Count; Remaining > 0;) {
-    const int32_t Piece = static_cast<int32_t>(std::min<int64_t>(Remaining, MaxCopyBufferSize));
-    Source.ReadBuffer(Buffer.data(), Piece);
-    WriteBuffer(Buffer.data(), Piece);
-    Remaining -= Piece;
+    const int32_t Length = static_cast<int32_t>(std::min<int64_t>(Remaining, MaxCopyBufferSize));
+    Source.ReadBuffer(Buffer.data(), Length);
+    WriteBuffer(Buffer.data(), Length);
+    Remaining -= Length;
   }
   return Count;
 }

@@ -43,7 +43,7 @@ std::unique_ptr<TStream> RawInflate(TStream& Source, const TZipHeader&) {
 }
 
 TBytes DeflatePieceOf(TBytes& Piece, int Level, bool Last) {
-  return DeflateChunk(Piece.data(), Piece.size(), Level, Last);
+  return DeflatePiece(Piece.data(), Piece.size(), Level, Last);
 }
 
 // Stored data is its own pieces.

@@ -14,7 +14,7 @@ namespace corvane {
 namespace {
 
 constexpr int32_t AesBlockSize = 16;
-constexpr int32_t EncryptPieceSize = 64 * 1024;
+constexpr int32_t EncryptBufferSize = 64 * 1024;
 
 // Eight bytes at a time where it can, which the compiler does not do by itself at -O2.
 void XorInto(uint8_t* Data, const uint8_t* Key, size_t Count) {
@@ -91,10 +91,10 @@ void TAesCounterMode::Apply(uint8_t* Data, size_t Count) {
       FFilled = static_cast<size_t>(Made);
       FUsed = 0;
     }
-    const size_t Piece = std::min(Count - Done, FFilled - FUsed);
-    XorInto(Data + Done, FKeystream.data() + FUsed, Piece);
-    FUsed += Piece;
-    Done += Piece;
+    const size_t Length = std::min(Count - Done, FFilled - FUsed);
+    XorInto(Data + Done, FKeystream.data() + FUsed, Length);
+    FUsed += Length;
+    Done += Length;
   }
 }
 
@@ -135,9 +135,9 @@ bool TAesDecryptor::Authentic() {
   TAesCode Stored{};
   int32_t Got = 0;
   while (Got < AesCodeSize) {
-    const int32_t Piece = Source().Read(Stored.data() + Got, AesCodeSize - Got);
-    if (Piece <= 0) break;
-    Got += Piece;
+    const int32_t Length = Source().Read(Stored.data() + Got, AesCodeSize - Got);
+    if (Length <= 0) break;
+    Got += Length;
   }
   const TAesCode Computed = FCode.Final();
   FAuthentic = Got == AesCodeSize && CRYPTO_memcmp(Stored.data(), Computed.data(), AesCodeSize) == 0;
@@ -156,12 +156,12 @@ int32_t TAesEncryptor::Read(void*, int32_t) { return 0; }
 int32_t TAesEncryptor::Write(const void* Buffer, int32_t Count) {
   const auto* Source = static_cast<const uint8_t*>(Buffer);
   for (int32_t Done = 0; Done < Count;) {
-    const int32_t Piece = std::min(Count - Done, EncryptPieceSize);
-    FBuffer.assign(Source + Done, Source + Done + Piece);
+    const int32_t Length = std::min(Count - Done, EncryptBufferSize);
+    FBuffer.assign(Source + Done, Source + Done + Length);
     FCounter.Apply(FBuffer.data(), FBuffer.size());
     FCode.Update(FBuffer.data(), FBuffer.size());
-    FTarget.WriteBuffer(FBuffer.data(), Piece);
-    Done += Piece;
+    FTarget.WriteBuffer(FBuffer.data(), Length);
+    Done += Length;
   }
   FWritten += std::max(Count, 0);
   return std::max(Count, 0);

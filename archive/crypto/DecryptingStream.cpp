@@ -32,9 +32,9 @@ int32_t TDecryptingStream::ReadNew(uint8_t* Buffer, int32_t Count) {
   const auto Wanted = static_cast<int32_t>(std::min<int64_t>(Count, FLength - FTaken));
   int32_t Got = 0;
   while (Got < Wanted) {
-    const int32_t Piece = FSource.Read(Buffer + Got, Wanted - Got);
-    if (Piece <= 0) break;
-    Got += Piece;
+    const int32_t Length = FSource.Read(Buffer + Got, Wanted - Got);
+    if (Length <= 0) break;
+    Got += Length;
   }
   Decrypt(Buffer, static_cast<size_t>(Got));
   FTaken += Got;

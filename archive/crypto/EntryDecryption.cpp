@@ -110,7 +110,7 @@ TBytes PackAesField(const TAesField& Field) {
   return Bytes;
 }
 
-TZipCompression DataMethodOf(const TZipHeader& Central, const TZipHeader& Local) {
+TZipCompression DataCompressionOf(const TZipHeader& Central, const TZipHeader& Local) {
   if (CompressionOf(Central) == MethodAes && (Central.Flag & FlagEncrypted) != 0) {
     if (const std::optional<TAesField> Field = AesFieldOf(Central, Local)) {
       return static_cast<TZipCompression>(Field->Method & 0xFF);
@@ -130,7 +130,7 @@ std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHea
   return OpenTraditional(Stored, Central, Local, Passwords, Style, Name);
 }
 
-TZipCompression DataCompressionOf(const TZipHeader& Entry) { return DataMethodOf(Entry, Entry); }
+TZipCompression DataCompressionOf(const TZipHeader& Entry) { return DataCompressionOf(Entry, Entry); }
 
 TZipEncryption EncryptionOf(const TZipHeader& Entry) {
   if ((Entry.Flag & FlagEncrypted) == 0) return zeNone;

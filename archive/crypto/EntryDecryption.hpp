@@ -26,7 +26,7 @@ std::optional<TAesField> FindAesField(const TBytes& ExtraField);
 TBytes PackAesField(const TAesField& Field);
 
 // The method whose decompressor reads the entry's plain data: for AES, the one its field names.
-TZipCompression DataMethodOf(const TZipHeader& Central, const TZipHeader& Local);
+TZipCompression DataCompressionOf(const TZipHeader& Central, const TZipHeader& Local);
 
 // The decryption layer over the entry's stored bytes, its password found through Passwords; null
 // for an entry that is not encrypted. Raises EZipPasswordError when no password opens the entry,

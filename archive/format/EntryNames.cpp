@@ -16,9 +16,9 @@ void TagEntryText(TZipHeader& Central) {
   const uint16_t CodePage = TextCodePage(Central.MadeByVersion, Central.Flag);
   Central.FileName.CodePage = CodePage;
   Central.FileComment.CodePage = CodePage;
-  Central.FileName.Given = UnicodeBlockText(Central.ExtraField, ExtraUnicodePath, Central.FileName.Bytes);
+  Central.FileName.Given = UnicodeFieldText(Central.ExtraField, ExtraUnicodePath, Central.FileName.Bytes);
   Central.FileComment.Given =
-      UnicodeBlockText(Central.ExtraField, ExtraUnicodeComment, Central.FileComment.Bytes);
+      UnicodeFieldText(Central.ExtraField, ExtraUnicodeComment, Central.FileComment.Bytes);
 }
 
 std::u16string PathNameOf(const TZipHeader& Central) {

@@ -17,7 +17,7 @@ namespace corvane {
 uint16_t TextCodePage(uint16_t MadeByVersion, uint16_t Flag);
 
 // Tags a central header's name and comment with their code page, and gives them the text of a
-// Unicode path or comment block that stands for their bytes.
+// Unicode path or comment field that stands for their bytes.
 void TagEntryText(TZipHeader& Central);
 
 // The entry's name with "/" between its steps. MS-DOS has no "\" in a file name, so an MS-DOS

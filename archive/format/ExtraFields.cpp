@@ -32,22 +32,22 @@ void PutU16(TBytes& Out, uint16_t Value) {
 }
 
 std::optional<TFileTime> ExtendedTime(const TBytes& Extra) {
-  const auto Block = FindExtraBlock(Extra, ExtraExtendedTime);
-  if (!Block || Block->size() < 5 || (Block->front() & ExtendedTimeModified) == 0) return std::nullopt;
+  const auto Field = FindExtraField(Extra, ExtraExtendedTime);
+  if (!Field || Field->size() < 5 || (Field->front() & ExtendedTimeModified) == 0) return std::nullopt;
   // Read unsigned, as most readers now do: it reaches 2106 rather than going back before 1970.
-  return TFileTime{static_cast<int64_t>(U32At(*Block, 1)), 0};
+  return TFileTime{static_cast<int64_t>(U32At(*Field, 1)), 0};
 }
 
 std::optional<TFileTime> NtfsTime(const TBytes& Extra) {
-  const auto Block = FindExtraBlock(Extra, ExtraNtfs);
-  if (!Block) return std::nullopt;
-  for (size_t At = 4; At + 4 <= Block->size();) {
-    const uint16_t Tag = U16At(*Block, At);
-    const uint16_t Size = U16At(*Block, At + 2);
+  const auto Field = FindExtraField(Extra, ExtraNtfs);
+  if (!Field) return std::nullopt;
+  for (size_t At = 4; At + 4 <= Field->size();) {
+    const uint16_t Tag = U16At(*Field, At);
+    const uint16_t Size = U16At(*Field, At + 2);
     At += 4;
-    if (At + Size > Block->size()) break;
+    if (At + Size > Field->size()) break;
     if (Tag == NtfsTimesTag && Size >= NtfsTimesSize) {
-      const uint64_t Ticks = U64At(*Block, At);
+      const uint64_t Ticks = U64At(*Field, At);
       if (Ticks == 0) return std::nullopt;
       const auto Seconds = static_cast<int64_t>(Ticks / NtfsTicksPerSecond);
       const auto Remainder = static_cast<int32_t>(Ticks % NtfsTicksPerSecond);
@@ -60,25 +60,25 @@ std::optional<TFileTime> NtfsTime(const TBytes& Extra) {
 
 }  // namespace
 
-std::optional<std::span<const uint8_t>> FindExtraBlock(const TBytes& Extra, uint16_t Id) {
+std::optional<std::span<const uint8_t>> FindExtraField(const TBytes& Extra, uint16_t Id) {
   const std::span<const uint8_t> All(Extra);
-  for (size_t At = 0; At + ExtraBlockHeaderSize <= All.size();) {
-    const uint16_t BlockId = U16At(All, At);
+  for (size_t At = 0; At + ExtraFieldHeaderSize <= All.size();) {
+    const uint16_t FieldId = U16At(All, At);
     const size_t Size = U16At(All, At + 2);
-    At += ExtraBlockHeaderSize;
+    At += ExtraFieldHeaderSize;
     if (At + Size > All.size()) break;
-    if (BlockId == Id) return All.subspan(At, Size);
+    if (FieldId == Id) return All.subspan(At, Size);
     At += Size;
   }
   return std::nullopt;
 }
 
-std::optional<std::u16string> UnicodeBlockText(const TBytes& Extra, uint16_t Id, const TBytes& Stored) {
-  const auto Block = FindExtraBlock(Extra, Id);
-  if (!Block || Block->size() < 5 || Block->front() != UnicodeFieldVersion) return std::nullopt;
+std::optional<std::u16string> UnicodeFieldText(const TBytes& Extra, uint16_t Id, const TBytes& Stored) {
+  const auto Field = FindExtraField(Extra, Id);
+  if (!Field || Field->size() < 5 || Field->front() != UnicodeFieldVersion) return std::nullopt;
   const auto Crc = static_cast<uint32_t>(crc32_z(0, Stored.data(), Stored.size()));
-  if (U32At(*Block, 1) != Crc) return std::nullopt;  // the name was changed by a tool that kept the block
-  const std::string_view Utf8(reinterpret_cast<const char*>(Block->data() + 5), Block->size() - 5);
+  if (U32At(*Field, 1) != Crc) return std::nullopt;  // the name was changed by a tool that kept the field
+  const std::string_view Utf8(reinterpret_cast<const char*>(Field->data() + 5), Field->size() - 5);
   if (!IsValidUtf8(Utf8)) return std::nullopt;
   return Utf8ToUtf16(Utf8);
 }
@@ -88,7 +88,7 @@ std::optional<TFileTime> ExtraModifiedTime(const TBytes& Extra) {
   return NtfsTime(Extra);
 }
 
-TBytes ExtendedTimeBlock(const TFileTime& Modified) {
+TBytes ExtendedTimeField(const TFileTime& Modified) {
   if (Modified.Seconds < 0 || Modified.Seconds > std::numeric_limits<uint32_t>::max()) return {};
   const auto Seconds = static_cast<uint32_t>(Modified.Seconds);
   TBytes Out;

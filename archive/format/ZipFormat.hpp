@@ -27,8 +27,8 @@ inline constexpr uint16_t Zip64Escape16 = 0xFFFF;
 inline constexpr uint32_t Zip64Escape32 = 0xFFFFFFFF;
 
 // Extra fields: a 16-bit id and a 16-bit length before each field's data.
-inline constexpr uint16_t ExtraZip64 = 0x0001;  // 64-bit sizes, offset and disk of escaped fields
 inline constexpr int32_t ExtraFieldHeaderSize = 4;
+inline constexpr uint16_t ExtraZip64 = 0x0001;  // 64-bit sizes, offset and disk of escaped fields
 
 // What a 16-bit length field can hold: names, extra fields and comments.
 inline constexpr int32_t MaxFieldLength = 0xFFFF;
@@ -95,8 +95,6 @@ inline constexpr uint32_t UnixTypeMask = 0170000;
 inline constexpr uint32_t UnixPermissions = 0777;  // read, write, execute; no set-id or sticky bit
 inline constexpr int UnixModeShift = 16;
 
-// Extra field blocks: a 16-bit id and a 16-bit size, then that many bytes.
-inline constexpr int32_t ExtraBlockHeaderSize = 4;
 // NTFS times: 4 reserved bytes, then tagged attributes; tag 1 holds the modification, access
 // and creation times as 64-bit counts of 100 ns since 1601-01-01 UTC.
 inline constexpr uint16_t ExtraNtfs = 0x000a;

@@ -59,9 +59,9 @@ void WriteChecked(TStream& Stream, const void* Buffer, int32_t Count);
 // Up to Count bytes over as many reads as it takes, fewer only where the stream ends; the count.
 int32_t ReadAvailable(TStream& Stream, void* Buffer, int32_t Count);
 
-// What adding hands a compressor at a time: large pieces spare system calls, and deflate writes
+// What adding hands a compressor at a time: a large buffer spares system calls, and deflate writes
 // the same bytes however its input is cut.
-inline constexpr int32_t AddPieceSize = 256 * 1024;
+inline constexpr int32_t AddBufferSize = 256 * 1024;
 
 using TSignatureBytes = std::array<uint8_t, SignatureSize>;
 using TLocalHeaderBytes = std::array<uint8_t, LocalHeaderFixedSize>;

@@ -22,16 +22,16 @@ int32_t TCachedStream::Read(void* Buffer, int32_t Count) {
   while (Done < Count) {
     const int64_t InBlock = FPosition - FBlockStart;
     if (InBlock >= 0 && InBlock < FBlockLength) {
-      const auto Piece = static_cast<int32_t>(std::min<int64_t>(Count - Done, FBlockLength - InBlock));
-      std::memcpy(Target + Done, FBlock.data() + InBlock, static_cast<size_t>(Piece));
-      Done += Piece;
-      FPosition += Piece;
+      const auto Length = static_cast<int32_t>(std::min<int64_t>(Count - Done, FBlockLength - InBlock));
+      std::memcpy(Target + Done, FBlock.data() + InBlock, static_cast<size_t>(Length));
+      Done += Length;
+      FPosition += Length;
       continue;
     }
     const int32_t Wanted = Count - Done;
     if (SourceShort) break;
     if (Wanted >= BlockSize) {
-      // A piece as large as a block goes straight to the caller, copied once.
+      // A read as large as a block goes straight to the caller, copied once.
       const int32_t Got = ReadSource(Target + Done, Wanted);
       Done += Got;
       FPosition += Got;

@@ -46,7 +46,7 @@ bool FitsWhole(const TZipHeader& Central, const TZipHeader& Local) {
       Central.UncompressedSize > static_cast<uint64_t>(Limit)) {
     return false;
   }
-  const TZipCompression Method = DataMethodOf(Central, Local);
+  const TZipCompression Method = DataCompressionOf(Central, Local);
   if (Method == MethodStored && Central.CompressedSize != Central.UncompressedSize) return false;
   return (Method == MethodStored || Method == MethodDeflate) && ReadsBuiltIn(Method);
 }
@@ -54,8 +54,8 @@ bool FitsWhole(const TZipHeader& Central, const TZipHeader& Local) {
 // A deflated entry's piece index, where it has a sound one and nothing stands between its stored
 // bytes and its data.
 std::optional<TPieceIndex> PieceIndexOf(const TZipHeader& Central, const TZipHeader& Local) {
-  if ((Central.Flag & FlagEncrypted) != 0 || DataMethodOf(Central, Local) != MethodDeflate) return std::nullopt;
-  const std::optional<std::span<const uint8_t>> Block = FindExtraBlock(Central.ExtraField, ExtraPieceIndex);
+  if ((Central.Flag & FlagEncrypted) != 0 || DataCompressionOf(Central, Local) != MethodDeflate) return std::nullopt;
+  const std::optional<std::span<const uint8_t>> Block = FindExtraField(Central.ExtraField, ExtraPieceIndex);
   if (!Block || !ReadsBuiltIn(MethodDeflate)) return std::nullopt;
   return ParsePieceIndex(*Block, Central.CompressedSize, Central.UncompressedSize);
 }
@@ -118,7 +118,7 @@ bool TEntryReader::ReadWhole() {
   uint8_t* Stored = StoredRoom.Room(StoredSize);
   FArchive.Seek(FDataStart, soBeginning);
   if (FArchive.Read(Stored, static_cast<int32_t>(StoredSize)) != static_cast<int32_t>(StoredSize)) return false;
-  if (DataMethodOf(FCentral, FLocal) == MethodStored) {
+  if (DataCompressionOf(FCentral, FLocal) == MethodStored) {
     FWhole = {Stored, StoredSize};
   } else {
     uint8_t* Data = DataRoom.Room(DataSize);

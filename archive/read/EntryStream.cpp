@@ -41,7 +41,7 @@ std::string Hex32(uint32_t Value) {
 
 std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Central, const TZipHeader& Local,
                                           TZipFile& Zip, TFaultStyle Style, const std::string& Name) {
-  const TZipCompression Method = DataMethodOf(Central, Local);
+  const TZipCompression Method = DataCompressionOf(Central, Local);
   const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
   if (!Handler) {
     throw EZipException(EntryFault(Style,
@@ -74,7 +74,7 @@ TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader
       FDeclaredSize(AsPosition(Central.UncompressedSize)),
       FDeclaredCrc(Central.CRC32),
       FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
-      FStored(DataMethodOf(Central, Local) == MethodStored),
+      FStored(DataCompressionOf(Central, Local) == MethodStored),
       FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
       FDecryption(OpenDecryption(FStoredBytes, Central, Local, Zip.Passwords(), Style, FName)),
       FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,

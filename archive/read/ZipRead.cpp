@@ -27,7 +27,7 @@ constexpr size_t FirstByteArraySize = 4096;
 // Deflate makes at most this many bytes of one.
 constexpr uint64_t MostInflated = 1032;
 
-int32_t PieceOf(size_t Room) {
+int32_t CallLength(size_t Room) {
   return static_cast<int32_t>(std::min<size_t>(Room, std::numeric_limits<int32_t>::max()));
 }
 
@@ -151,7 +151,7 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
   size_t Filled = 0;
   while (Filled < Declared) {
     if (Filled == Data.size()) Data.resize(std::min(std::max(Data.size() * 2, FirstByteArraySize), Declared));
-    const int32_t Got = Entry.Read(Data.data() + Filled, PieceOf(Data.size() - Filled));
+    const int32_t Got = Entry.Read(Data.data() + Filled, CallLength(Data.size() - Filled));
     if (Got == 0) break;
     Filled += static_cast<size_t>(Got);
   }

@@ -53,7 +53,7 @@ TAddItem LocalFileItem(const std::u16string& FileName, const std::u16string& Ent
   }
   Item.DateFromFile = false;
   Header.ModifiedDateTime = DateTimeToFileDate(LocalTimeOf(Status.Modified));
-  Header.ExtraField = ExtendedTimeBlock(Status.Modified);
+  Header.ExtraField = ExtendedTimeField(Status.Modified);
   Header.ExtraFieldLength = static_cast<uint16_t>(Header.ExtraField.size());
   const uint32_t Permissions = Status.Kind == fkMissing ? 0755 : Status.Mode & UnixPermissions;
   Header.ExternalAttributes = (UnixTypeOf(Status.Kind, Folder) | Permissions) << UnixModeShift |

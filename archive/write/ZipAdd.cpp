@@ -37,14 +37,14 @@ TZipHeader NewEntryHeader(const std::u16string& ArchiveFileName, TZipCompression
 // Copies Count bytes and folds them into Crc on the way, so the data is read only once. libdeflate's
 // CRC-32 is zlib's, several times faster.
 uint32_t CopyWithCrc(TStream& Source, TStream& Target, int64_t Count, uint32_t Crc, TProgressTally* Progress) {
-  TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, AddPieceSize)));
+  TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, AddBufferSize)));
   for (int64_t Remaining = Count; Remaining > 0;) {
-    const auto Piece = static_cast<int32_t>(std::min<int64_t>(Remaining, AddPieceSize));
-    Source.ReadBuffer(Buffer.data(), Piece);
-    Crc = libdeflate_crc32(Crc, Buffer.data(), static_cast<size_t>(Piece));
-    Target.WriteBuffer(Buffer.data(), Piece);
-    Remaining -= Piece;
-    if (Progress) Progress->Advance(Piece);
+    const auto Length = static_cast<int32_t>(std::min<int64_t>(Remaining, AddBufferSize));
+    Source.ReadBuffer(Buffer.data(), Length);
+    Crc = libdeflate_crc32(Crc, Buffer.data(), static_cast<size_t>(Length));
+    Target.WriteBuffer(Buffer.data(), Length);
+    Remaining -= Length;
+    if (Progress) Progress->Advance(Length);
   }
   return Crc;
 }

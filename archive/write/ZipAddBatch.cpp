@@ -78,9 +78,9 @@ TBytes CompressWhole(const TMethod& Method, std::optional<int> Level, TBytes& In
   Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
   const std::unique_ptr<TStream> Compressor = MakeCompressor(Method, Level, Output, Input.size());
   for (size_t Done = 0; Done < Input.size();) {
-    const size_t Piece = std::min<size_t>(Input.size() - Done, AddPieceSize);
-    Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Piece));
-    Done += Piece;
+    const size_t Length = std::min<size_t>(Input.size() - Done, AddBufferSize);
+    Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Length));
+    Done += Length;
   }
   Compressor->Finish();
   return std::move(Output.Bytes());
@@ -251,7 +251,7 @@ private:
 
   // Larger than this, the job's file is not compressed whole on a worker.
   int64_t WholeLimit(const TJob& Job) const {
-    return CutIntoPieces(*Job.Method) ? FOptions.ChunkSize : MaxWholeSize;
+    return CutIntoPieces(*Job.Method) ? FOptions.PieceSize : MaxWholeSize;
   }
 
   // Workers wait for room in the budget, all but the one with the entry to be written next; so
@@ -343,14 +343,14 @@ private:
       Job.Failure = std::current_exception();
       return;
     }
-    if (Job.DataSize <= FOptions.ChunkSize || !CutIntoPieces(*Job.Method)) return;
+    if (Job.DataSize <= FOptions.PieceSize || !CutIntoPieces(*Job.Method)) return;
     Job.Route = rtPieces;
   }
 
   void HandOutPiece(TJob& Job) {
     SubmitBundle();  // the files before it go first
     auto Piece = std::make_shared<TPiece>();
-    Piece->Size = std::min(FOptions.ChunkSize, Job.DataSize - Job.HandedOut);
+    Piece->Size = std::min(FOptions.PieceSize, Job.DataSize - Job.HandedOut);
     Piece->Level = LevelOr(*Job.Method, Job.Item->Level);
     Piece->Input.resize(static_cast<size_t>(Piece->Size));
     Job.Pieces.push_back(Piece);
@@ -445,7 +445,7 @@ private:
     Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     FSteps.End(Header, nullptr, Job.EntryDataStart, FSteps.Stream().Position(), true);
     if (CompressionOf(Header) == MethodDeflate)
-      FSteps.AddCentralBlock(PieceIndexBlock(FOptions.ChunkSize, Job.PieceLengths));
+      FSteps.AddCentralBlock(PieceIndexBlock(FOptions.PieceSize, Job.PieceLengths));
     return true;
   }
 
@@ -476,7 +476,7 @@ private:
 
 void TZipFile::AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
   CheckWritable();
-  if (Options.Threads < 0 || Options.ChunkSize < 1 || Options.ChunkSize > TAddOptions::MaxChunkSize)
+  if (Options.Threads < 0 || Options.PieceSize < 1 || Options.PieceSize > TAddOptions::MaxPieceSize)
     throw EArgumentOutOfRange();
   for (const TAddItem& Item : Items) {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(Item.Header));

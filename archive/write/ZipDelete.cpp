@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int32_t MovePieceSize = 1024 * 1024;
+constexpr int32_t MoveBufferSize = 1024 * 1024;
 
 // The bytes from one local header to the next header or the directory: everything that belongs
 // to the entries starting there, their data descriptors included, and whatever else a writer
@@ -71,16 +71,16 @@ void CheckWithin(TStream& Archive, const TStretch& Stretch, const std::vector<TZ
   }
 }
 
-// Count bytes from From to To, lower in the same stream, in pieces taken in order, so that no
-// piece is overwritten before it is read.
+// Count bytes from From to To, lower in the same stream, a buffer at a time in order, so that
+// nothing is overwritten before it is read.
 void MoveDown(TStream& Archive, int64_t From, int64_t To, int64_t Count) {
-  TBytes Piece(static_cast<size_t>(std::min<int64_t>(Count, MovePieceSize)));
+  TBytes Buffer(static_cast<size_t>(std::min<int64_t>(Count, MoveBufferSize)));
   for (int64_t Done = 0; Done < Count;) {
-    const int32_t Length = static_cast<int32_t>(std::min<int64_t>(Count - Done, MovePieceSize));
+    const int32_t Length = static_cast<int32_t>(std::min<int64_t>(Count - Done, MoveBufferSize));
     Archive.Seek(From + Done, soBeginning);
-    ReadChecked(Archive, Piece.data(), Length);
+    ReadChecked(Archive, Buffer.data(), Length);
     Archive.Seek(To + Done, soBeginning);
-    WriteChecked(Archive, Piece.data(), Length);
+    WriteChecked(Archive, Buffer.data(), Length);
     Done += Length;
   }
 }

@@ -1,6 +1,6 @@
 // The deflate adapters against zlib called directly with the same parameters, memory to memory.
 // Each benchmark is fed, or drained, in pieces of the size given as its argument: the archive
-// engine's copy piece (61,440 bytes) and the whole 64 MiB at once. On a shared machine compare
+// engine's copy buffer (61,440 bytes) and the whole 64 MiB at once. On a shared machine compare
 // the fastest of several rounds:
 //   --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>

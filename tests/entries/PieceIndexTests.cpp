@@ -42,7 +42,7 @@ TBytes PiecedArchive(int Threads, const TBytes& Data = Plain()) {
   return WriteArchive([&](TZipFile& Zip) {
     TAddOptions Options;
     Options.Threads = Threads;
-    Options.ChunkSize = Piece;
+    Options.PieceSize = Piece;
     Zip.Add({Zip.FileItem(Dir("big.bin"), u"big.bin")}, Options);
   });
 }

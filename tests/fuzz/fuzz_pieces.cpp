@@ -42,7 +42,7 @@ const TEntry& Entry() {
     std::vector<uint64_t> Lengths;
     for (size_t At = 0; At < EntrySize; At += PieceSize) {
       const size_t Size = std::min(PieceSize, EntrySize - At);
-      const TBytes Piece = DeflateChunk(Result.Original.data() + At, Size, 6, At + Size == EntrySize);
+      const TBytes Piece = DeflatePiece(Result.Original.data() + At, Size, 6, At + Size == EntrySize);
       Result.Stored.insert(Result.Stored.end(), Piece.begin(), Piece.end());
       Lengths.push_back(Piece.size());
     }

@@ -81,7 +81,7 @@ TEST_P(JoinedPieces, AreOneStreamOfTheWholeData) {
     TBytes Joined;
     for (size_t Done = 0; Done < Case.Data.size();) {
       const size_t Size = std::min(Case.PieceSize, Case.Data.size() - Done);
-      const TBytes Piece = DeflateChunk(Case.Data.data() + Done, Size, Level, Done + Size == Case.Data.size());
+      const TBytes Piece = DeflatePiece(Case.Data.data() + Done, Size, Level, Done + Size == Case.Data.size());
       Joined.insert(Joined.end(), Piece.begin(), Piece.end());
       Done += Size;
     }
@@ -100,10 +100,10 @@ TEST(JoinedPieces, ANotLastPieceEndsWithAnEmptyStoredBlock) {
   for (const size_t Size : Sizes) {
     SCOPED_TRACE(Size);
     const TBytes Data = MixedData(Size, 10);
-    TBytes Piece = DeflateChunk(Data.data(), Data.size(), Levels.Default, false);
+    TBytes Piece = DeflatePiece(Data.data(), Data.size(), Levels.Default, false);
     ASSERT_GE(Piece.size(), 4u);
     EXPECT_EQ(TBytes(Piece.end() - 4, Piece.end()), (TBytes{0x00, 0x00, 0xFF, 0xFF}));
-    const TBytes End = DeflateChunk(nullptr, 0, Levels.Default, true);
+    const TBytes End = DeflatePiece(nullptr, 0, Levels.Default, true);
     Piece.insert(Piece.end(), End.begin(), End.end());
     EXPECT_EQ(ZLibInflate(Piece), Data);
   }

@@ -26,7 +26,7 @@ using test::TTempFolder;
 
 constexpr TZipCompression Stored = 0;
 constexpr TZipCompression Deflate = 8;
-constexpr int64_t Piece = AddPieceSize;
+constexpr int64_t Buffer = AddBufferSize;
 
 struct TFileSpec {
   std::string Name;
@@ -79,7 +79,7 @@ protected:
       Items.push_back(Zip.FileItem(Temp(Files[Index].Name), u"", Files[Index].Method));
     TAddOptions Options;
     Options.Threads = GetParam() == wyInTurn ? 1 : 4;
-    Options.ChunkSize = 64 * 1024;
+    Options.PieceSize = 64 * 1024;
     Zip.Add(Items, Options);
   }
 
@@ -165,9 +165,9 @@ std::string WayName(const ::testing::TestParamInfo<TWay>& Info) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, AddProgress, ::testing::Values(wyEach, wyInTurn, wyAtOnce), WayName);
 
-TEST(AddProgressReports, EveryPieceOfAnEntry) {
+TEST(AddProgressReports, EveryBufferOfAnEntry) {
   TTempFolder Temp;
-  constexpr int64_t Size = 3 * Piece + 12000;
+  constexpr int64_t Size = 3 * Buffer + 12000;
   test::WriteFileBytes(Temp.Path("b.bin"), test::MixedData(Size));
   TProgressRecorder Recorder;
   TZipFile Zip;
@@ -177,9 +177,9 @@ TEST(AddProgressReports, EveryPieceOfAnEntry) {
   Zip.Close();
   EXPECT_EQ(Recorder.Reports(),
             (std::vector<TReport>{{u"b.bin", 0, Size},
-                                  {u"b.bin", Piece, Size},
-                                  {u"b.bin", 2 * Piece, Size},
-                                  {u"b.bin", 3 * Piece, Size},
+                                  {u"b.bin", Buffer, Size},
+                                  {u"b.bin", 2 * Buffer, Size},
+                                  {u"b.bin", 3 * Buffer, Size},
                                   {u"b.bin", Size, Size}}));
 }
 

@@ -81,12 +81,12 @@ TBatch WithFolderEntry(TBatch Batch) {
 }
 
 // Pieces larger than any file here: every entry is compressed whole, as one thread does it.
-constexpr int64_t WholeFiles = TAddOptions::MaxChunkSize;
+constexpr int64_t WholeFiles = TAddOptions::MaxPieceSize;
 
-TAddOptions Threads(int Count, int64_t ChunkSize = TAddOptions::DefaultChunkSize) {
+TAddOptions Threads(int Count, int64_t PieceSize = TAddOptions::DefaultPieceSize) {
   TAddOptions Options;
   Options.Threads = Count;
-  Options.ChunkSize = ChunkSize;
+  Options.PieceSize = PieceSize;
   return Options;
 }
 
@@ -301,14 +301,14 @@ TEST_P(BatchFailure, StopsAndSkipsAsAddingInTurnDoes) {
   // Without pieces every thread count writes the same bytes. With them every count above one
   // does; one thread lays the large entry out otherwise, so a refusal at an offset meets it
   // elsewhere.
-  for (const int64_t ChunkSize : {TAddOptions::MaxChunkSize, SmallPieces}) {
-    const bool Pieces = ChunkSize == SmallPieces;
+  for (const int64_t PieceSize : {TAddOptions::MaxPieceSize, SmallPieces}) {
+    const bool Pieces = PieceSize == SmallPieces;
     const int ReferenceThreads = Pieces && Case.Refusal != rfNone ? 2 : 1;
     const int64_t RefuseBeyond = RefusalOffset(
-        Case, AddBatch(FilesOf(Temp, FilesAroundALargeOne()), Threads(ReferenceThreads, ChunkSize)).Archive);
+        Case, AddBatch(FilesOf(Temp, FilesAroundALargeOne()), Threads(ReferenceThreads, PieceSize)).Archive);
     for (const bool Skip : {false, true}) {
-      SCOPED_TRACE(std::string(Skip ? "skipping" : "stopping") + ", pieces of " + std::to_string(ChunkSize));
-      TAddOptions Options = Threads(ReferenceThreads, ChunkSize);
+      SCOPED_TRACE(std::string(Skip ? "skipping" : "stopping") + ", pieces of " + std::to_string(PieceSize));
+      TAddOptions Options = Threads(ReferenceThreads, PieceSize);
       Options.SkipFailures = Skip;
       const TOutcome Reference = AddBatch(Batch, Options, RefuseBeyond);
       EXPECT_EQ(Reference.Error, Skip ? "" : InFolder(Case.Error, Temp));
@@ -368,7 +368,7 @@ TEST(BatchAdd, ChecksTheModeAndItsOptionsBeforeAnything) {
   TZipFile Zip;
   Zip.Open(Stream, zmWrite);
   const std::vector<TAddItem> Items = {Zip.FileItem(u"/nonexistent/file")};
-  for (const TAddOptions& Options : {Threads(-1), Threads(2, 0), Threads(2, TAddOptions::MaxChunkSize + 1)}) {
+  for (const TAddOptions& Options : {Threads(-1), Threads(2, 0), Threads(2, TAddOptions::MaxPieceSize + 1)}) {
     test::ExpectError<EArgumentOutOfRange>([&] { Zip.Add(Items, Options); }, "Argument out of range");
   }
   EXPECT_EQ(Zip.FileCount(), 0);

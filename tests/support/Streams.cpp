@@ -2,11 +2,11 @@
 
 namespace corvane::test {
 
-TBytes ReadToEnd(TStream& Stream, int32_t PieceSize) {
+TBytes ReadToEnd(TStream& Stream, int32_t BufferSize) {
   TBytes Result;
-  TBytes Piece(static_cast<size_t>(PieceSize));
-  while (const int32_t Got = Stream.Read(Piece.data(), PieceSize))
-    Result.insert(Result.end(), Piece.begin(), Piece.begin() + Got);
+  TBytes Buffer(static_cast<size_t>(BufferSize));
+  while (const int32_t Got = Stream.Read(Buffer.data(), BufferSize))
+    Result.insert(Result.end(), Buffer.begin(), Buffer.begin() + Got);
   return Result;
 }
 

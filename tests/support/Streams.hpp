@@ -9,8 +9,8 @@
 
 namespace corvane::test {
 
-// Reads Stream in pieces until a read returns 0.
-TBytes ReadToEnd(TStream& Stream, int32_t PieceSize = 10000);
+// Reads Stream a buffer at a time until a read returns 0.
+TBytes ReadToEnd(TStream& Stream, int32_t BufferSize = 10000);
 
 // Hands out at most MaxPiece bytes per Read call.
 class TShortReadStream : public TMemoryStream {

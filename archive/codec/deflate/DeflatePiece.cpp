@@ -71,7 +71,7 @@ void MakeJoinable(TBytes& Deflated, size_t InflatedSize) {
 
 }  // namespace
 
-TBytes DeflateChunk(const uint8_t* Data, size_t Size, int Level, bool Last) {
+TBytes DeflatePiece(const uint8_t* Data, size_t Size, int Level, bool Last) {
   TBytes Out;
   DeflateWhole(Data, Size, Level, Out);
   if (!Last) MakeJoinable(Out, Size);

@@ -13,6 +13,6 @@ namespace corvane {
 
 // The Size bytes at Data deflated at Level (WholeDeflate.hpp). EZCompressionError when the
 // compressor fails, EZDecompressionError when what it made does not read back as one stream.
-TBytes DeflateChunk(const uint8_t* Data, size_t Size, int Level, bool Last);
+TBytes DeflatePiece(const uint8_t* Data, size_t Size, int Level, bool Last);
 
 }  // namespace corvane

@@ -56,7 +56,7 @@ void TPieceDeflateStream::Finish() {
 }
 
 void TPieceDeflateStream::WritePiece(bool Last) {
-  const TBytes Deflated = DeflateChunk(FPiece.data(), FPiece.size(), FLevel, Last);
+  const TBytes Deflated = DeflatePiece(FPiece.data(), FPiece.size(), FLevel, Last);
   FDest.WriteBuffer(Deflated.data(), static_cast<int64_t>(Deflated.size()));
   FLengths.push_back(Deflated.size());
   FPiece.clear();
