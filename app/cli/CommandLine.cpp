@@ -27,7 +27,7 @@ struct TSplitArgs {
 std::string_view NameOf(std::string_view Option) { return Option.substr(0, Option.find('=')); }
 
 bool TakesValue(const std::string& Arg) {
-  const TOptionSpec* Option = FindOption(Arg);
+  const TOptionRow* Option = FindOption(Arg);
   return Option && !Option->Value.empty();
 }
 
@@ -102,10 +102,10 @@ struct TMethodChoice {
 };
 
 // The option's row says whether the command takes it; its value is read here.
-void ApplyOption(const TCommandSpec& Command, const std::string& Option, TCommandLine& Line, TMethodChoice& Choice) {
+void ApplyOption(const TCommandRow& Command, const std::string& Option, TCommandLine& Line, TMethodChoice& Choice) {
   const std::string_view Name = NameOf(Option);
-  const TOptionSpec* Spec = FindOption(Name);
-  if (!Spec || Spec->Everywhere || (Spec->Value.empty() && Name.size() < Option.size())) {
+  const TOptionRow* Row = FindOption(Name);
+  if (!Row || Row->Everywhere || (Row->Value.empty() && Name.size() < Option.size())) {
     throw EUsageError("unknown option '" + Option + "'");
   }
   if (!Takes(Command, Name)) {
@@ -151,7 +151,7 @@ void ApplyOption(const TCommandSpec& Command, const std::string& Option, TComman
 }
 
 // Options that ask for opposite things, or for standard input twice.
-void CheckTogether(const TCommandSpec& Command, const std::vector<std::string>& Options, const TCommandLine& Line) {
+void CheckTogether(const TCommandRow& Command, const std::vector<std::string>& Options, const TCommandLine& Line) {
   const std::string Prefix = std::string(Command.Name) + ": ";
   const auto Given = [&](std::string_view Name) {
     return std::any_of(Options.begin(), Options.end(), [&](const std::string& Option) { return NameOf(Option) == Name; });
@@ -167,7 +167,7 @@ void CheckTogether(const TCommandSpec& Command, const std::vector<std::string>& 
 }
 
 // The operands after ARCHIVE fill the command's in order; one that takes more takes all left.
-void TakeOperands(const TCommandSpec& Command, const std::vector<std::string>& Operands, TCommandLine& Line) {
+void TakeOperands(const TCommandRow& Command, const std::vector<std::string>& Operands, TCommandLine& Line) {
   const std::string Prefix = std::string(Command.Name) + ": ";
   if (Operands.size() < 2) throw EUsageError(Prefix + "missing ARCHIVE");
   Line.Archive = FromNativePath(Operands[1]);
@@ -197,7 +197,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   if (Line.Help || Line.Version) return Line;
 
   if (Split.Operands.empty()) throw EUsageError("missing command");
-  const TCommandSpec* Command = FindCommand(Split.Operands[0]);
+  const TCommandRow* Command = FindCommand(Split.Operands[0]);
   if (!Command) throw EUsageError("unknown command '" + Split.Operands[0] + "'");
   Line.Command = Command;
   TMethodChoice Choice;

@@ -21,12 +21,12 @@ public:
 // create writes, for standard output.
 inline constexpr std::u16string_view StandardInputName = u"-";
 
-struct TCommandSpec;
+struct TCommandRow;
 
 struct TCommandLine {
   bool Help = false;
   bool Version = false;
-  const TCommandSpec* Command = nullptr;  // a row of the command table; null with --help or --version
+  const TCommandRow* Command = nullptr;  // a row of the command table; null with --help or --version
   std::u16string Archive;
   // The operands after the archive: DIR and then names for extract, the paths to add for create
   // and add, names for the others.

@@ -17,7 +17,7 @@ const std::vector<std::string_view> AddingOptions = {
     "--names-from", "-@", "-0", "--junk-paths", "--update", "--freshen"};
 const std::vector<std::string_view> ReadingOptions = {"--threads", "--password-file", "--exclude"};
 
-const std::vector<TCommandSpec> Commands = {
+const std::vector<TCommandRow> Commands = {
     {"list", {{"NAME", ocAny}}, {"--tsv", "--json", "--exclude"},
      "the entries with their sizes, date and name; --tsv: name,\n"
      "compressed size, size, method, CRC-32, modified, comment;\n"
@@ -48,7 +48,7 @@ const std::vector<TCommandSpec> Commands = {
 const std::string MethodHelpText = MethodHelp();
 const std::string LevelHelpText = LevelHelp();
 
-const std::vector<TOptionSpec> Options = {
+const std::vector<TOptionRow> Options = {
     {"--method", "NAME", MethodHelpText},
     {"--level", "N", LevelHelpText},
     {"--store", "", "the same as --method store"},
@@ -82,13 +82,13 @@ const TRow* FindRow(const std::vector<TRow>& Rows, std::string_view Name) {
 
 }  // namespace
 
-std::span<const TCommandSpec> CommandTable() { return Commands; }
-std::span<const TOptionSpec> OptionTable() { return Options; }
+std::span<const TCommandRow> CommandTable() { return Commands; }
+std::span<const TOptionRow> OptionTable() { return Options; }
 
-const TCommandSpec* FindCommand(std::string_view Name) { return FindRow(Commands, Name); }
-const TOptionSpec* FindOption(std::string_view Name) { return FindRow(Options, Name); }
+const TCommandRow* FindCommand(std::string_view Name) { return FindRow(Commands, Name); }
+const TOptionRow* FindOption(std::string_view Name) { return FindRow(Options, Name); }
 
-bool Takes(const TCommandSpec& Command, std::string_view Option) {
+bool Takes(const TCommandRow& Command, std::string_view Option) {
   return std::find(Command.Options.begin(), Command.Options.end(), Option) != Command.Options.end();
 }
 

@@ -18,7 +18,7 @@ struct TOperand {
   TOperandCount Count;
 };
 
-struct TCommandSpec {
+struct TCommandRow {
   std::string_view Name;
   std::vector<TOperand> Operands;         // those after ARCHIVE, in order
   std::vector<std::string_view> Options;  // those of OptionTable it takes
@@ -29,20 +29,20 @@ struct TCommandSpec {
   bool Streams = false;
 };
 
-struct TOptionSpec {
+struct TOptionRow {
   std::string_view Name;
   std::string_view Value;  // what its value is called; empty when it takes none
   std::string_view Help;   // for --help, as Summary
   bool Everywhere = false;  // taken by every command and named by none (--help, --version, --)
 };
 
-std::span<const TCommandSpec> CommandTable();
-std::span<const TOptionSpec> OptionTable();
+std::span<const TCommandRow> CommandTable();
+std::span<const TOptionRow> OptionTable();
 
 // Null when there is no such row.
-const TCommandSpec* FindCommand(std::string_view Name);
-const TOptionSpec* FindOption(std::string_view Name);
+const TCommandRow* FindCommand(std::string_view Name);
+const TOptionRow* FindOption(std::string_view Name);
 
-bool Takes(const TCommandSpec& Command, std::string_view Option);
+bool Takes(const TCommandRow& Command, std::string_view Option);
 
 }  // namespace corvane

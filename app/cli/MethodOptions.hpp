@@ -16,7 +16,7 @@ const TNamedMethod& DefaultMethod();
 // "store, deflate, bzip2, xz or zstd".
 std::string MethodNames();
 
-// The help of --method and --level, as TOptionSpec::Help holds it.
+// The help of --method and --level, as TOptionRow::Help holds it.
 std::string MethodHelp();
 std::string LevelHelp();
 

@@ -25,7 +25,7 @@ std::string Entry(std::string Label, std::string_view Text, size_t Column) {
   return Lines + '\n';
 }
 
-std::string Synopsis(const TCommandSpec& Command) {
+std::string Synopsis(const TCommandRow& Command) {
   std::string Text = std::string(Command.Name) + " ARCHIVE";
   for (const TOperand& Operand : Command.Operands) {
     const std::string Name(Operand.Name);
@@ -40,16 +40,16 @@ std::string Synopsis(const TCommandSpec& Command) {
 }
 
 // "(create, add)": the commands that take Option.
-std::string TakenBy(const TOptionSpec& Option) {
+std::string TakenBy(const TOptionRow& Option) {
   std::string Names;
-  for (const TCommandSpec& Command : CommandTable()) {
+  for (const TCommandRow& Command : CommandTable()) {
     if (Takes(Command, Option.Name)) Names += (Names.empty() ? "" : ", ") + std::string(Command.Name);
   }
   return "(" + Names + ")";
 }
 
 // The commands that take an option follow its text, on its last line if they fit there.
-std::string OptionEntry(const TOptionSpec& Option) {
+std::string OptionEntry(const TOptionRow& Option) {
   std::string Label(Option.Name);
   if (!Option.Value.empty()) Label += " " + std::string(Option.Value);
   std::string Lines = Entry(Label, Option.Help, OptionTextColumn);
@@ -65,9 +65,9 @@ std::string OptionEntry(const TOptionSpec& Option) {
 
 std::string UsageText() {
   std::string Text = "Usage: corvane-zip COMMAND ARCHIVE [ARGUMENT...] [OPTION...]\n\nCommands:\n";
-  for (const TCommandSpec& Command : CommandTable()) Text += Entry(Synopsis(Command), Command.Summary, CommandTextColumn);
+  for (const TCommandRow& Command : CommandTable()) Text += Entry(Synopsis(Command), Command.Summary, CommandTextColumn);
   Text += "\nOptions:\n";
-  for (const TOptionSpec& Option : OptionTable()) Text += OptionEntry(Option);
+  for (const TOptionRow& Option : OptionTable()) Text += OptionEntry(Option);
   return Text + "\nExit status: 0 success, 1 the operation failed, 2 wrong usage.\n";
 }
 

@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CliTest, HelpAndVersion) {
   const TProcessResult Help = RunOk({"--help"});
   EXPECT_EQ(Help.Out.rfind("Usage: corvane-zip COMMAND", 0), 0u) << Help.Out;
-  for (const TCommandSpec& Command : CommandTable())
+  for (const TCommandRow& Command : CommandTable())
     EXPECT_NE(Help.Out.find("\n  " + std::string(Command.Name) + " ARCHIVE"), std::string::npos) << Command.Name;
-  for (const TOptionSpec& Option : OptionTable())
+  for (const TOptionRow& Option : OptionTable())
     EXPECT_NE(Help.Out.find("\n  " + std::string(Option.Name) + " "), std::string::npos) << Option.Name;
   EXPECT_NE(Help.Out.find("--store    the same as --method store (create, add)\n"), std::string::npos) << Help.Out;
   EXPECT_EQ(RunOk({"--version"}).Out, "corvane-zip " CORVANE_VERSION "\n");

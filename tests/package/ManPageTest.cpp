@@ -65,10 +65,10 @@ TEST(ManPageTest, ToolPageNamesEveryCommandAndOptionOfTheTables) {
                                           (fs::path(CORVANE_STAGED_DIR) / "corvane-zip.1").string()});
   ASSERT_EQ(Page.ExitCode, 0) << Describe(Page);
   const std::set<std::string> Described = TagsUnder(Page.Out, "COMMANDS");
-  for (const TCommandSpec& Command : CommandTable())
+  for (const TCommandRow& Command : CommandTable())
     EXPECT_TRUE(Described.contains(std::string(Command.Name))) << Command.Name;
   const std::set<std::string> Explained = TagsUnder(Page.Out, "OPTIONS");
-  for (const TOptionSpec& Option : OptionTable())
+  for (const TOptionRow& Option : OptionTable())
     EXPECT_TRUE(Explained.contains(std::string(Option.Name))) << Option.Name;
 }
 
