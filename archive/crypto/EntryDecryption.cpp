@@ -5,17 +5,25 @@
 #include "archive/crypto/AesCrypto.hpp"
 #include "archive/crypto/PasswordKeeper.hpp"
 #include "archive/crypto/TraditionalCrypto.hpp"
+#include "archive/format/ExtraFields.hpp"
+#include "archive/format/LittleEndian.hpp"
 #include "archive/format/ZipRecords.hpp"
 
 namespace corvane {
 
 namespace {
 
-uint16_t U16At(const TBytes& Bytes, size_t At) { return static_cast<uint16_t>(Bytes[At] | Bytes[At + 1] << 8); }
+// The AES field's data, in order; one list for reading and writing.
+template <class TFields, class TAes>
+void AesFieldList(TFields& Fields, TAes& Aes) {
+  Fields.U16(Aes.Vendor).U16(Aes.VendorId).U8(Aes.Strength).U16(Aes.Method);
+}
 
-void AppendU16(TBytes& Bytes, uint16_t Value) {
-  Bytes.push_back(static_cast<uint8_t>(Value));
-  Bytes.push_back(static_cast<uint8_t>(Value >> 8));
+TAesField ReadAesField(std::span<const uint8_t> Data) {
+  TAesField Field;
+  TFieldReader Reader(Data.data());
+  AesFieldList(Reader, Field);
+  return Field;
 }
 
 std::optional<TAesField> AesFieldOf(const TZipHeader& Central, const TZipHeader& Local) {
@@ -85,29 +93,16 @@ std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Ce
 }  // namespace
 
 std::optional<TAesField> FindAesField(const TBytes& ExtraField) {
-  constexpr size_t FieldHeaderSize = 4;
-  for (size_t At = 0; At + FieldHeaderSize <= ExtraField.size();) {
-    const uint16_t Id = U16At(ExtraField, At);
-    const uint16_t Size = U16At(ExtraField, At + 2);
-    const size_t Body = At + FieldHeaderSize;
-    if (Body + Size > ExtraField.size()) break;
-    if (Id == AesExtraFieldId && Size >= AesExtraFieldSize && U16At(ExtraField, Body + 2) == AesVendorId) {
-      return TAesField{U16At(ExtraField, Body), ExtraField[Body + 4], U16At(ExtraField, Body + 5)};
-    }
-    At = Body + Size;
-  }
-  return std::nullopt;
+  const auto Data = FindExtraField(ExtraField, AesExtraFieldId, [](std::span<const uint8_t> Data) {
+    return Data.size() >= AesExtraFieldSize && ReadAesField(Data).VendorId == AesVendorId;
+  });
+  if (!Data) return std::nullopt;
+  return ReadAesField(*Data);
 }
 
 TBytes PackAesField(const TAesField& Field) {
-  TBytes Bytes;
-  AppendU16(Bytes, AesExtraFieldId);
-  AppendU16(Bytes, AesExtraFieldSize);
-  AppendU16(Bytes, Field.Vendor);
-  AppendU16(Bytes, AesVendorId);
-  Bytes.push_back(Field.Strength);
-  AppendU16(Bytes, Field.Method);
-  return Bytes;
+  return MakeExtraField(AesExtraFieldId, AesExtraFieldSize,
+                        [&](TFieldWriter& Writer) { AesFieldList(Writer, Field); });
 }
 
 TZipCompression DataCompressionOf(const TZipHeader& Central, const TZipHeader& Local) {

@@ -18,6 +18,7 @@ struct TAesField {
   uint16_t Vendor = AesVendorAE2;
   uint8_t Strength = AesStrength256;
   uint16_t Method = MethodStored;  // the method of the data under the encryption
+  uint16_t VendorId = AesVendorId;
 };
 
 // The entry's AES field, if its extra field holds a whole one.

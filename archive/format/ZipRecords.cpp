@@ -4,68 +4,79 @@
 #include <limits>
 
 #include "archive/format/EntryNames.hpp"
+#include "archive/format/ExtraFields.hpp"
+#include "archive/format/LittleEndian.hpp"
 
 namespace corvane {
 
 namespace {
 
-// Writes little-endian fields one after another into a fixed record.
-class TFieldWriter {
-public:
-  explicit TFieldWriter(uint8_t* Data) : FData(Data) {}
-  TFieldWriter& U16(uint16_t Value) {
-    *FData++ = static_cast<uint8_t>(Value);
-    *FData++ = static_cast<uint8_t>(Value >> 8);
-    return *this;
-  }
-  TFieldWriter& U32(uint32_t Value) {
-    return U16(static_cast<uint16_t>(Value)).U16(static_cast<uint16_t>(Value >> 16));
-  }
-  // A value too large for 32 bits goes out as the ZIP64 escape.
-  TFieldWriter& U32(uint64_t Value) {
-    return U32(static_cast<uint32_t>(std::min<uint64_t>(Value, Zip64Escape32)));
-  }
-  TFieldWriter& U64(uint64_t Value) {
-    return U32(static_cast<uint32_t>(Value)).U32(static_cast<uint32_t>(Value >> 32));
-  }
-
-private:
-  uint8_t* FData;
+// Each record's fixed fields in order, one list that a TFieldWriter packs and a TFieldReader
+// unpacks, so the two directions cannot drift apart.
+constexpr auto LocalHeaderFields = [](auto& Fields, auto& Header) {
+  Fields.U16(Header.RequiredVersion)
+      .U16(Header.Flag)
+      .U16(Header.CompressionMethod)
+      .U32(Header.ModifiedDateTime)
+      .U32(Header.CRC32)
+      .U32(Header.CompressedSize)
+      .U32(Header.UncompressedSize)
+      .U16(Header.FileNameLength)
+      .U16(Header.ExtraFieldLength);
 };
 
-// Reads little-endian fields one after another from a fixed record.
-class TFieldReader {
-public:
-  explicit TFieldReader(const uint8_t* Data) : FData(Data) {}
-  TFieldReader& U16(uint16_t& Value) {
-    Value = static_cast<uint16_t>(FData[0] | FData[1] << 8);
-    FData += 2;
-    return *this;
-  }
-  TFieldReader& U32(uint32_t& Value) {
-    uint16_t Low = 0;
-    uint16_t High = 0;
-    U16(Low).U16(High);
-    Value = Low | static_cast<uint32_t>(High) << 16;
-    return *this;
-  }
-  TFieldReader& U32(uint64_t& Value) {
-    uint32_t Narrow = 0;
-    U32(Narrow);
-    Value = Narrow;
-    return *this;
-  }
-  TFieldReader& U64(uint64_t& Value) {
-    uint32_t Low = 0;
-    uint32_t High = 0;
-    U32(Low).U32(High);
-    Value = Low | static_cast<uint64_t>(High) << 32;
-    return *this;
-  }
-
-private:
-  const uint8_t* FData;
+// The central header holds the local header's fields between its own.
+constexpr auto CentralHeaderFields = [](auto& Fields, auto& Header) {
+  Fields.U16(Header.MadeByVersion);
+  LocalHeaderFields(Fields, Header);
+  Fields.U16(Header.FileCommentLength)
+      .U16(Header.DiskNumberStart)
+      .U16(Header.InternalAttributes)
+      .U32(Header.ExternalAttributes)
+      .U32(Header.LocalHeaderOffset);
 };
+
+constexpr auto EndRecordFields = [](auto& Fields, auto& EndRecord) {
+  Fields.U16(EndRecord.DiskNumber)
+      .U16(EndRecord.CentralDirStartDisk)
+      .U16(EndRecord.EntriesOnDisk)
+      .U16(EndRecord.TotalEntries)
+      .U32(EndRecord.CentralDirSize)
+      .U32(EndRecord.CentralDirOffset)
+      .U16(EndRecord.CommentLength);
+};
+
+constexpr auto Zip64EndRecordFields = [](auto& Fields, auto& EndRecord) {
+  Fields.U64(EndRecord.RecordSize)
+      .U16(EndRecord.MadeByVersion)
+      .U16(EndRecord.RequiredVersion)
+      .U32(EndRecord.DiskNumber)
+      .U32(EndRecord.CentralDirStartDisk)
+      .U64(EndRecord.EntriesOnDisk)
+      .U64(EndRecord.TotalEntries)
+      .U64(EndRecord.CentralDirSize)
+      .U64(EndRecord.CentralDirOffset);
+};
+
+constexpr auto Zip64LocatorFields = [](auto& Fields, auto& Locator) {
+  Fields.U32(Locator.Zip64EndRecordDisk)
+      .U64(Locator.Zip64EndRecordOffset)
+      .U32(Locator.TotalDisks);
+};
+
+template <class TRecordBytes, class TRecord, class TList>
+TRecordBytes Pack(const TRecord& Record, const TList& List) {
+  TRecordBytes Bytes{};
+  TFieldWriter Writer(Bytes.data());
+  List(Writer, Record);
+  return Bytes;
+}
+
+template <class TRecordBytes, class TRecord, class TList>
+void Unpack(const TRecordBytes& Bytes, TRecord& Record, const TList& List) {
+  TFieldReader Reader(Bytes.data());
+  List(Reader, Record);
+}
 
 TBytes ReadMember(TStream& Stream, uint16_t Length) {
   TBytes Bytes(Length);
@@ -129,31 +140,11 @@ TDataDescriptor UnpackDataDescriptor(const uint8_t* Bytes, bool Wide) {
 }
 
 TLocalHeaderBytes PackLocalHeader(const TZipHeader& Header) {
-  TLocalHeaderBytes Bytes{};
-  TFieldWriter(Bytes.data())
-      .U16(Header.RequiredVersion)
-      .U16(Header.Flag)
-      .U16(Header.CompressionMethod)
-      .U32(Header.ModifiedDateTime)
-      .U32(Header.CRC32)
-      .U32(Header.CompressedSize)
-      .U32(Header.UncompressedSize)
-      .U16(Header.FileNameLength)
-      .U16(Header.ExtraFieldLength);
-  return Bytes;
+  return Pack<TLocalHeaderBytes>(Header, LocalHeaderFields);
 }
 
 void UnpackLocalHeader(const TLocalHeaderBytes& Bytes, TZipHeader& Header) {
-  TFieldReader(Bytes.data())
-      .U16(Header.RequiredVersion)
-      .U16(Header.Flag)
-      .U16(Header.CompressionMethod)
-      .U32(Header.ModifiedDateTime)
-      .U32(Header.CRC32)
-      .U32(Header.CompressedSize)
-      .U32(Header.UncompressedSize)
-      .U16(Header.FileNameLength)
-      .U16(Header.ExtraFieldLength);
+  Unpack(Bytes, Header, LocalHeaderFields);
 }
 
 bool ReadLocalFixed(TStream& Stream, TZipHeader& Header) {
@@ -169,116 +160,40 @@ bool ReadLocalFixed(TStream& Stream, TZipHeader& Header) {
 }
 
 TCentralHeaderBytes PackCentralHeader(const TZipHeader& Header) {
-  TCentralHeaderBytes Bytes{};
-  TFieldWriter(Bytes.data())
-      .U16(Header.MadeByVersion)
-      .U16(Header.RequiredVersion)
-      .U16(Header.Flag)
-      .U16(Header.CompressionMethod)
-      .U32(Header.ModifiedDateTime)
-      .U32(Header.CRC32)
-      .U32(Header.CompressedSize)
-      .U32(Header.UncompressedSize)
-      .U16(Header.FileNameLength)
-      .U16(Header.ExtraFieldLength)
-      .U16(Header.FileCommentLength)
-      .U16(Header.DiskNumberStart)
-      .U16(Header.InternalAttributes)
-      .U32(Header.ExternalAttributes)
-      .U32(Header.LocalHeaderOffset);
-  return Bytes;
+  return Pack<TCentralHeaderBytes>(Header, CentralHeaderFields);
 }
 
 void UnpackCentralHeader(const TCentralHeaderBytes& Bytes, TZipHeader& Header) {
-  TFieldReader(Bytes.data())
-      .U16(Header.MadeByVersion)
-      .U16(Header.RequiredVersion)
-      .U16(Header.Flag)
-      .U16(Header.CompressionMethod)
-      .U32(Header.ModifiedDateTime)
-      .U32(Header.CRC32)
-      .U32(Header.CompressedSize)
-      .U32(Header.UncompressedSize)
-      .U16(Header.FileNameLength)
-      .U16(Header.ExtraFieldLength)
-      .U16(Header.FileCommentLength)
-      .U16(Header.DiskNumberStart)
-      .U16(Header.InternalAttributes)
-      .U32(Header.ExternalAttributes)
-      .U32(Header.LocalHeaderOffset);
+  Unpack(Bytes, Header, CentralHeaderFields);
 }
 
 TEndRecordBytes PackEndRecord(const TZipEndRecord& EndRecord) {
-  TEndRecordBytes Bytes{};
-  TFieldWriter(Bytes.data())
-      .U16(EndRecord.DiskNumber)
-      .U16(EndRecord.CentralDirStartDisk)
-      .U16(EndRecord.EntriesOnDisk)
-      .U16(EndRecord.TotalEntries)
-      .U32(EndRecord.CentralDirSize)
-      .U32(EndRecord.CentralDirOffset)
-      .U16(EndRecord.CommentLength);
-  return Bytes;
+  return Pack<TEndRecordBytes>(EndRecord, EndRecordFields);
 }
 
 TZipEndRecord UnpackEndRecord(const TEndRecordBytes& Bytes) {
   TZipEndRecord EndRecord;
-  TFieldReader(Bytes.data())
-      .U16(EndRecord.DiskNumber)
-      .U16(EndRecord.CentralDirStartDisk)
-      .U16(EndRecord.EntriesOnDisk)
-      .U16(EndRecord.TotalEntries)
-      .U32(EndRecord.CentralDirSize)
-      .U32(EndRecord.CentralDirOffset)
-      .U16(EndRecord.CommentLength);
+  Unpack(Bytes, EndRecord, EndRecordFields);
   return EndRecord;
 }
 
 TZip64EndRecordBytes PackZip64EndRecord(const TZip64EndRecord& EndRecord) {
-  TZip64EndRecordBytes Bytes{};
-  TFieldWriter(Bytes.data())
-      .U64(EndRecord.RecordSize)
-      .U16(EndRecord.MadeByVersion)
-      .U16(EndRecord.RequiredVersion)
-      .U32(EndRecord.DiskNumber)
-      .U32(EndRecord.CentralDirStartDisk)
-      .U64(EndRecord.EntriesOnDisk)
-      .U64(EndRecord.TotalEntries)
-      .U64(EndRecord.CentralDirSize)
-      .U64(EndRecord.CentralDirOffset);
-  return Bytes;
+  return Pack<TZip64EndRecordBytes>(EndRecord, Zip64EndRecordFields);
 }
 
 TZip64EndRecord UnpackZip64EndRecord(const TZip64EndRecordBytes& Bytes) {
   TZip64EndRecord EndRecord;
-  TFieldReader(Bytes.data())
-      .U64(EndRecord.RecordSize)
-      .U16(EndRecord.MadeByVersion)
-      .U16(EndRecord.RequiredVersion)
-      .U32(EndRecord.DiskNumber)
-      .U32(EndRecord.CentralDirStartDisk)
-      .U64(EndRecord.EntriesOnDisk)
-      .U64(EndRecord.TotalEntries)
-      .U64(EndRecord.CentralDirSize)
-      .U64(EndRecord.CentralDirOffset);
+  Unpack(Bytes, EndRecord, Zip64EndRecordFields);
   return EndRecord;
 }
 
 TZip64LocatorBytes PackZip64Locator(const TZip64Locator& Locator) {
-  TZip64LocatorBytes Bytes{};
-  TFieldWriter(Bytes.data())
-      .U32(Locator.Zip64EndRecordDisk)
-      .U64(Locator.Zip64EndRecordOffset)
-      .U32(Locator.TotalDisks);
-  return Bytes;
+  return Pack<TZip64LocatorBytes>(Locator, Zip64LocatorFields);
 }
 
 TZip64Locator UnpackZip64Locator(const TZip64LocatorBytes& Bytes) {
   TZip64Locator Locator;
-  TFieldReader(Bytes.data())
-      .U32(Locator.Zip64EndRecordDisk)
-      .U64(Locator.Zip64EndRecordOffset)
-      .U32(Locator.TotalDisks);
+  Unpack(Bytes, Locator, Zip64LocatorFields);
   return Locator;
 }
 
@@ -298,52 +213,29 @@ TZip64Fields EscapedFields(const TZipHeader& Header) {
 
 TBytes Zip64ExtraField(const TZipHeader& Header, TZip64Fields Fields) {
   const int Count = int{Fields.UncompressedSize} + int{Fields.CompressedSize} + int{Fields.LocalHeaderOffset};
-  TBytes Field(static_cast<size_t>(ExtraFieldHeaderSize + 8 * Count));
-  TFieldWriter Writer(Field.data());
-  Writer.U16(ExtraZip64).U16(static_cast<uint16_t>(8 * Count));
-  if (Fields.UncompressedSize) Writer.U64(Header.UncompressedSize);
-  if (Fields.CompressedSize) Writer.U64(Header.CompressedSize);
-  if (Fields.LocalHeaderOffset) Writer.U64(Header.LocalHeaderOffset);
-  return Field;
+  return MakeExtraField(ExtraZip64, static_cast<uint16_t>(8 * Count), [&](TFieldWriter& Writer) {
+    if (Fields.UncompressedSize) Writer.U64(Header.UncompressedSize);
+    if (Fields.CompressedSize) Writer.U64(Header.CompressedSize);
+    if (Fields.LocalHeaderOffset) Writer.U64(Header.LocalHeaderOffset);
+  });
 }
-
-namespace {
-
-// Calls Visit(Id, Data, Length, Start) for each field of a well-formed extra field list; false,
-// having visited the fields before it, where a field runs past the end.
-template <class TVisit>
-bool ForEachExtraField(const TBytes& Extra, TVisit&& Visit) {
-  size_t At = 0;
-  while (At + ExtraFieldHeaderSize <= Extra.size()) {
-    uint16_t Id = 0;
-    uint16_t Length = 0;
-    TFieldReader(Extra.data() + At).U16(Id).U16(Length);
-    if (At + ExtraFieldHeaderSize + Length > Extra.size()) return false;
-    Visit(Id, Extra.data() + At + ExtraFieldHeaderSize, Length, At);
-    At += ExtraFieldHeaderSize + size_t{Length};
-  }
-  return At == Extra.size();
-}
-
-}  // namespace
 
 TBytes WithoutZip64Field(const TBytes& Extra) {
   TBytes Kept;
-  const bool WellFormed =
-      ForEachExtraField(Extra, [&](uint16_t Id, const uint8_t*, uint16_t Length, size_t Start) {
-        if (Id != ExtraZip64)
-          Kept.insert(Kept.end(), Extra.begin() + static_cast<ptrdiff_t>(Start),
-                      Extra.begin() + static_cast<ptrdiff_t>(Start + ExtraFieldHeaderSize + Length));
-      });
+  const bool WellFormed = ForEachExtraField(Extra, [&](const TExtraField& Field) {
+    if (Field.Id == ExtraZip64) return;
+    const auto Start = Extra.begin() + static_cast<ptrdiff_t>(Field.Start);
+    Kept.insert(Kept.end(), Start, Start + static_cast<ptrdiff_t>(ExtraFieldHeaderSize + Field.Data.size()));
+  });
   return WellFormed ? Kept : Extra;
 }
 
 void ApplyZip64Field(TZipHeader& Header, const TBytes& Extra, TZip64Fields Fields) {
   if (!Fields.Any()) return;
-  ForEachExtraField(Extra, [&](uint16_t Id, const uint8_t* Data, uint16_t Length, size_t) {
-    if (Id != ExtraZip64) return;
-    size_t Left = Length / 8;
-    TFieldReader Reader(Data);
+  ForEachExtraField(Extra, [&](const TExtraField& Zip64) {
+    if (Zip64.Id != ExtraZip64) return;
+    size_t Left = Zip64.Data.size() / 8;
+    TFieldReader Reader(Zip64.Data.data());
     for (uint64_t* Field : {Fields.UncompressedSize ? &Header.UncompressedSize : nullptr,
                             Fields.CompressedSize ? &Header.CompressedSize : nullptr,
                             Fields.LocalHeaderOffset ? &Header.LocalHeaderOffset : nullptr}) {
