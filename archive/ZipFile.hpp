@@ -143,6 +143,11 @@ struct TAddOptions {
   // size that are compressed at once and joined into one deflate stream; its bytes depend on
   // this size only, never on the number of threads. From 1 to MaxPieceSize.
   int64_t PieceSize = DefaultPieceSize;
+  // As Info-ZIP does, a file that its method does not make smaller is stored (method 0) instead,
+  // an empty one among them, where the engine's own method compresses it whole in memory: up to
+  // PieceSize bytes for deflate, 8 MiB for the others. A larger file, and a method of the
+  // caller's own, keep the method asked for.
+  bool StoreUnlessSmaller = false;
   // As a drop of files adds them: an item that fails with one of the platform's errors is left
   // out and the others are added. Otherwise the first failure stops the batch and is raised,
   // the items before it added.
@@ -349,8 +354,11 @@ private:
   // --- adding (ZipAdd.cpp)
   // A writable mode, then a registered method, before anything is opened or written.
   void CheckCanAdd(TZipCompression Compression) const;
-  // The core Add, with a built-in method compressing at Level where one is given.
-  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level);
+  // The core Add, with a built-in method compressing at Level where one is given; data of up to
+  // WholeLimit bytes (none where it is negative) compressed in memory first and stored where
+  // that does not make it smaller.
+  void Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level,
+           int64_t WholeLimit);
   // The batch add of every item, whatever names the archive holds (ZipAddBatch.cpp).
   void AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options);
 

@@ -399,8 +399,10 @@ void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOption
   for (const std::u16string& File : Files) {
     Items.push_back(LocalFileItem(File, ExtractFileName(File)));
   }
+  TAddOptions Storing = Options;
+  Storing.StoreUnlessSmaller = true;
   const TArchiveProgress Reports(*xf, Progress);
-  xf->Add(Items, Options);
+  xf->Add(Items, Storing);
 }
 
 void TForm3::StatusBar1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {

@@ -17,6 +17,7 @@ void AddEntries(TZipFile& Zip, const std::vector<TPlannedEntry>& Entries, const 
   TAddOptions Options;
   Options.Threads = Line.Threads;
   Options.Existing = aeReplace;
+  Options.StoreUnlessSmaller = true;
   Zip.Add(Items, Options);
 }
 

@@ -1,6 +1,9 @@
 // The method table.
 #include "archive/codec/MethodTable.hpp"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <array>
 #include <type_traits>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "archive/codec/deflate/Deflate64Stream.hpp"
 #include "archive/codec/deflate/DeflatePiece.hpp"
 #include "archive/codec/deflate/PieceDeflateStream.hpp"
+#include "archive/format/ZipRecords.hpp"
 
 namespace corvane {
 
@@ -132,6 +136,25 @@ std::unique_ptr<TStream> MakeCompressor(const TMethod& Method, std::optional<int
                                         uint64_t SizeHint) {
   if (Method.Encoder == nullptr || !LevelFits(&Method, Level)) throw EArgumentOutOfRange();
   return Method.Encoder(Dest, LevelOr(Method, Level), SizeHint);
+}
+
+TBytes CompressInMemory(const TMethod& Method, std::optional<int> Level, TBytes& Input) {
+  if (Method.PieceEncoder != nullptr) return Method.PieceEncoder(Input, LevelOr(Method, Level), true);
+  TMemoryStream Output;
+  // Room for the most that deflate makes of it, so the bytes are never moved to grow.
+  Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
+  const std::unique_ptr<TStream> Compressor = MakeCompressor(Method, Level, Output, Input.size());
+  for (size_t Done = 0; Done < Input.size();) {
+    const size_t Length = std::min<size_t>(Input.size() - Done, AddBufferSize);
+    Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Length));
+    Done += Length;
+  }
+  Compressor->Finish();
+  return std::move(Output.Bytes());
+}
+
+bool BetterStored(const TMethod& Method, uint64_t Compressed, uint64_t DataSize) {
+  return Method.Number != MethodStored && Compressed >= DataSize;
 }
 
 uint16_t VersionNeededToExtract(TZipCompression Compression) {

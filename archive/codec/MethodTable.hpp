@@ -51,6 +51,13 @@ std::unique_ptr<TStream> MakeCompressor(const TMethod& Method, std::optional<int
                                         uint64_t SizeHint);
 // Level, or the method's default; 0 for a method without levels.
 int LevelOr(const TMethod& Method, std::optional<int> Level);
+// Input compressed in memory, byte for byte as the core Add's compressor makes it of data of up to
+// 16 MiB: as one last piece where the method joins pieces, otherwise through its encoder in the
+// core Add's buffers. Input's bytes may be taken.
+TBytes CompressInMemory(const TMethod& Method, std::optional<int> Level, TBytes& Input);
+// Whether data that the method made Compressed bytes of is better stored, as Info-ZIP stores
+// it: where it did not shrink, an empty file among them.
+bool BetterStored(const TMethod& Method, uint64_t Compressed, uint64_t DataSize);
 
 // The format's version needed to extract an entry of the method, ZIP 2.0 at least.
 uint16_t VersionNeededToExtract(TZipCompression Compression);

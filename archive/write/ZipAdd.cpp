@@ -61,6 +61,30 @@ void MakeAesHeader(TZipHeader& Header) {
   Header.ExtraFieldLength = static_cast<uint16_t>(Header.ExtraField.size());
 }
 
+// An entry's data as it goes into the archive, made in memory, and the CRC-32 of what it holds.
+struct TInMemory {
+  TBytes Bytes;
+  uint32_t Crc;
+};
+
+// The Size bytes of Data compressed in memory by the table's own encoder for the header's method,
+// or stored, the header saying so, where that does not make them smaller; none, Data untouched,
+// where a caller's handler compresses the method.
+std::optional<TInMemory> CompressedInMemory(TStream& Data, int64_t Size, TZipHeader& Header,
+                                            std::optional<int> Level) {
+  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(CompressionOf(Header));
+  const TMethod* Method = Handler ? BuiltInMethodOf(Handler->first) : nullptr;
+  if (Method == nullptr) return std::nullopt;
+  TBytes Plain(static_cast<size_t>(Size));
+  Data.ReadBuffer(Plain.data(), Size);
+  const uint32_t Crc = libdeflate_crc32(Header.CRC32, Plain.data(), Plain.size());
+  TBytes Compressed = CompressInMemory(*Method, Level, Plain);
+  if (!BetterStored(*Method, Compressed.size(), static_cast<uint64_t>(Size)))
+    return TInMemory{std::move(Compressed), Crc};
+  Header.CompressionMethod = MethodStored;
+  return TInMemory{std::move(Plain), Crc};
+}
+
 }  // namespace
 
 void TZipFile::CheckCanAdd(TZipCompression Compression) const {
@@ -101,10 +125,11 @@ void TZipFile::Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCom
 // Nothing of the archive object changes until the entry is complete, so a failed add is written
 // over by the next add or by Close.
 void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader) {
-  Add(Data, std::move(LocalHeader), CentralHeader, std::nullopt);
+  Add(Data, std::move(LocalHeader), CentralHeader, std::nullopt, -1);
 }
 
-void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level) {
+void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHeader, std::optional<int> Level,
+                   int64_t WholeLimit) {
   CheckWritable();
   const int64_t DataStart = Data.Position();
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
@@ -114,6 +139,9 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     Password = FPasswords->Password();
     if (!Password) throw EZipException("Password required for encryption");
   }
+  // Decided before the header is written, which says the method.
+  const std::optional<TInMemory> Ready =
+      DataSize <= WholeLimit ? CompressedInMemory(Data, DataSize, LocalHeader, Level) : std::nullopt;
   const TZipCompression Method = CompressionOf(LocalHeader);
   if (Password) MakeAesHeader(LocalHeader);
   TEntrySteps Steps(*FStream, FEndFileData, *FFiles);
@@ -129,15 +157,21 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     const std::unique_ptr<TAesEncryptor> Encryptor =
         Password ? std::make_unique<TAesEncryptor>(*FStream, *Password) : nullptr;
     TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FStream;
-    const TMethod* BuiltIn = Level ? BuiltInMethodOf(Handler->first) : nullptr;
-    const std::unique_ptr<TStream> Compressor =
-        BuiltIn != nullptr ? MakeCompressor(*BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
-                           : Handler->first(Target, *this, LocalHeader);
-    LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
-    // Completed here rather than on destruction, so that a failing last write reaches the caller.
-    Compressor->Finish();
-    if (const auto* Pieces = dynamic_cast<const TPieceDeflateStream*>(Compressor.get()); Pieces && !Encryptor)
-      PieceIndex = PieceIndexBlock(TPieceDeflateStream::PieceSize, Pieces->PieceLengths());
+    if (Ready) {
+      Target.WriteBuffer(Ready->Bytes.data(), static_cast<int64_t>(Ready->Bytes.size()));
+      LocalHeader.CRC32 = Ready->Crc;
+      if (FProgress) FProgress->Advance(DataSize);
+    } else {
+      const TMethod* BuiltIn = Level ? BuiltInMethodOf(Handler->first) : nullptr;
+      const std::unique_ptr<TStream> Compressor =
+          BuiltIn != nullptr ? MakeCompressor(*BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
+                             : Handler->first(Target, *this, LocalHeader);
+      LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
+      // Completed here rather than on destruction, so that a failing last write reaches the caller.
+      Compressor->Finish();
+      if (const auto* Pieces = dynamic_cast<const TPieceDeflateStream*>(Compressor.get()); Pieces && !Encryptor)
+        PieceIndex = PieceIndexBlock(TPieceDeflateStream::PieceSize, Pieces->PieceLengths());
+    }
     if (Encryptor) {
       Encryptor->Finish();
       LocalHeader.CRC32 = 0;  // AE-2: the code vouches for the data instead

@@ -68,24 +68,6 @@ bool CutIntoPieces(const TMethod& Method) { return Method.PieceEncoder != nullpt
 
 int64_t HandOnBytes(const TMethod& Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
 
-// Compresses Input as the core Add's compressor does, so that the bytes are the core Add's own:
-// data of up to a piece as one last piece, where the method joins pieces, the other methods in
-// the pieces the core Add hands them. Input's bytes may be taken.
-TBytes CompressWhole(const TMethod& Method, std::optional<int> Level, TBytes& Input) {
-  if (CutIntoPieces(Method)) return Method.PieceEncoder(Input, LevelOr(Method, Level), true);
-  TMemoryStream Output;
-  // Room for the most that deflate makes of it, so the bytes are never moved to grow.
-  Output.Bytes().reserve(compressBound(static_cast<uLong>(Input.size())));
-  const std::unique_ptr<TStream> Compressor = MakeCompressor(Method, Level, Output, Input.size());
-  for (size_t Done = 0; Done < Input.size();) {
-    const size_t Length = std::min<size_t>(Input.size() - Done, AddBufferSize);
-    Compressor->WriteBuffer(Input.data() + Done, static_cast<int64_t>(Length));
-    Done += Length;
-  }
-  Compressor->Finish();
-  return std::move(Output.Bytes());
-}
-
 // A piece of a large file, compressed on a worker.
 struct TPiece {
   TBytes Input;
@@ -133,6 +115,7 @@ struct TJob {
   bool Large = false;  // larger than a piece: left for the calling thread to cut up
   uint32_t Crc = 0;
   TBytes Output;
+  bool Stored = false;  // instead of its method, which did not make it smaller
   int64_t Held = 0;  // of the batch's budget
 
   // rtPieces
@@ -160,7 +143,7 @@ struct TJob {
 
   // Then reads, checksums and compresses it, unless it is large; its bytes stay in Budget until
   // the entry is written.
-  void RunWhole(TByteBudget& Budget) {
+  void RunWhole(TByteBudget& Budget, bool StoreUnlessSmaller) {
     try {
       if (!Large) {
         Budget.Acquire(DataSize, Turn);
@@ -172,7 +155,9 @@ struct TJob {
         File->ReadBuffer(Input.data(), DataSize);
         File.reset();
         Crc = libdeflate_crc32(0, Input.data(), Input.size());
-        Output = CompressWhole(*Method, Item->Level, Input);
+        Output = CompressInMemory(*Method, Item->Level, Input);
+        Stored = StoreUnlessSmaller && BetterStored(*Method, Output.size(), Input.size());
+        if (Stored) Output = Input;
       }
     } catch (...) {
       Failure = std::current_exception();
@@ -189,8 +174,10 @@ uint32_t ContinuedCrc(uint32_t Crc, uint32_t Next, int64_t Size) {
   return static_cast<uint32_t>(crc32_combine(Crc, Next, static_cast<z_off_t>(Size)));
 }
 
-// The core Add at an item's level.
-using TCoreAdd = std::function<void(TStream& Data, TZipHeader Header, std::optional<int> Level)>;
+// The core Add at an item's level, compressing data of up to WholeLimit bytes in memory to store
+// it where that does not make it smaller.
+using TCoreAdd =
+    std::function<void(TStream& Data, TZipHeader Header, std::optional<int> Level, int64_t WholeLimit)>;
 
 class TBatchAdd {
 public:
@@ -240,18 +227,29 @@ public:
 private:
   // Adds an item in turn, as the core Add does; File is the item's file when it is already open.
   void AddInTurn(const TAddItem& Item, TZipHeader Header, std::unique_ptr<TFileStream> File) {
+    const int64_t Limit = StoringLimit(Header);
     if (Item.FileName.empty()) {
       TReadOnlyBytesStream Data(Item.Data);
-      FCoreAdd(Data, std::move(Header), std::nullopt);
+      FCoreAdd(Data, std::move(Header), std::nullopt, Limit);
       return;
     }
     if (!File) File = OpenSource(Item, Header);
-    FCoreAdd(*File, std::move(Header), Item.Level);
+    FCoreAdd(*File, std::move(Header), Item.Level, Limit);
   }
 
-  // Larger than this, the job's file is not compressed whole on a worker.
-  int64_t WholeLimit(const TJob& Job) const {
-    return CutIntoPieces(*Job.Method) ? FOptions.PieceSize : MaxWholeSize;
+  // Larger than this, a file of the method is not compressed whole on a worker.
+  int64_t WholeLimit(const TMethod& Method) const {
+    return CutIntoPieces(Method) ? FOptions.PieceSize : MaxWholeSize;
+  }
+
+  // Up to this size an entry added in turn is compressed in memory, as on a worker, and stored
+  // where that does not make it smaller; -1 where that is not asked for or the method is a
+  // caller's.
+  int64_t StoringLimit(const TZipHeader& Header) const {
+    if (!FOptions.StoreUnlessSmaller) return -1;
+    const std::shared_ptr<const TCompressionHandler> Handler = FindCompressingHandler(CompressionOf(Header));
+    const TMethod* Method = Handler ? BuiltInMethodOf(Handler->first) : nullptr;
+    return Method ? WholeLimit(*Method) : -1;
   }
 
   // Workers wait for room in the budget, all but the one with the entry to be written next; so
@@ -259,7 +257,7 @@ private:
   void RunHeadUnlessClaimed() {
     TJob& Head = *FJobs.front();
     if (Head.Route != rtWhole || Head.Claimed.exchange(true)) return;
-    if (Head.OpenWhole(WholeLimit(Head))) Head.RunWhole(FBudget);
+    if (Head.OpenWhole(WholeLimit(*Head.Method))) Head.RunWhole(FBudget, FOptions.StoreUnlessSmaller);
   }
 
   static bool HandsOutPieces(const TJob& Job) { return Job.Route == rtPieces && !Job.Closed; }
@@ -319,11 +317,11 @@ private:
       int64_t Opened = 0;
       for (size_t I = 0; I < Bundle.size() && !FBudget.Abandoned(); ++I) {
         TJob& Job = *Bundle[I];
-        if (Job.Claimed.exchange(true) || !Job.OpenWhole(WholeLimit(Job))) continue;
+        if (Job.Claimed.exchange(true) || !Job.OpenWhole(WholeLimit(*Job.Method))) continue;
         Opened += Job.Large ? 0 : Job.DataSize;
         const bool HandOn = Opened >= HandOnBytes(*Job.Method) && I + 1 < Bundle.size();
         if (HandOn) RunBundle({Bundle.begin() + static_cast<ptrdiff_t>(I) + 1, Bundle.end()});
-        Job.RunWhole(FBudget);
+        Job.RunWhole(FBudget, FOptions.StoreUnlessSmaller);
         if (HandOn) return;
       }
     };
@@ -409,6 +407,7 @@ private:
   // The header goes out complete, the data after it in one write.
   void WriteWhole(TJob& Job) {
     TZipHeader& Header = Job.Header;
+    if (Job.Stored) Header.CompressionMethod = MethodStored;
     FSteps.Begin(Header, Job.DataSize, nullptr);
     if (FProgress) FProgress->StartEntry(Header.FileName.Text());
     Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
@@ -490,8 +489,8 @@ void TZipFile::AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions&
       Total += Item.FileName.empty() ? static_cast<int64_t>(Item.Data.size()) : SizeOf(Item.FileName);
   }
   const TProgressTally::TCall Call(FProgress.get(), Total);
-  TBatchAdd Batch([this](TStream& Data, TZipHeader Header,
-                         std::optional<int> Level) { Add(Data, std::move(Header), nullptr, Level); },
+  TBatchAdd Batch([this](TStream& Data, TZipHeader Header, std::optional<int> Level,
+                         int64_t WholeLimit) { Add(Data, std::move(Header), nullptr, Level, WholeLimit); },
                   TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
   if (Threads == 1) {
     Batch.InTurn();

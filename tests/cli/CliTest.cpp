@@ -184,7 +184,8 @@ TEST_F(CliTest, CreateDeflatesFilesAndStoresFolders) {
   Zip.Open(Dir("a.zip"), zmRead);
   for (const TZipHeader& Entry : Zip.FileInfos()) {
     const bool IsFolder = Entry.FileName.Text().ends_with(u"/");
-    EXPECT_EQ(Entry.CompressionMethod, IsFolder ? 0 : 8);
+    // The empty file too is stored: deflate would make it larger.
+    EXPECT_EQ(Entry.CompressionMethod, IsFolder || Entry.UncompressedSize == 0 ? 0 : 8);
     EXPECT_EQ(Entry.Flag & 0x0800, 0x0800);
     EXPECT_EQ(Entry.ExternalAttributes & 0x10, IsFolder ? 0x10u : 0u);
   }
@@ -226,9 +227,10 @@ TEST_F(CliTest, CreateAndAddWithEachMethodAndLevel) {
 
     TZipFile Zip;
     Zip.Open(Dir("one.zip"), zmRead);
+    // The empty file and b.txt's three bytes do not shrink, and are stored.
     for (const TZipHeader& Entry : Zip.FileInfos()) {
-      const bool IsFolder = Entry.FileName.Text().ends_with(u"/");
-      EXPECT_EQ(Entry.CompressionMethod, IsFolder ? 0 : Case.Method);
+      const bool Shrinks = Entry.UncompressedSize > 3;
+      EXPECT_EQ(Entry.CompressionMethod, Shrinks ? Case.Method : 0) << Utf16ToUtf8(Entry.FileName.Text());
     }
     Zip.Close();
     EXPECT_NE(RunOk({"list", "one.zip"}).Out.find("  " + Case.Name + " "), std::string::npos);

@@ -264,9 +264,10 @@ TEST_F(VerbsTest, ListJsonGivesEveryFieldForScripts) {
        "  print(e['name'], e['size'], e['method_name'], e['crc32'], e['modified'][-1], e['time_zone'],"
        " oct(e['mode']), e['link_target'], e['encryption'])\n",
        Dir.Path("list.json").string()});
+  // Too small to shrink, both are stored.
   EXPECT_EQ(Python.Out,
-            "a \"q\".txt 5 Deflated 3610a686 Z recorded 0o100644 None None\n"
-            "link 9 Deflated d4a137f0 Z recorded 0o120777 a \"q\".txt None\n")
+            "a \"q\".txt 5 Stored 3610a686 Z recorded 0o100644 None None\n"
+            "link 9 Stored d4a137f0 Z recorded 0o120777 a \"q\".txt None\n")
       << Describe(Python);
 }
 

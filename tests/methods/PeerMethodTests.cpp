@@ -104,7 +104,14 @@ struct TPeerReader {
   TZipCompression Method;
   // 7-Zip reports an empty xz stream as data after the end of an entry without any.
   bool WithEmpty = true;
+  // With TAddOptions::StoreUnlessSmaller, and files that no method shrinks besides the empty one.
+  bool Storing = false;
 };
+
+// Noise and a file too small to shrink, stored where that is asked for.
+std::vector<std::pair<std::string, TBytes>> UnshrinkableFiles() {
+  return {{"noise.bin", RandomBytes(100000, 5)}, {"tiny.txt", BytesOf("bee")}};
+}
 
 class PeersRead : public ::testing::TestWithParam<TPeerReader> {};
 
@@ -113,19 +120,29 @@ TEST_P(PeersRead, WhatIsWrittenHere) {
   const TPeerReader& Peer = GetParam();
   if (!HasTool(Peer.Tool)) GTEST_SKIP() << Peer.Tool << " is not installed";
   TTempFolder Temp;
-  WriteSources(Temp.Path("src"));
+  std::vector<std::pair<std::string, TBytes>> Files = SourceFiles();
+  const std::vector<std::pair<std::string, TBytes>> Unshrinkable = UnshrinkableFiles();
+  if (Peer.Storing) Files.insert(Files.end(), Unshrinkable.begin(), Unshrinkable.end());
+  for (const auto& [Name, Data] : Files) WriteFileBytes(Temp.Path("src") / Name, Data);
   {
     TZipFile Zip;
     Zip.Open(FromNativePath(Temp.Path("peer.zip").string()), zmWrite);
     std::vector<TAddItem> Items;
-    for (const auto& [Name, Data] : SourceFiles()) {
+    for (const auto& [Name, Data] : Files) {
       if (Data.empty() && !Peer.WithEmpty) continue;
       Items.push_back(Zip.FileItem(FromNativePath((Temp.Path("src") / Name).string()), FromNativePath(Name),
                                    Peer.Method));
     }
     TAddOptions Options;
     Options.Threads = 4;
+    Options.StoreUnlessSmaller = Peer.Storing;
     Zip.Add(Items, Options);
+    for (const TZipHeader& Entry : Zip.FileInfos()) {
+      const bool Shrinks = Entry.UncompressedSize > 0 && Entry.FileName.Text() != u"noise.bin" &&
+                           Entry.FileName.Text() != u"tiny.txt";
+      EXPECT_EQ(Entry.CompressionMethod, Shrinks || !Peer.Storing ? Peer.Method : 0)
+          << Utf16ToUtf8(Entry.FileName.Text());
+    }
     Zip.Close();
   }
   const TProcessResult Peered = InSources(Temp, Peer.Command);
@@ -141,7 +158,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"$ZIP\"",
                     12},
         TPeerReader{"sevenzip_bzip2", "7zz", "7zz t \"$ZIP\" >/dev/null", 12},
-        TPeerReader{"sevenzip_xz", "7zz", "7zz t \"$ZIP\" >/dev/null", 95, false}),
+        TPeerReader{"sevenzip_xz", "7zz", "7zz t \"$ZIP\" >/dev/null", 95, false},
+        // The empty file stored, as 7-Zip takes it.
+        TPeerReader{"sevenzip_xz_storing", "7zz", "7zz t \"$ZIP\" >/dev/null", 95, true, true},
+        TPeerReader{"sevenzip_deflate_storing", "7zz", "7zz t \"$ZIP\" >/dev/null", 8, true, true},
+        TPeerReader{"unzip_deflate_storing", "unzip", "unzip -tq \"$ZIP\"", 8, true, true},
+        TPeerReader{"python_deflate_storing", "python3",
+                    "python3 -c 'import sys,zipfile\nassert zipfile.ZipFile(sys.argv[1]).testzip() is None' "
+                    "\"$ZIP\"",
+                    8, true, true}),
     [](const auto& Info) { return std::string(Info.param.Case); });
 
 }  // namespace

@@ -428,5 +428,61 @@ TEST(BatchAdd, AddsAMethodOfTheCallersOwnInTurn) {
   for (const std::thread::id Id : Constructing) EXPECT_EQ(Id, std::this_thread::get_id());
 }
 
+// As Info-ZIP does: what its method does not make smaller is stored, an empty file among them,
+// on one thread as on several. A file cut into pieces keeps its method.
+TEST(BatchAdd, StoresWhatItsMethodDoesNotShrinkWhereAskedTo) {
+  TTempFolder Temp;
+  const struct {
+    const char* Name;
+    TBytes Data;
+    bool Shrinks;
+  } Files[] = {
+      {"empty", {}, false},
+      {"tiny", test::BytesOf("bee"), false},
+      {"noise", test::RandomBytes(100000, 2), false},
+      {"mixed", test::MixedData(100000, 3), true},
+      {"large-noise", test::RandomBytes(700000, 4), false},  // in pieces, for deflate
+  };
+  for (const auto& File : Files) test::WriteFileBytes(Temp.Path(File.Name), File.Data);
+  for (const TZipCompression Method : {Deflate, TZipCompression{12}, TZipCompression{93}, TZipCompression{95}}) {
+    SCOPED_TRACE(Method);
+    const auto AddAll = [&](int Count, bool Storing) {
+      return test::WriteArchive([&](TZipFile& Zip) {
+        std::vector<TAddItem> Items;
+        for (const auto& File : Files)
+          Items.push_back(Zip.FileItem(Temp(File.Name), Utf8ToUtf16(File.Name), Method));
+        // A link's target, its data held by the item.
+        TAddItem Link = Zip.FileItem(u"", u"link", Method);
+        Link.FileName.clear();
+        Link.Data = test::BytesOf("target");
+        Items.push_back(Link);
+        TAddOptions Options = Threads(Count);
+        Options.StoreUnlessSmaller = Storing;
+        Zip.Add(Items, Options);
+      });
+    };
+    // One thread deflates the large file whole, several in pieces: only the small ones agree.
+    const TBytes Four = AddAll(4, true);
+    EXPECT_TRUE(AddAll(8, true) == Four);
+    for (const TBytes& Added : {AddAll(1, true), Four}) {
+      test::TOpenArchive Archive(Added);
+      for (const auto& File : Files) {
+        const TZipHeader Entry = Archive.Zip.GetFileInfo(Archive.Zip.IndexOf(Utf8ToUtf16(File.Name)));
+        const bool Cut = Method == Deflate && File.Data.size() > TAddOptions::DefaultPieceSize;
+        EXPECT_EQ(Entry.CompressionMethod, File.Shrinks || Cut ? Method : Stored) << File.Name;
+        if (!File.Shrinks && !Cut) {
+          EXPECT_EQ(Entry.CompressedSize, File.Data.size()) << File.Name;
+          EXPECT_EQ(Entry.RequiredVersion, 20) << File.Name;
+        }
+        EXPECT_TRUE(test::ReadEntry(Added, Utf8ToUtf16(File.Name)) == File.Data) << File.Name;
+      }
+      EXPECT_EQ(Archive.Zip.GetFileInfo(Archive.Zip.IndexOf(u"link")).CompressionMethod, Stored);
+      EXPECT_EQ(test::ReadEntry(Added, u"link"), test::BytesOf("target"));
+    }
+    test::TOpenArchive Asked(AddAll(4, false));
+    for (const TZipHeader& Entry : Asked.Zip.FileInfos()) EXPECT_EQ(Entry.CompressionMethod, Method);
+  }
+}
+
 }  // namespace
 }  // namespace corvane

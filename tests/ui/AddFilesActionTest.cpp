@@ -81,6 +81,25 @@ TEST_F(AddFilesAction, MakesEntriesAsUnixToolsDo) {
   Zip.Close();
 }
 
+// As Info-ZIP does: an empty file and one that deflate would make larger are stored.
+TEST_F(AddFilesAction, StoresWhatDeflateDoesNotShrink) {
+  WriteFile(PathOf("empty.txt"), "");
+  WriteFile(PathOf("tiny.txt"), "bee");
+  WriteFile(PathOf("text.txt"), QByteArray(2000, 'a'));
+  Dialogs.FileAnswers = {{PathOf("new")}, {PathOf("empty.txt"), PathOf("tiny.txt"), PathOf("text.txt")}};
+  Trigger("ActionAddFiles");
+  TZipFile Zip;
+  Zip.Open(PathOf("new.zip").toStdU16String(), zmRead);
+  EXPECT_EQ(Zip.GetFileInfo(0).CompressionMethod, 0);
+  EXPECT_EQ(Zip.GetFileInfo(1).CompressionMethod, 0);
+  EXPECT_EQ(Zip.GetFileInfo(1).CompressedSize, 3u);
+  EXPECT_EQ(Zip.GetFileInfo(2).CompressionMethod, 8);
+  Zip.Close();
+  ASSERT_EQ(BodyRows().size(), 3u);
+  EXPECT_EQ(BodyRows()[1].back(), "Sin comprimir");
+  EXPECT_EQ(BodyRows()[2].back(), "Deflate");
+}
+
 TEST_F(AddFilesAction, AddsASecondEntryOfTheSameName) {
   WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
   QTemporaryDir Other;
