@@ -9,15 +9,15 @@ namespace corvane {
 
 namespace {
 
-constexpr int32_t SpoolPiece = 1 << 20;
+constexpr int32_t SpoolBufferSize = 1 << 20;
 
 std::unique_ptr<TStream> Spooled(TStream& Input) {
   std::unique_ptr<TFileStream> Spool = CreateScratchFile();
-  TBytes Piece(SpoolPiece);
+  TBytes Buffer(SpoolBufferSize);
   for (;;) {
-    const int32_t Got = Input.Read(Piece.data(), SpoolPiece);
+    const int32_t Got = Input.Read(Buffer.data(), SpoolBufferSize);
     if (Got <= 0) break;
-    Spool->WriteBuffer(Piece.data(), Got);
+    Spool->WriteBuffer(Buffer.data(), Got);
   }
   Spool->SetPosition(0);
   return Spool;

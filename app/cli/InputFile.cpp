@@ -17,25 +17,25 @@ std::string InputFileShown(const std::u16string& FileName) {
   return FileName == StandardInputName ? "standard input" : "\"" + ToNativePath(FileName) + "\"";
 }
 
-bool ReadPiece(TStream& Input, char End, std::string& Piece) {
-  Piece.clear();
+bool ReadUntil(TStream& Input, char End, std::string& Text) {
+  Text.clear();
   char Char = 0;
   bool Any = false;
   while (Input.Read(&Char, 1) == 1) {
     Any = true;
     if (Char == End) break;
-    Piece += Char;
+    Text += Char;
   }
   return Any;
 }
 
 std::string ReadAll(TStream& Input) {
   std::string All;
-  constexpr size_t Piece = 64 * 1024;
-  for (int32_t Got = Piece; Got > 0;) {
+  constexpr size_t BufferSize = 64 * 1024;
+  for (int32_t Got = BufferSize; Got > 0;) {
     const size_t Start = All.size();
-    All.resize(Start + Piece);
-    Got = Input.Read(All.data() + Start, static_cast<int32_t>(Piece));
+    All.resize(Start + BufferSize);
+    Got = Input.Read(All.data() + Start, static_cast<int32_t>(BufferSize));
     All.resize(Start + static_cast<size_t>(std::max(Got, 0)));
   }
   return All;

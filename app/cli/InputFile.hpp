@@ -16,7 +16,7 @@ std::string InputFileShown(const std::u16string& FileName);
 // The bytes up to End, which is read and left out, or up to the end of the input; false when the
 // input had ended already. A byte at a time: a pipe or a terminal gives what it has without an
 // end, and reading no further than End leaves the rest for the next reader.
-bool ReadPiece(TStream& Input, char End, std::string& Piece);
+bool ReadUntil(TStream& Input, char End, std::string& Text);
 // Everything up to the end of the input.
 std::string ReadAll(TStream& Input);
 

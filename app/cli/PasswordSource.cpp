@@ -14,7 +14,7 @@ TPassword PasswordFromFile(const std::u16string& FileName) {
   std::string Line;
   Line.reserve(256);  // rarely moved, so rarely a copy of the password is left behind
   try {
-    ReadPiece(*OpenInputFile(FileName), '\n', Line);
+    ReadUntil(*OpenInputFile(FileName), '\n', Line);
   } catch (const Exception& Error) {
     throw EReadError("could not read the password file: " + Error.Message());
   }

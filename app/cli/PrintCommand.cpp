@@ -11,7 +11,7 @@ namespace corvane {
 
 namespace {
 
-constexpr int32_t PrintPieceSize = 256 * 1024;
+constexpr int32_t PrintBufferSize = 256 * 1024;
 
 // The entry's bytes as they are read; the stream checks them at their end, after they were
 // written, as a pipe can take nothing back.
@@ -19,9 +19,9 @@ void PrintEntry(TZipFile& Zip, int Index) {
   std::unique_ptr<TStream> Stream;
   TZipHeader LocalHeader;
   Zip.Read(Index, Stream, LocalHeader);
-  std::string Piece(PrintPieceSize, '\0');
-  for (int32_t Got = 0; (Got = Stream->Read(Piece.data(), PrintPieceSize)) > 0;)
-    WriteOut(std::string_view(Piece).substr(0, static_cast<size_t>(Got)));
+  std::string Buffer(PrintBufferSize, '\0');
+  for (int32_t Got = 0; (Got = Stream->Read(Buffer.data(), PrintBufferSize)) > 0;)
+    WriteOut(std::string_view(Buffer).substr(0, static_cast<size_t>(Got)));
 }
 
 }  // namespace
