@@ -76,6 +76,45 @@ ZIPPED_FOLDER = [
     "................",
 ]
 
+FOLDER = [
+    "................",
+    "................",
+    ".kkkkk..........",
+    "kYYYYYk.........",
+    "kYYYYYYkkkkkkkkk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kyyyyyyyyyyyyyyk",
+    "kkkkkkkkkkkkkkkk",
+    "................",
+]
+
+# Three bars: the button that opens the window's menu.
+MENU_BARS = [
+    "................",
+    "................",
+    "................",
+    "..kkkkkkkkkkkk..",
+    "..kkkkkkkkkkkk..",
+    "................",
+    "................",
+    "..kkkkkkkkkkkk..",
+    "..kkkkkkkkkkkk..",
+    "................",
+    "................",
+    "..kkkkkkkkkkkk..",
+    "..kkkkkkkkkkkk..",
+    "................",
+    "................",
+    "................",
+]
+
 # Overlays for the bottom right corner; "." keeps the pixel below.
 GREEN_CHECK = [
     ".......dd",
@@ -85,6 +124,16 @@ GREEN_CHECK = [
     "dGddGd...",
     ".dGGd....",
     "..dd.....",
+]
+
+SMALL_PLUS = [
+    "..DDD..",
+    "..DwD..",
+    "DDDwDDD",
+    "DwwwwwD",
+    "DDDwDDD",
+    "..DwD..",
+    "..DDD..",
 ]
 
 RED_ARROW = [
@@ -131,6 +180,8 @@ ICONS = {
     "test.png": overlay(ZIPPED_FOLDER, GREEN_CHECK, 7, 9),
     "extract.png": overlay(ZIPPED_FOLDER, RED_ARROW, 8, 7),
     "extract-selected.png": overlay(NEW_SHEET, RED_ARROW, 8, 7),
+    "add-folder.png": overlay(FOLDER, SMALL_PLUS, 9, 8),
+    "menu.png": MENU_BARS,
 }
 
 if __name__ == "__main__":

@@ -27,6 +27,16 @@ QList<TAnswer> AnswerList(TAnswers Answers) {
   return List;
 }
 
+QString ExistingCaption(TExistingChoice Choice) {
+  switch (Choice) {
+    case ecReplace: return QStringLiteral("Reemplazar");
+    case ecKeepBoth: return QStringLiteral("Mantener ambos");
+    case ecSkip: return QStringLiteral("Omitir");
+    case ecCancel: break;
+  }
+  return QStringLiteral("Cancelar");
+}
+
 TAnswer EscapeAnswer(TAnswers Answers) { return Answers.testFlag(anCancel) ? anCancel : anNo; }
 
 }  // namespace corvane

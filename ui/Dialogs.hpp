@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
+#include <QAction>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -29,6 +31,25 @@ QString AnswerCaption(TAnswer Answer);
 QList<TAnswer> AnswerList(TAnswers Answers);
 // What closing a question's box answers: anCancel when it is offered, otherwise anNo.
 TAnswer EscapeAnswer(TAnswers Answers);
+
+// What becomes of a file or folder being added that meets entries of its names in the archive.
+enum TExistingChoice { ecReplace, ecKeepBoth, ecSkip, ecCancel };
+struct TExistingAnswer {
+  TExistingChoice Choice = ecCancel;
+  bool ForAll = false;  // the same for every one still to come
+};
+
+// The button's caption: "Reemplazar", "Mantener ambos", "Omitir", "Cancelar".
+QString ExistingCaption(TExistingChoice Choice);
+// The check box that answers the questions still to come alike.
+inline const QString ForAllCaption = QStringLiteral("Aplicar a todo");
+
+// One line of a properties dialog: what it tells, and its value.
+struct TPropertyRow {
+  QString Label;
+  QString Value;
+  friend bool operator==(const TPropertyRow&, const TPropertyRow&) = default;
+};
 
 // A modal progress dialog over work that runs off the GUI thread; it closes when destroyed.
 class TProgressDialog {
@@ -71,6 +92,14 @@ public:
   // A modal dialog asking for the password of the archive's entry FileName, its input masked;
   // with WrongBefore it first says that the last password was wrong. Nothing when cancelled.
   virtual std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) = 0;
+  // A modal question with a button for each choice in the order of TExistingChoice, "Omitir" the
+  // default and "Cancelar" what closing it answers; with ForAllOffered, the ForAllCaption check box.
+  virtual TExistingAnswer AskExisting(const QString& Text, bool ForAllOffered) = 0;
+  // A modal dialog titled Title listing Rows, one label and its value each, with a "Cerrar" button.
+  virtual void ShowProperties(const QString& Title, const QList<TPropertyRow>& Rows) = 0;
+  // Pops up a menu of Actions at At, in global coordinates, and returns once it is gone, after
+  // the action chosen, if any, has been triggered.
+  virtual void PopupMenu(const QList<QAction*>& Actions, const QPoint& At) = 0;
   // How long work runs before its progress dialog is shown.
   virtual std::chrono::milliseconds ProgressDelay() const = 0;
 };

@@ -4,6 +4,11 @@
 #include <map>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QDesktopServices>
 #include <QDrag>
 #include <QFileDialog>
@@ -112,6 +117,49 @@ TAnswer TQtDialogs::Question(const QString& Text, TAnswers Answers) {
   Box.exec();
   const auto Pressed = Buttons.find(Box.clickedButton());
   return Pressed != Buttons.end() ? Pressed->second : EscapeAnswer(Answers);
+}
+
+TExistingAnswer TQtDialogs::AskExisting(const QString& Text, bool ForAllOffered) {
+  QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirmar"), Text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  std::map<const QAbstractButton*, TExistingChoice> Buttons;
+  for (const TExistingChoice Choice : {ecReplace, ecKeepBoth, ecSkip, ecCancel}) {
+    QPushButton* Button = Box.addButton(ExistingCaption(Choice), QMessageBox::ActionRole);
+    Buttons.emplace(Button, Choice);
+    if (Choice == ecCancel) Box.setEscapeButton(Button);
+    // Return keeps the archive as it is.
+    if (Choice == ecSkip) Box.setDefaultButton(Button);
+  }
+  if (ForAllOffered) Box.setCheckBox(new QCheckBox(ForAllCaption, &Box));
+  Box.exec();
+  const auto Pressed = Buttons.find(Box.clickedButton());
+  if (Pressed == Buttons.end() || Pressed->second == ecCancel) return {};
+  return {Pressed->second, Box.checkBox() != nullptr && Box.checkBox()->isChecked()};
+}
+
+// The values can be selected and copied: a CRC-32 or a link's target is often wanted elsewhere.
+void TQtDialogs::ShowProperties(const QString& Title, const QList<TPropertyRow>& Rows) {
+  QDialog Dialog(QApplication::activeWindow());
+  Dialog.setWindowTitle(Title);
+  auto* Form = new QFormLayout(&Dialog);
+  for (const TPropertyRow& Row : Rows) {
+    auto* Value = new QLabel(Row.Value, &Dialog);
+    Value->setTextFormat(Qt::PlainText);
+    Value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Value->setWordWrap(true);
+    Form->addRow(Row.Label + u':', Value);
+  }
+  auto* Buttons = new QDialogButtonBox(&Dialog);
+  QObject::connect(Buttons->addButton(QStringLiteral("Cerrar"), QDialogButtonBox::RejectRole),
+                   &QPushButton::clicked, &Dialog, &QDialog::reject);
+  Form->addRow(Buttons);
+  Dialog.exec();
+}
+
+void TQtDialogs::PopupMenu(const QList<QAction*>& Actions, const QPoint& At) {
+  QMenu Menu;
+  Menu.addActions(Actions);
+  Menu.exec(At);
 }
 
 void TQtDialogs::ShowException(const QString& Text) {

@@ -18,6 +18,9 @@ public:
   void About(const QString& Title, const QString& Text) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption, std::function<void()> OnCancel) override;
   std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
+  TExistingAnswer AskExisting(const QString& Text, bool ForAllOffered) override;
+  void ShowProperties(const QString& Title, const QList<TPropertyRow>& Rows) override;
+  void PopupMenu(const QList<QAction*>& Actions, const QPoint& At) override;
   // About half a second: shorter work passes without a dialog.
   std::chrono::milliseconds ProgressDelay() const override;
 };

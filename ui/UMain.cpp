@@ -10,7 +10,6 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 
-#include "archive/LocalEntry.hpp"
 #include "platform/Paths.hpp"
 #include "ui/AboutText.hpp"
 #include "ui/ArchiveProgress.hpp"
@@ -43,7 +42,6 @@ const QString LooksWrongText = QStringLiteral("El fichero no parece ser correcto
 const QString DamagedArchiveText =
     QStringLiteral("El archivo está incompleto o dañado: no tiene directorio central.");
 const QString ExtractFailedText = QStringLiteral("Se ha producido un error al extraer los ficheros.");
-const QString AddingText = QStringLiteral("Añadiendo ficheros...");
 const QString ExtractingText = QStringLiteral("Extrayendo ficheros...");
 const QString TestingText = QStringLiteral("Comprobando ficheros...");
 const QString NotExtractedText = QStringLiteral("Entradas no extraídas");
@@ -78,27 +76,6 @@ std::u16string DroppedFile(HDROP Drop, uint32_t Index) {
   std::u16string Path(DragQueryFileW(Drop, Index, nullptr, 0), u'\0');
   DragQueryFileW(Drop, Index, Path.data(), static_cast<uint32_t>(Path.size() + 1));
   return Path;
-}
-
-// Adds to the archive through Work: a cancelled add keeps the files finished before it in a
-// complete archive, a failed one leaves the archive as it was. Closed: the archive was opened,
-// and is closed again.
-template <class TWork>
-void ChangeArchive(TZipFile& Zip, const std::u16string& Name, bool& Closed, TWork&& Work) {
-  Zip.Open(Name, zmReadWrite);
-  try {
-    Work();
-  } catch (const EZipAborted&) {
-    Closed = true;
-    Zip.Close();
-    throw;
-  } catch (...) {
-    Closed = true;
-    Zip.Discard();
-    throw;
-  }
-  Closed = true;
-  Zip.Close();
 }
 
 bool IsMouseDown(const QEvent& Event) {
@@ -144,6 +121,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionQuit, &TForm3::ActionQuitExecute);
   BindAction(ui->ActionFind, &TForm3::ActionFindExecute);
   BindAction(ui->ActionClose, &TForm3::ActionCloseExecute);
+  BindAction(ui->ActionAddFolder, &TForm3::ActionAddFolderExecute);
   RestoreSettings();
 }
 
@@ -183,7 +161,8 @@ void TForm3::SetUpLook() {
 void TForm3::SetUpToolBar() {
   const std::pair<QToolButton*, QAction*> Buttons[] = {
       {ui->ToolButton1, ui->ActionNuevoZIP},        {ui->ToolButton3, ui->ActionOpen},
-      {ui->ToolButton2, ui->ActionAddFiles},        {ui->ToolButton7, ui->ActionExtract},
+      {ui->ToolButton2, ui->ActionAddFiles},        {ui->ToolButton9, ui->ActionAddFolder},
+      {ui->ToolButton7, ui->ActionExtract},
       {ui->ToolButton8, ui->ActionExtractSelected}, {ui->ToolButton5, ui->ActionTest},
   };
   for (const auto& [Button, Action] : Buttons) {
@@ -191,7 +170,7 @@ void TForm3::SetUpToolBar() {
     Button->setDefaultAction(Action);
   }
   // The shortcuts work wherever the focus is in the window.
-  addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionExtract,
+  addActions({ui->ActionNuevoZIP, ui->ActionOpen, ui->ActionAddFiles, ui->ActionAddFolder, ui->ActionExtract,
               ui->ActionExtractSelected, ui->ActionTest, ui->ActionDelete, ui->ActionAbout, ui->ActionQuit,
               ui->ActionFind, ui->ActionClose});
 }
@@ -358,7 +337,7 @@ void TForm3::ImageWindowProc(TMessage& Message) {
   }
 }
 
-// Files that cannot be added, folders among them, are left out without a word.
+// Files that cannot be added are left out without a word; a folder comes with everything below it.
 void TForm3::DropFiles(TMessage& Message) {
   const auto Drop = static_cast<HDROP>(Message.WParam);
   const uint32_t Count = DragQueryFileW(Drop, DroppedFileCount, nullptr, 0);
@@ -372,37 +351,14 @@ void TForm3::DropFiles(TMessage& Message) {
   for (uint32_t Index = 0; Index < Count; ++Index) {
     Files.push_back(DroppedFile(Drop, Index));
   }
-  TAddOptions Options;
-  Options.SkipFailures = true;
   // Listed once the archive is closed again, whatever happened before.
   bool Closed = false;
-  TryFinally(
-      [&] {
-        try {
-          RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
-            ChangeArchive(*xf, FzipFileName, Closed, [&] { AddFiles(Files, Options, Progress); });
-          });
-        } catch (const EZipAborted&) {
-        }
-      },
-      [&] {
-        if (Closed) {
-          ShowZipContents();
-        }
-      });
-}
-
-// On the worker, with xf open for writing.
-void TForm3::AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options,
-                      TWorkProgress& Progress) {
-  std::vector<TAddItem> Items;
-  for (const std::u16string& File : Files) {
-    Items.push_back(LocalFileItem(File, ExtractFileName(File)));
-  }
-  TAddOptions Storing = Options;
-  Storing.StoreUnlessSmaller = true;
-  const TArchiveProgress Reports(*xf, Progress);
-  xf->Add(Items, Storing);
+  TryFinally([&] { AddToArchive(Files, asDrop, Closed); },
+             [&] {
+               if (Closed) {
+                 ShowZipContents();
+               }
+             });
 }
 
 void TForm3::StatusBar1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
@@ -579,14 +535,8 @@ void TForm3::ActionAddFilesExecute(QObject* Sender) {
     for (const QString& Path : Chosen) {
       Files.push_back(ToText(Path));
     }
-    try {
-      bool Closed = false;
-      RunWithProgress(*FDialogs, AddingText, [&](TWorkProgress& Progress) {
-        ChangeArchive(*xf, FzipFileName, Closed, [&] { AddFiles(Files, {}, Progress); });
-      });
-    } catch (const EZipAborted&) {
-      // A cancelled add lists the archive as it now is.
-    }
+    bool Closed = false;
+    AddToArchive(Files, asFileDialog, Closed);
   }
   ShowZipContents();
 }

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "archive/ZipFile.hpp"
+#include "ui/AddPlan.hpp"
 #include "ui/Dialogs.hpp"
 #include "ui/WindowMessage.hpp"
 
@@ -46,6 +47,7 @@ public:
   void ActionQuitExecute(QObject* Sender);
   void ActionFindExecute(QObject* Sender);
   void ActionCloseExecute(QObject* Sender);
+  void ActionAddFolderExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
   void OpenArchive(const QString& Path);
@@ -92,7 +94,10 @@ private:
   // The new archive's name, ".zip" and all; the save dialog comes back while the user declines
   // to replace an existing file. Empty when the user cancels.
   std::u16string NewArchiveName();
-  void AddFiles(const std::vector<std::u16string>& Files, const TAddOptions& Options, TWorkProgress& Progress);
+  // Adds the files and folders at Paths, after asking about those that meet entries of their
+  // names, under the progress dialog; a cancel keeps what was added before it. A drop leaves out
+  // what cannot be added. Closed: the archive was opened for the change and is closed again.
+  void AddToArchive(const std::vector<std::u16string>& Paths, TAddSource Source, bool& Closed);
   // Work on xf's entries, open for reading, under the progress dialog with Caption: the entries
   // that fail are named in Failures and the others go on. False when the user cancelled.
   bool RunOverEntries(const QString& Caption, TExtractOptions Options, TEntryFailures& Failures,

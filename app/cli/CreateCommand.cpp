@@ -1,6 +1,6 @@
 #include "app/cli/ArchiveChange.hpp"
 #include "app/cli/Commands.hpp"
-#include "app/cli/EntryPlan.hpp"
+#include "archive/EntryPlan.hpp"
 #include "app/cli/EntryWriter.hpp"
 #include "app/cli/NamesFrom.hpp"
 #include "app/cli/PasswordSource.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/cli/CommandLine.hpp"
-#include "app/cli/EntryPlan.hpp"
+#include "archive/EntryPlan.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {

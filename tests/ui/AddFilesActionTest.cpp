@@ -100,13 +100,17 @@ TEST_F(AddFilesAction, StoresWhatDeflateDoesNotShrink) {
   EXPECT_EQ(BodyRows()[2].back(), "Deflate");
 }
 
-TEST_F(AddFilesAction, AddsASecondEntryOfTheSameName) {
+TEST_F(AddFilesAction, AddsASecondEntryOfTheSameNameWhenTheUserKeepsBoth) {
   WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
   QTemporaryDir Other;
   WriteFile(Other.filePath("a.txt"), "another alpha");
   Dialogs.FileAnswers = {{PathOf("one.zip")}, {Other.filePath("a.txt")}};
+  Dialogs.ExistingAnswers = {{ecKeepBoth}};
   Trigger("ActionOpen");
   Trigger("ActionAddFiles");
+  EXPECT_EQ(Dialogs.Shown.back(),
+            "existing: El fichero «a.txt» ya está en el archivo comprimido.\n¿Desea reemplazarlo, mantener "
+            "ambos u omitir el fichero? [Reemplazar|Mantener ambos|Omitir|Cancelar]");
   ASSERT_EQ(BodyRows().size(), 2u);
   EXPECT_EQ(BodyRows()[0][0], "a.txt");
   EXPECT_EQ(BodyRows()[1][0], "a.txt");

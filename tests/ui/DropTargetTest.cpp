@@ -53,7 +53,7 @@ TEST_F(DropTarget, CancelledDialogChangesNothingAndTheNextDropStillWorks) {
   EXPECT_FALSE(HintVisible());
 }
 
-TEST_F(DropTarget, SkipsFoldersAndLockedFilesWithoutAWord) {
+TEST_F(DropTarget, SkipsLockedFilesWithoutAWordAndTakesFoldersWhole) {
   WriteFile(PathOf("a.txt"), "alpha");
   ASSERT_TRUE(QDir(Temp.path()).mkdir("folder"));
   WriteFile(PathOf("locked.txt"), "held by someone else");
@@ -62,8 +62,8 @@ TEST_F(DropTarget, SkipsFoldersAndLockedFilesWithoutAWord) {
   Dialogs.FileAnswers = {{PathOf("mixed.zip")}};
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("folder"), PathOf("locked.txt"), PathOf("b.txt")}));
   EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
-  EXPECT_EQ(ArchiveNames(PathOf("mixed.zip")), (QStringList{"a.txt", "b.txt"}));
-  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt"}));
+  EXPECT_EQ(ArchiveNames(PathOf("mixed.zip")), (QStringList{"a.txt", "folder/", "b.txt"}));
+  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "folder/", "b.txt"}));
 }
 
 TEST_F(DropTarget, TakesAPathLongerThanTheShellsLimitWhole) {
@@ -139,8 +139,8 @@ TEST_F(DropOnArchive, AddsTheDroppedFilesToTheOpenArchive) {
   Trigger("ActionOpen");
   EXPECT_TRUE(DropOn(Panel1(), {PathOf("b.txt"), PathOf("folder"), PathOf("c.txt")}));
   EXPECT_EQ(Dialogs.Shown, QStringList{"dialog: Nombre del fichero ZIP"});
-  EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "b.txt", "c.txt"}));
-  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "b.txt", "folder/", "c.txt"}));
+  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "folder/", "c.txt"}));
   EXPECT_EQ(xf()->Mode(), zmClosed);
 }
 

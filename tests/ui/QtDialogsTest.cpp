@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -94,6 +95,53 @@ TEST(QtQuestion, ReturnAnswersNo) {
 TEST(QtQuestion, OffersTheButtonsInOrder) {
   EXPECT_EQ(AnswerList(Five), (QList<TAnswer>{anYes, anNo, anYesToAll, anNoToAll, anCancel}));
 }
+
+struct TExistingPress {
+  bool ForAllOffered;
+  QString Pressed;  // a caption; empty: the box is closed with Escape
+  bool Tick;        // the check box, where there is one
+  TExistingAnswer Expected;
+};
+
+class QtExisting : public ::testing::TestWithParam<TExistingPress> {};
+
+TEST_P(QtExisting, AnswersWithThePressedButtonAndTheCheckBox) {
+  TQtDialogs Dialogs;
+  QStringList Shown;
+  QString Default;
+  bool HasCheckBox = false;
+  TExistingAnswer Answer{ecReplace, true};
+  WithBox(
+      [&](QMessageBox& Box) {
+        Shown = ButtonTexts(Box);
+        Default = Box.defaultButton()->text();
+        HasCheckBox = Box.checkBox() != nullptr;
+        if (HasCheckBox) {
+          EXPECT_EQ(Box.checkBox()->text(), "Aplicar a todo");
+          Box.checkBox()->setChecked(GetParam().Tick);
+        }
+        if (GetParam().Pressed.isEmpty()) {
+          Box.reject();
+          return;
+        }
+        for (QAbstractButton* Button : Box.buttons()) {
+          if (Button->text() == GetParam().Pressed) Button->click();
+        }
+      },
+      [&] { Answer = Dialogs.AskExisting(QStringLiteral("¿Desea reemplazarlo?"), GetParam().ForAllOffered); });
+  EXPECT_EQ(Shown, (QStringList{"Reemplazar", "Mantener ambos", "Omitir", "Cancelar"}));
+  EXPECT_EQ(Default, "Omitir");
+  EXPECT_EQ(HasCheckBox, GetParam().ForAllOffered);
+  EXPECT_EQ(Answer.Choice, GetParam().Expected.Choice);
+  EXPECT_EQ(Answer.ForAll, GetParam().Expected.ForAll);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, QtExisting,
+                         ::testing::Values(TExistingPress{true, "Reemplazar", true, {ecReplace, true}},
+                                           TExistingPress{true, "Mantener ambos", false, {ecKeepBoth, false}},
+                                           TExistingPress{false, "Omitir", false, {ecSkip, false}},
+                                           TExistingPress{true, "Cancelar", true, {ecCancel, false}},
+                                           TExistingPress{true, "", true, {ecCancel, false}}));
 
 TEST(QtMessage, CaptionsAreSpanish) {
   TQtDialogs Dialogs;

@@ -84,6 +84,39 @@ TAnswer TScriptedDialogs::Question(const QString& Text, TAnswers Offered) {
   return Answers.empty() ? EscapeAnswer(Offered) : Next(Answers);
 }
 
+TExistingAnswer TScriptedDialogs::AskExisting(const QString& Text, bool ForAllOffered) {
+  QStringList Captions;
+  for (const TExistingChoice Choice : {ecReplace, ecKeepBoth, ecSkip, ecCancel}) {
+    Captions << ExistingCaption(Choice);
+  }
+  Shown << QStringLiteral("existing: ") + Text + QStringLiteral(" [") + Captions.join(u'|') + u']' +
+               (ForAllOffered ? QStringLiteral(" + ") + ForAllCaption : QString());
+  return Next(ExistingAnswers);
+}
+
+void TScriptedDialogs::ShowProperties(const QString& Title, const QList<TPropertyRow>& Rows) {
+  Shown << QStringLiteral("properties: ") + Title;
+  PropertiesShown = Rows;
+}
+
+void TScriptedDialogs::PopupMenu(const QList<QAction*>& Actions, const QPoint&) {
+  QStringList Items;
+  for (const QAction* Action : Actions) {
+    const QString Caption = Action->text().remove(u'&');
+    Items << (Action->isSeparator() ? QStringLiteral("-")
+              : Action->isEnabled() ? Caption
+                                    : u'[' + Caption + u']');
+  }
+  Shown << QStringLiteral("menu: ") + Items.join(u'|');
+  const QString Chosen = Next(MenuAnswers);
+  for (QAction* Action : Actions) {
+    if (!Chosen.isEmpty() && Action->isEnabled() && Action->text().remove(u'&') == Chosen) {
+      Action->trigger();
+      return;
+    }
+  }
+}
+
 void TScriptedDialogs::MessageDlg(const QString& Text, TMsgDlgType Kind) {
   Shown << KindName(Kind) + QStringLiteral(": ") + Text;
 }

@@ -32,6 +32,13 @@ public:
   bool ShellOpens = true;
   // What DragFiles answers: whether the target took the files.
   bool DragTaken = true;
+  // Taken in order by the question about entries of the same name; none left: "Cancelar".
+  std::deque<TExistingAnswer> ExistingAnswers;
+  // The menu item each popup menu takes, by its caption without "&"; none, or none left: the
+  // menu is closed without a choice.
+  std::deque<QString> MenuAnswers;
+  // The rows of the last properties dialog.
+  QList<TPropertyRow> PropertiesShown;
   // What the progress dialog showed, "NAME PERCENT%" each, in order.
   QStringList ProgressShown;
 
@@ -39,7 +46,9 @@ public:
   // "question: TEXT [Sí|No|...]" (the buttons in their order), "error: TEXT", "warning: TEXT",
   // "information: TEXT", "report: TEXT", "open: ADDRESS", "progress: CAPTION",
   // "password: NAME", "password again: NAME" (after a wrong one), "drag: PATH|PATH...",
-  // "about: TITLE: TEXT".
+  // "about: TITLE: TEXT", "existing: TEXT [Reemplazar|...]" (with " + Aplicar a todo" where the
+  // check box is offered), "properties: TITLE", "menu: CAPTION|CAPTION|-|..." (a separator as
+  // "-", a disabled item in brackets).
   QStringList Shown;
   // The folder each folder dialog opened on, in order.
   QStringList FolderStarts;
@@ -55,6 +64,9 @@ public:
   void About(const QString& Title, const QString& Text) override;
   std::unique_ptr<TProgressDialog> ShowProgress(const QString& Caption, std::function<void()> OnCancel) override;
   std::optional<QString> AskPassword(const QString& FileName, bool WrongBefore) override;
+  TExistingAnswer AskExisting(const QString& Text, bool ForAllOffered) override;
+  void ShowProperties(const QString& Title, const QList<TPropertyRow>& Rows) override;
+  void PopupMenu(const QList<QAction*>& Actions, const QPoint& At) override;
   std::chrono::milliseconds ProgressDelay() const override { return ProgressAfter; }
 
 private:

@@ -78,8 +78,8 @@ TEST_F(WindowLayout, ActionsHaveTheirCaptionsHintsAndImages) {
 TEST_F(WindowLayout, ToolBarHoldsTheButtonsInOrder) {
   const std::pair<const char*, const char*> Order[] = {
       {"ToolButton1", "ActionNuevoZIP"}, {"ToolButton3", "ActionOpen"},    {"ToolButton4", nullptr},
-      {"ToolButton2", "ActionAddFiles"}, {"ToolButton7", "ActionExtract"}, {"ToolButton8", "ActionExtractSelected"},
-      {"ToolButton6", nullptr},          {"ToolButton5", "ActionTest"},
+      {"ToolButton2", "ActionAddFiles"}, {"ToolButton9", "ActionAddFolder"}, {"ToolButton7", "ActionExtract"},
+      {"ToolButton8", "ActionExtractSelected"}, {"ToolButton6", nullptr},  {"ToolButton5", "ActionTest"},
   };
   auto* ToolBar1 = Form.findChild<QToolBar*>("ToolBar1");
   const QList<QAction*> Items = ToolBar1->actions();

@@ -15,6 +15,7 @@ source "$(dirname "$0")/real-window.sh" "$build" ${shot:+"$shot"}
 printf 'alpha\n' >"$work/a.txt"
 printf 'beta beta\n' >"$work/b c.txt"
 seq 1 2000 >"$work/números.csv"
+printf 'delta\n' >"$work/d.txt"
 
 "$build/bin/corvane" 2>"$work/corvane.log" &
 pids+=($!)
@@ -62,7 +63,7 @@ if [ -n "$shot" ]; then
 fi
 
 # The window has an archive now: its hint panel is gone and a drop anywhere adds to it.
-drag_from_source "$work/a.txt"
+drag_from_source "$work/d.txt"
 [ "$(cat "$work/source.out")" = copy ] || fail "the second drop was not taken"
-await holds "a.txt|b c.txt|números.csv|a.txt|" || fail "the second drop left the archive as '$(names)'"
+await holds "a.txt|b c.txt|números.csv|d.txt|" || fail "the second drop left the archive as '$(names)'"
 echo "real-drag: three files dropped and archived; a later drop added to the archive"

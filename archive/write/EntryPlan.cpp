@@ -1,4 +1,4 @@
-#include "app/cli/EntryPlan.hpp"
+#include "archive/EntryPlan.hpp"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,5 @@
-// Which entries the paths given to create and add become, decided before the archive is touched.
+// Which entries files and folders on disk become, decided before the archive is touched: one walk
+// and one naming for every front end that adds them.
 #pragma once
 
 #include <string>

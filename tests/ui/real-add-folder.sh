@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# A folder dragged from a drag source of our own onto the open archive under Xvfb is added with
+# everything below it; dragged again, the question about entries of the same names comes up in
+# Qt's own box, and "Reemplazar" replaces them, leaving one entry for each name. Given a folder,
+# saves the screen at each step there (needs ImageMagick's import).
+# Usage: tests/ui/real-add-folder.sh [BUILD_DIR [SHOTS]] (default build; needs bin/corvane,
+# bin/corvane-zip and tests/ui_drag_source there)
+set -euo pipefail
+build="$(realpath "${1:-build}")"
+shots="${2:+$(realpath -m "$2")}"
+script=real-add-folder
+source "$(dirname "$0")/real-window.sh" "$build" ${shots:+"$shots"}
+
+mkdir -p "$work/carpeta/sub"
+printf 'alpha\n' >"$work/carpeta/a.txt"
+seq 1 3000 >"$work/carpeta/sub/números.csv"
+printf 'other\n' >"$work/otro.txt"
+(cd "$work" && "$build/bin/corvane-zip" create archivo.zip otro.txt >/dev/null)
+
+names() { "$build/bin/corvane-zip" list "$work/archivo.zip" --tsv 2>/dev/null | cut -f1 | tr '\n' '|'; }
+holds() { [ "$(names)" = "$1" ]; }
+whole="otro.txt|carpeta/|carpeta/a.txt|carpeta/sub/|carpeta/sub/números.csv|"
+
+start_window "$work/archivo.zip"
+target_x=$((X + WIDTH / 2)) target_y=$((Y + HEIGHT / 2))
+
+# Presses at a new drag source and moves in steps onto the window's middle.
+drag_from_source() {
+  : >"$work/source.out"
+  "$build/tests/ui_drag_source" 1000 650 "$@" >"$work/source.out" 2>/dev/null &
+  source=$!
+  pids+=("$source")
+  timeout 20 xdotool search --sync --onlyvisible --pid "$source" --name '^drag-source$' >/dev/null ||
+    fail "the drag source did not come up"
+  xdotool mousemove 1040 680 mousedown 1
+  local step
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((1040 + (target_x - 1040) * step / 10)) $((680 + (target_y - 680) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  await test -s "$work/source.out" || fail "the drag did not end"
+  [ "$(cat "$work/source.out")" = copy ] || fail "the window did not take the drop as a copy"
+  kill "$source"
+}
+
+drag_from_source "$work/carpeta"
+await holds "$whole" || fail "the dropped folder left the archive as '$(names)'"
+sleep 0.5
+shoot folder-added.png
+
+printf 'alpha, changed\n' >"$work/carpeta/a.txt"
+drag_from_source "$work/carpeta"
+await_window '^Confirmar'
+sleep 0.3
+shoot replace-question.png
+# Tab from the default button, "Omitir", round to the first, "Reemplazar".
+xdotool key --delay 100 Tab Tab space
+await gone '^Confirmar' || fail "the question stayed"
+entries_replaced() {
+  holds "otro.txt|carpeta/|carpeta/a.txt|carpeta/sub/|carpeta/sub/números.csv|" &&
+    [ "$("$build/bin/corvane-zip" print "$work/archivo.zip" carpeta/a.txt 2>/dev/null)" = 'alpha, changed' ]
+}
+await entries_replaced || fail "Reemplazar left the archive as '$(names)'"
+"$build/bin/corvane-zip" test "$work/archivo.zip" >/dev/null || fail "the archive does not test sound"
+echo "real-add-folder: the dropped folder was added whole; dropped again, Reemplazar replaced its entries"
