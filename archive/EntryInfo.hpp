@@ -25,6 +25,9 @@ bool IsLinkEntry(const TZipHeader& Central);
 // UTC), rather than as MS-DOS fields read as this system's local time.
 bool HasZonedTime(const TZipHeader& Central);
 
+// Whether the entry's record carries the ZIP64 field, for sizes or an offset beyond 32 bits.
+bool HasZip64Field(const TZipHeader& Central);
+
 // Where ExtractAll puts the entry below Folder (empty: the current folder): Folder and the steps
 // of the entry's name; empty when the name leaves Folder, which extraction refuses, or names
 // Folder itself.

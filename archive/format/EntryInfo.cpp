@@ -34,4 +34,8 @@ bool IsLinkEntry(const TZipHeader& Central) {
 
 bool HasZonedTime(const TZipHeader& Central) { return ExtraModifiedTime(Central.ExtraField).has_value(); }
 
+bool HasZip64Field(const TZipHeader& Central) {
+  return FindExtraField(Central.ExtraField, ExtraZip64).has_value();
+}
+
 }  // namespace corvane

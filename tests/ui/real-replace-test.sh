@@ -31,7 +31,7 @@ main_x=$X main_y=$Y
 
 # Tool buttons, 23 pixels wide, in the middle of the 29-pixel tool bar.
 click_tool() { xdotool mousemove $((main_x + $1)) $((main_y + 14)) click 1; }
-new_button=11 test_button=142
+new_button=11 test_button=165
 
 
 click_tool $new_button
