@@ -141,6 +141,8 @@ TExistingAnswer TQtDialogs::AskExisting(const QString& Text, bool ForAllOffered)
 void TQtDialogs::ShowProperties(const QString& Title, const QList<TPropertyRow>& Rows) {
   QDialog Dialog(QApplication::activeWindow());
   Dialog.setWindowTitle(Title);
+  // Wide enough that a path, a time or a size with its bytes keeps to one line.
+  Dialog.setMinimumWidth(Dialog.fontMetrics().averageCharWidth() * 72);
   auto* Form = new QFormLayout(&Dialog);
   for (const TPropertyRow& Row : Rows) {
     auto* Value = new QLabel(Row.Value, &Dialog);

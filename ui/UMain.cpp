@@ -122,6 +122,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionFind, &TForm3::ActionFindExecute);
   BindAction(ui->ActionClose, &TForm3::ActionCloseExecute);
   BindAction(ui->ActionAddFolder, &TForm3::ActionAddFolderExecute);
+  SetUpMenus();
   RestoreSettings();
 }
 
@@ -195,8 +196,6 @@ void TForm3::SetUpGrid() {
 }
 
 void TForm3::SetUpEntryActions() {
-  StringGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-  StringGrid1->addActions({ui->ActionExtractSelected, ui->ActionDelete});
   connect(StringGrid1, &TStringGrid::RowDoubleClicked, this,
           [this](int Row) { Guarded(*FDialogs, [&] { OpenEntry(Row); }); });
   connect(StringGrid1, &TStringGrid::RowEntered, this,
@@ -295,6 +294,9 @@ bool TForm3::event(QEvent* Event) {
 }
 
 bool TForm3::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == StringGrid1) {
+    return EntryMenuKey(*Event) || QMainWindow::eventFilter(Watched, Event);
+  }
   // A press on a panel comes here too: the panels leave their presses to the bar.
   if (Watched == ui->StatusBar1) {
     if (!IsMouseDown(*Event)) {
@@ -380,6 +382,7 @@ void TForm3::SetZipFileName(const std::u16string& Value) {
   ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : Name);
   const QString Shown = QFileInfo(Name).fileName() + (FDamaged ? QStringLiteral(" (dañado)") : QString());
   setWindowTitle(Value.empty() ? ProgramTitle : Shown + QStringLiteral(" \u2014 ") + ProgramTitle);
+  ShowArchiveInActions();
 }
 
 void TForm3::ShowDropHint(bool Show) {
@@ -468,6 +471,7 @@ void TForm3::ActionNuevoZIPExecute(QObject*) {
   });
   RememberFolder(QFileInfo(QString::fromStdU16String(Name)).absolutePath());
   ShowDropHint(false);
+  RememberArchive(Name);
 }
 
 void TForm3::ActionOpenExecute(QObject*) {
@@ -519,6 +523,7 @@ void TForm3::OpenZipFile(const std::u16string& Name) {
     ForgetArchive();
     throw;
   }
+  RememberArchive(Name);
 }
 
 void TForm3::ActionAddFilesExecute(QObject* Sender) {
@@ -553,6 +558,10 @@ void TForm3::ExtractEntries(const std::optional<std::vector<int>>& Entries) {
     return;
   }
   RememberFolder(Folder);
+  ExtractInto(Folder, Entries);
+}
+
+void TForm3::ExtractInto(const QString& Folder, const std::optional<std::vector<int>>& Entries) {
   try {
     xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
     std::vector<std::u16string> Names;

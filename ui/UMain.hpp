@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QFrame>
+#include <QMenu>
 #include <QMainWindow>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -48,6 +49,11 @@ public:
   void ActionFindExecute(QObject* Sender);
   void ActionCloseExecute(QObject* Sender);
   void ActionAddFolderExecute(QObject* Sender);
+  void ActionPropertiesExecute(QObject* Sender);
+  void ActionArchivePropertiesExecute(QObject* Sender);
+  void ActionExtractHereExecute(QObject* Sender);
+  void ActionExtractToFolderExecute(QObject* Sender);
+  void ActionMenuExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
   void OpenArchive(const QString& Path);
@@ -71,6 +77,18 @@ private:
   void SetUpEntryActions();
   void SetUpFilter();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
+  void SetUpMenus();
+  // Shows the list's context menu at At, in global coordinates.
+  void ShowEntryMenu(const QPoint& At);
+  // Whether Event, sent to the list, is a key that opens its context menu, which it then shows.
+  bool EntryMenuKey(const QEvent& Event);
+  void ShowRecentArchives();
+  // Among the archives opened last, first.
+  void RememberArchive(const std::u16string& Name);
+  // The folder beside the archive named after it, which "Extraer en «NOMBRE»/" extracts into.
+  QString ExtractedFolder() const;
+  // The captions that name the archive.
+  void ShowArchiveInActions();
   void RestoreSettings();
   void SaveSettings() const;
   // The folder the dialogs open on next.
@@ -104,6 +122,8 @@ private:
                       const std::function<void(const TExtractOptions& Options)>& Work);
   // Asks for a folder and extracts Entries there, all of them when none are given.
   void ExtractEntries(const std::optional<std::vector<int>>& Entries);
+  // Extracts Entries into Folder, asking about the files they would replace, and says how it went.
+  void ExtractInto(const QString& Folder, const std::optional<std::vector<int>>& Entries);
   // Extracts the entries Taken marks into Folder; false, the failures reported, unless every one
   // came out.
   bool ExtractReporting(const QString& Folder, const std::vector<bool>& Taken);
@@ -131,6 +151,9 @@ private:
   TOpenDialog* OpenDialogZIP;
   std::optional<QUrl> FWebPageAddress;
   QFrame* FDropHighlight = nullptr;
+  QMenu* FMainMenu = nullptr;
+  QMenu* FRecentMenu = nullptr;
+  QAction* FEntryMenuSeparator = nullptr;
 
   std::unique_ptr<TZipFile> xf;
   std::u16string FzipFileName;

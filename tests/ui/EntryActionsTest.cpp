@@ -1,5 +1,7 @@
 // The actions on the entries chosen in the list: sorting, extracting the selection, opening an
 // entry, dragging entries out and deleting them; the title, the shortcuts and the about box.
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -216,10 +218,11 @@ TEST_F(EntryActions, DeclinedDeleteLeavesTheArchiveAlone) {
 }
 
 TEST_F(EntryActions, ContextMenuOffersTheSelectionsActions) {
-  EXPECT_EQ(Grid().contextMenuPolicy(), Qt::ActionsContextMenu);
-  QStringList Names;
-  for (const QAction* Action : Grid().actions()) Names << Action->objectName();
-  EXPECT_EQ(Names, (QStringList{"ActionExtractSelected", "ActionDelete"}));
+  OpenSample();
+  QContextMenuEvent Click(QContextMenuEvent::Mouse, QPoint(5, 5), Grid().viewport()->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(Grid().viewport(), &Click);
+  EXPECT_EQ(Dialogs.Shown,
+            QStringList{"menu: Extraer seleccionados|Eliminar|-|Propiedades|Propiedades del archivo"});
 }
 
 TEST_F(EntryActions, AboutNamesTheVersionTheLicenceAndEveryLibraryWithItsVersion) {

@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPixmap>
@@ -32,6 +33,7 @@
 #include <QTimer>
 
 #include "tests/ui/ScriptedDialogs.hpp"
+#include "ui/ExistingQuestion.hpp"
 #include "ui/QtDialogs.hpp"
 #include "ui/QtTranslations.hpp"
 #include "ui/StringGrid.hpp"
@@ -40,18 +42,28 @@
 
 namespace {
 
-// Saves the modal dialog that Show opens, once the file dialog has had time to list its folder.
-bool ShootModal(const QString& Output, const std::function<void()>& Show) {
+// Saves what Show opens, the window that Shown finds, once a file dialog has had time to list its
+// folder; then closes it.
+bool ShootShown(const QString& Output, QWidget* (*Shown)(), const std::function<void()>& Show) {
   bool Saved = false;
   QTimer::singleShot(500, [&] {
-    QWidget* Dialog = QApplication::activeModalWidget();
-    if (Dialog != nullptr) {
-      Saved = Dialog->grab().save(Output);
-      Dialog->close();
+    QWidget* Window = Shown();
+    if (Window != nullptr) {
+      Saved = Window->grab().save(Output);
+      Window->close();
     }
   });
   Show();
   return Saved;
+}
+
+bool ShootModal(const QString& Output, const std::function<void()>& Show) {
+  return ShootShown(Output, &QApplication::activeModalWidget, Show);
+}
+
+// A menu that Show pops up.
+bool ShootPopup(const QString& Output, const std::function<void()>& Show) {
+  return ShootShown(Output, &QApplication::activePopupWidget, Show);
 }
 
 bool ShootProgress(const QString& Output) {
@@ -162,7 +174,23 @@ bool ShootActions(const QString& Folder) {
       {{Shot("extract-folder.png"), [&](QWidget& Dialog) { Choose(Dialog, Work.filePath("destino")); }},
        {Shot("extract-replace.png"), [](QWidget& Box) { Press(Box, "No"); }},
        {Shot("extract-failed.png"), Close}});
-  return New && Test && Extract;
+  // The archive of the test is listed now: its properties, an entry's, and the menus.
+  const bool Properties =
+      ShootAction([&] { Trigger(Form3, "ActionArchiveProperties"); }, {{Shot("properties-archive.png"), Close}});
+  auto& Grid = *Form3.findChild<corvane::TStringGrid*>(QStringLiteral("StringGrid1"));
+  Grid.selectRow(1);
+  const bool EntryProperties =
+      ShootAction([&] { Trigger(Form3, "ActionProperties"); }, {{Shot("properties-entry.png"), Close}});
+  const bool Menu = ShootPopup(Shot("menu.png"), [&] { Trigger(Form3, "ActionMenu"); });
+  Grid.setFocus();
+  const bool EntryMenu = ShootPopup(Shot("context-menu.png"), [&] {
+    QKeyEvent Key(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    QApplication::sendEvent(&Grid, &Key);
+  });
+  corvane::TQtDialogs Dialogs;
+  corvane::TAddGroup Group{Work.filePath("destino").toStdU16String(), true, std::vector<corvane::TAddItem>(3)};
+  const bool Existing = ShootModal(Shot("existing.png"), [&] { Dialogs.AskExisting(corvane::ExistingQuestion(Group, 2), true); });
+  return New && Test && Extract && Properties && EntryProperties && Menu && EntryMenu && Existing;
 }
 
 bool ShootDialogs(const QString& Folder) {
