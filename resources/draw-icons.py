@@ -115,6 +115,49 @@ MENU_BARS = [
     "................",
 ]
 
+UP_ARROW = [
+    "................",
+    ".......kk.......",
+    "......kGGk......",
+    ".....kGGGGk.....",
+    "....kGGGGGGk....",
+    "...kGGGGGGGGk...",
+    "..kkkkGGGGkkkk..",
+    ".....kGGGGk.....",
+    ".....kGGGGk.....",
+    ".....kGGGGk.....",
+    ".....kGGGGk.....",
+    ".....kGGGGk.....",
+    ".....kkkkkk.....",
+    "................",
+    "................",
+    "................",
+]
+
+# Four lines of a list, each a mark and a text two pixels high.
+FLAT_LIST = (["................"] * 1
+             + (["................"] + ["..kk.kkkkkkkkk.."] * 2) * 4
+             + ["................"] * 3)
+
+PADLOCK = [
+    "................",
+    "................",
+    ".....kkkkkk.....",
+    "....kggggggk....",
+    "....kgk..kgk....",
+    "....kgk..kgk....",
+    "....kgk..kgk....",
+    "...kkkkkkkkkk...",
+    "...kyyyyyyyyk...",
+    "...kyyyYYyyyk...",
+    "...kyyyYYyyyk...",
+    "...kyyyyYyyyk...",
+    "...kyyyyYyyyk...",
+    "...kyyyyyyyyk...",
+    "...kkkkkkkkkk...",
+    "................",
+]
+
 # Overlays for the bottom right corner; "." keeps the pixel below.
 GREEN_CHECK = [
     ".......dd",
@@ -182,6 +225,9 @@ ICONS = {
     "extract-selected.png": overlay(NEW_SHEET, RED_ARROW, 8, 7),
     "add-folder.png": overlay(FOLDER, SMALL_PLUS, 9, 8),
     "menu.png": MENU_BARS,
+    "up.png": UP_ARROW,
+    "flat-list.png": FLAT_LIST,
+    "locked.png": PADLOCK,
 }
 
 if __name__ == "__main__":

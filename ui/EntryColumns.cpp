@@ -1,6 +1,7 @@
 #include "ui/EntryColumns.hpp"
 
 #include <limits>
+#include <unordered_map>
 
 #include <QDateTime>
 
@@ -33,24 +34,36 @@ QString PercentageText(const TZipHeader& Entry, const QLocale&) {
 QString CommentText(const TZipHeader& Entry, const QLocale&) {
   return QString::fromStdU16String(Entry.FileComment.Text());
 }
-QString MethodCellText(const TZipHeader& Entry, const QLocale&) { return MethodText(Entry); }
+QString MethodCellText(const TZipHeader& Entry, const QLocale&) {
+  const QString Cipher = CipherText(Entry);
+  return Cipher.isEmpty() ? MethodText(Entry) : MethodText(Entry) + QStringLiteral(" · ") + Cipher;
+}
 
 QVariant CompressedKey(const TZipHeader& Entry) { return QVariant::fromValue<qulonglong>(Entry.CompressedSize); }
 QVariant UncompressedKey(const TZipHeader& Entry) {
   return QVariant::fromValue<qulonglong>(Entry.UncompressedSize);
 }
 QVariant PercentageKey(const TZipHeader& Entry) { return QVariant::fromValue<qlonglong>(PercentageOf(Entry)); }
-// An entry without a time sorts before every one with a time.
-QVariant ModifiedKey(const TZipHeader& Entry) {
+qlonglong ModifiedSeconds(const TZipHeader& Entry) {
   const auto Modified = ModifiedTimeOf(Entry);
-  return QVariant::fromValue<qlonglong>(Modified ? Modified->Seconds : std::numeric_limits<qlonglong>::min());
+  return Modified ? Modified->Seconds : std::numeric_limits<qlonglong>::min();
+}
+// An entry without a time sorts before every one with a time. A time without its zone is read as
+// local time by the C library under a lock that every thread sorting waits for: each thread reads
+// each such time once.
+QVariant ModifiedKey(const TZipHeader& Entry) {
+  if (HasZonedTime(Entry)) return QVariant::fromValue(ModifiedSeconds(Entry));
+  thread_local std::unordered_map<uint32_t, qlonglong> Known;
+  auto Found = Known.find(Entry.ModifiedDateTime);
+  if (Found == Known.end()) Found = Known.emplace(Entry.ModifiedDateTime, ModifiedSeconds(Entry)).first;
+  return QVariant::fromValue(Found->second);
 }
 
 }  // namespace
 
 const std::vector<TEntryColumn>& EntryColumns() {
   static const std::vector<TEntryColumn> Columns = {
-      {QStringLiteral("Name"), QStringLiteral("Nombre"), 205, Left, false, NameText, nullptr},
+      {QStringLiteral("Name"), QStringLiteral("Nombre"), 205, Left, true, NameText, nullptr},
       {QStringLiteral("Compressed"), QStringLiteral("Tam. Comprimido"), 93, Right, true, CompressedText,
        CompressedKey},
       {QStringLiteral("Uncompressed"), QStringLiteral("Tam. Descomp."), 104, Right, true, UncompressedText,
@@ -81,6 +94,22 @@ QString MethodText(const TZipHeader& Entry) {
     case 9: return QStringLiteral("Deflate64");
     default: return QString::fromStdU16String(CompressionMethodName(Method));
   }
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+QString CipherText(const TZipHeader& Entry) {
+  switch (EncryptionOf(Entry)) {
+    case zeNone: return {};
+    case zeTraditional: return QStringLiteral("ZipCrypto");
+    case zeAes128: return QStringLiteral("AES-128");
+    case zeAes192: return QStringLiteral("AES-192");
+    case zeAes256: return QStringLiteral("AES-256");
+    case zeUnknown: break;
+  }
+  return QStringLiteral("cifrado desconocido");
 }
 
 }  // namespace corvane

@@ -18,7 +18,8 @@ struct TEntryColumn {
   QString Title;
   int Width = 0;  // at start, in pixels
   Qt::Alignment Alignment;
-  // Widened after a listing to what its texts need, until the user sets the widths.
+  // Widened after a listing to what its texts need, until the user sets the widths; the names
+  // as far as the other columns leave room.
   bool FitsTexts = false;
   QString (*Text)(const TZipHeader& Entry, const QLocale& Locale) = nullptr;
   // What the column sorts by where its text would sort wrong (numbers, times); none: its text.
@@ -37,5 +38,8 @@ QString ModifiedText(const TZipHeader& Entry, const QLocale& Locale = QLocale())
 
 // The method that compresses the entry's data, by its usual name.
 QString MethodText(const TZipHeader& Entry);
+// The cipher that encrypts the entry's data, "AES-256" or "ZipCrypto"; empty for none. The method
+// column shows it after the method: "Deflate · AES-256".
+QString CipherText(const TZipHeader& Entry);
 
 }  // namespace corvane

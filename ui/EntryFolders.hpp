@@ -1,15 +1,51 @@
-// A folder's row stands for the folder and everything below it, for every action on the rows
-// chosen in the list.
+// The folders that an archive's entry names make, "/" between the steps: each folder's
+// subfolders and files, also for folders that have no entry of their own. A folder's row stands
+// for the folder and everything below it, for every action on the rows chosen in the list.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane {
 
-// The entries that Chosen, indexes into Names, stand for, ascending and each once: every one of
-// them and, for a folder (a name that ends in "/"), every entry whose name lies below it, also
-// where the folders between have no entry of their own.
-std::vector<int> WithEntriesBelow(const std::vector<std::u16string>& Names, const std::vector<int>& Chosen);
+class TEntryFolders {
+public:
+  struct TFolder {
+    std::u16string Path;  // "a/b/"; empty for the top folder
+    int Parent = -1;      // none for the top folder
+    // The entries named Path, first the one that stands for the folder; none for a folder that
+    // only the names below it make.
+    std::vector<int> Own;
+    std::vector<int> Folders;  // in the order the names first make them
+    std::vector<int> Files;    // in entry order
+  };
+
+  static constexpr int Top = 0;
+
+  TEntryFolders();
+  // NameOf(i) is entry i's name, for i below Count.
+  TEntryFolders(size_t Count, const std::function<std::u16string(size_t Index)>& NameOf);
+  explicit TEntryFolders(const std::vector<std::u16string>& Names);
+
+  const TFolder& Folder(int Id) const { return FFolders[Id]; }
+  // The folder that holds the entry, or for a folder's entry the folder it names.
+  int FolderOf(int Entry) const { return FFolderOf[Entry]; }
+  // The folder of that path; -1 when no name makes it.
+  int FolderAt(const std::u16string& Path) const;
+  // Its last step, "b" for "a/b/".
+  std::u16string FolderName(int Id) const;
+
+  // The entries that the chosen entries and folders stand for, ascending and each once: every
+  // one of them, and for a folder (a name that ends in "/") every entry whose name lies below it.
+  std::vector<int> EntriesBelow(const std::vector<int>& Entries, const std::vector<int>& Folders = {}) const;
+
+private:
+  std::vector<TFolder> FFolders;
+  std::vector<int> FFolderOf;  // by entry
+  std::unordered_map<std::u16string, int> FPaths;
+};
 
 }  // namespace corvane

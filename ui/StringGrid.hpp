@@ -1,60 +1,39 @@
-// A grid of texts addressed by column and row. Row 0 is the title row while FixedRows is 1.
-// Cells are kept also for rows at or beyond RowCount and appear once RowCount covers them.
-// Clicking a title sorts the body by that column; rows keep their numbers whatever is shown.
+// A grid of rows under a title row, as its model gives them: whole rows are selected, several at
+// a time, and a click on a title sorts the body by that column (a third click unsorts it). A cell
+// whose text the column cuts shows the whole text as its tooltip.
 #pragma once
 
 #include <vector>
 
-#include <QSortFilterProxyModel>
 #include <QString>
 #include <QTableView>
-#include <QVariant>
-
-#include "platform/Exceptions.hpp"
 
 namespace corvane {
-
-class EInvalidGridOperation : public Exception {
-public:
-  using Exception::Exception;
-};
-
-class TStringGridModel;
 
 class TStringGrid : public QTableView {
   Q_OBJECT
 
 public:
-  // What a body cell is sorted by: its sort key, or its text when it has none.
-  static constexpr int SortKeyRole = Qt::UserRole;
-
   explicit TStringGrid(QWidget* Parent = nullptr);
 
-  int ColCount() const;
-  void SetColCount(int Value);
-  int RowCount() const;
-  // Fewer rows than fixed rows lower FixedRows to Value - 1.
-  void SetRowCount(int Value);
-  int FixedRows() const;
-  // 0 or 1, and fewer than RowCount; EInvalidGridOperation otherwise.
-  void SetFixedRows(int Value);
+  void setModel(QAbstractItemModel* Model) override;
 
+  int ColCount() const;
+  // The title row and the body's rows, in the order shown.
+  int RowCount() const;
+  int FixedRows() const { return 1; }
+  // Row 0 the titles, row 1 the first body row shown; empty beyond the rows.
   QString Cell(int Col, int Row) const;
-  // SortKey: what the cell sorts by, when its text would sort it wrong (numbers, dates).
-  void SetCell(int Col, int Row, const QString& Text, const QVariant& SortKey = {});
-  void ClearRow(int Row);
-  void SetColAlignment(int Col, Qt::Alignment Alignment);
 
   void SetColWidth(int Col, int Width);
-  // As wide as the column's texts need, if it is narrower.
-  void WidenColToContents(int Col);
+  // What the column's texts need, of the rows in view.
+  int ColContentsWidth(int Col) const { return sizeHintForColumn(Col); }
+  // As wide as the column's texts need, if it is narrower, and no wider than Limit.
+  void WidenColToContents(int Col, int Limit = INT_MAX);
   void SetDefaultRowHeight(int Height);
 
-  // The grid rows of the selected body rows, ascending.
+  // The model's rows selected, ascending.
   std::vector<int> SelectedRows() const;
-  // Shows only the body rows whose text in Col holds Text, whatever the case and the accents; all
-  // of them again when Text is empty. Holds for rows listed later too.
-  void SetFilter(int Col, const QString& Text);
 
 signals:
   void RowDoubleClicked(int Row);
@@ -66,13 +45,7 @@ signals:
 protected:
   void startDrag(Qt::DropActions Supported) override;
   void keyPressEvent(QKeyEvent* Event) override;
-
-private:
-  void Reshape(int Rows, int Fixed);
-  int GridRow(const QModelIndex& Shown) const;
-
-  TStringGridModel* FModel;
-  QSortFilterProxyModel* FSorted;
+  bool viewportEvent(QEvent* Event) override;
 };
 
 }  // namespace corvane

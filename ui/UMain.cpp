@@ -16,6 +16,7 @@
 #include "ui/EntryColumns.hpp"
 #include "ui/EntryCounts.hpp"
 #include "ui/EntryFailures.hpp"
+#include "ui/EntryListModel.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/LayoutFont.hpp"
 #include "ui/OpenDialog.hpp"
@@ -110,6 +111,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   SetUpStatusBar();
   SetUpEntryActions();
   SetUpFilter();
+  SetUpBrowsing();
   BindAction(ui->ActionNuevoZIP, &TForm3::ActionNuevoZIPExecute);
   BindAction(ui->ActionAddFiles, &TForm3::ActionAddFilesExecute);
   BindAction(ui->ActionOpen, &TForm3::ActionOpenExecute);
@@ -123,6 +125,7 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   BindAction(ui->ActionClose, &TForm3::ActionCloseExecute);
   BindAction(ui->ActionAddFolder, &TForm3::ActionAddFolderExecute);
   SetUpMenus();
+  BindAction(ui->ActionGoUp, &TForm3::ActionGoUpExecute);
   RestoreSettings();
 }
 
@@ -177,13 +180,11 @@ void TForm3::SetUpToolBar() {
 }
 
 void TForm3::SetUpGrid() {
+  FEntries = new TEntryListModel(this);
+  StringGrid1->setModel(FEntries);
   const std::vector<TEntryColumn>& Columns = EntryColumns();
-  StringGrid1->SetColCount(static_cast<int>(Columns.size()));
-  StringGrid1->SetRowCount(2);
-  StringGrid1->SetFixedRows(1);
   for (int Col = 0; Col < StringGrid1->ColCount(); ++Col) {
     StringGrid1->SetColWidth(Col, Columns[Col].Width);
-    StringGrid1->SetColAlignment(Col, Columns[Col].Alignment);
   }
   StringGrid1->SetDefaultRowHeight(18);
   StringGrid1->setFocus();
@@ -219,7 +220,7 @@ void TForm3::SetUpEntryActions() {
 void TForm3::SetUpFilter() {
   QLineEdit& Box = *ui->FilterBox;
   connect(&Box, &QLineEdit::textChanged, this,
-          [this](const QString& Text) { StringGrid1->SetFilter(NameColumn(), Text); });
+          [this](const QString& Text) { FEntries->SetFilter(Text); });
   auto* Clear = new QAction(&Box);
   Clear->setShortcut(Qt::Key_Escape);
   Clear->setShortcutContext(Qt::WidgetShortcut);
@@ -377,6 +378,10 @@ void TForm3::FormResize(QObject*) {
 }
 
 void TForm3::SetZipFileName(const std::u16string& Value) {
+  // Another archive is listed from its top folder.
+  if (Value != FzipFileName) {
+    FEntries->SetFolderPath(u"");
+  }
   FzipFileName = Value;
   const QString Name = QString::fromStdU16String(Value);
   ui->pnlName->setText(Value.empty() ? QStringLiteral("...") : Name);
@@ -627,7 +632,7 @@ void TForm3::ActionQuitExecute(QObject*) { close(); }
 void TForm3::ActionCloseExecute(QObject*) { ForgetArchive(); }
 
 void TForm3::ShowCounts() {
-  ui->StatusBar1Panel0->setText(FHint.isEmpty() ? EntryCountsText(FListedSizes, SelectedEntries()) : FHint);
+  ui->StatusBar1Panel0->setText(FHint.isEmpty() ? EntryCountsText(FListedSizes, ChosenEntries()) : FHint);
 }
 
 void TForm3::ActionFindExecute(QObject*) {
@@ -689,61 +694,55 @@ bool TForm3::RunOverEntries(const QString& Caption, TExtractOptions Options, TEn
 }
 
 void TForm3::ClearGrid() {
-  FListedNames.clear();
   FListedSizes.clear();
-  for (int Row = 0; Row < StringGrid1->RowCount(); ++Row) {
-    StringGrid1->ClearRow(Row);
-  }
-  StringGrid1->SetRowCount(2);
-  StringGrid1->SetFixedRows(1);
-  const std::vector<TEntryColumn>& Columns = EntryColumns();
-  for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
-    StringGrid1->SetCell(Col, 0, Columns[Col].Title);
-  }
-  ShowCounts();
+  FEntries->SetEntries(nullptr);
+  FEntries->ShowTitles();
+  ShowFolder();
 }
 
+// The list reads the archive's own headers, which outlive its closing.
 void TForm3::ShowZipContents() {
-  ClearGrid();
   if (!xf) {
+    ClearGrid();
     return;
   }
-  xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
-  const std::vector<TEntryColumn>& Columns = EntryColumns();
-  const QLocale Locale;
-  TryFinally(
-      [&] {
-        for (int Index = 0; Index < xf->FileCount(); ++Index) {
-          const TZipHeader Entry = xf->GetFileInfo(Index);
-          FListedSizes.push_back(Entry.UncompressedSize);
-          for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
-            const TEntryColumn& Column = Columns[Col];
-            StringGrid1->SetCell(Col, Index + 1, Column.Text(Entry, Locale),
-                                 Column.SortKey ? Column.SortKey(Entry) : QVariant());
-          }
-        }
-      },
-      [&] {
-        FListedNames = xf->FileNames();
-        FListedSizes.resize(FListedNames.size());
-        StringGrid1->SetRowCount(xf->FileCount() + 1);
-        xf->Close();
-      });
+  try {
+    xf->Open(FzipFileName, zmRead, {.FromLocalHeaders = FDamaged});
+  } catch (...) {
+    ClearGrid();
+    throw;
+  }
+  std::shared_ptr<const std::vector<TZipHeader>> Entries;
+  TryFinally([&] { Entries = xf->SharedFileInfos(); }, [&] { xf->Close(); });
+  FListedSizes.clear();
+  FListedSizes.reserve(Entries->size());
+  for (const TZipHeader& Entry : *Entries) {
+    FListedSizes.push_back(Entry.UncompressedSize);
+  }
+  FEntries->ShowTitles();
+  FEntries->SetEntries(std::move(Entries));
   FitColumns();
-  ShowCounts();
+  ShowFolder();
 }
 
+// The names take what room the other columns leave, the method's as wide as its texts.
 void TForm3::FitColumns() {
   if (FColumnsChosen) {
     return;
   }
   FFittingColumns = true;
   const std::vector<TEntryColumn>& Columns = EntryColumns();
-  for (int Col = 0; Col < static_cast<int>(Columns.size()); ++Col) {
-    if (Columns[Col].FitsTexts) {
+  const int Last = static_cast<int>(Columns.size()) - 1;
+  int Room = StringGrid1->viewport()->width() - StringGrid1->ColContentsWidth(Last);
+  for (int Col = 0; Col < Last; ++Col) {
+    if (Columns[Col].FitsTexts && Col != NameColumn()) {
       StringGrid1->WidenColToContents(Col);
     }
+    if (Col != NameColumn()) {
+      Room -= StringGrid1->columnWidth(Col);
+    }
   }
+  StringGrid1->WidenColToContents(NameColumn(), std::max(Room, Columns[NameColumn()].Width));
   FFittingColumns = false;
 }
 

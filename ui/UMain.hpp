@@ -26,7 +26,9 @@ class TForm3;
 }
 
 class TEntryFailures;
+class TEntryListModel;
 class TOpenDialog;
+class TPathBar;
 class TStringGrid;
 class TWorkProgress;
 
@@ -54,6 +56,8 @@ public:
   void ActionExtractHereExecute(QObject* Sender);
   void ActionExtractToFolderExecute(QObject* Sender);
   void ActionMenuExecute(QObject* Sender);
+  void ActionGoUpExecute(QObject* Sender);
+  void ActionFlatListExecute(QObject* Sender);
 
   // Opens and lists the archive at Path, as the open action does with the file chosen.
   void OpenArchive(const QString& Path);
@@ -76,6 +80,7 @@ private:
   void SetUpStatusBar();
   void SetUpEntryActions();
   void SetUpFilter();
+  void SetUpBrowsing();
   void BindAction(QAction* Action, void (TForm3::*Handler)(QObject*));
   void SetUpMenus();
   // Shows the list's context menu at At, in global coordinates.
@@ -127,11 +132,10 @@ private:
   // Extracts the entries Taken marks into Folder; false, the failures reported, unless every one
   // came out.
   bool ExtractReporting(const QString& Folder, const std::vector<bool>& Taken);
-  // Entries extracted into a fresh folder of the window's own, which goes with the window: the
-  // files and folders they made. None when the user cancelled or an entry failed.
-  std::optional<QList<QUrl>> ExtractToScratch(const std::vector<int>& Entries);
-  // The listed entries selected in the grid, in entry order.
-  std::vector<int> SelectedEntries() const;
+  // What the grid's Rows stand for extracted into a fresh folder of the window's own, which goes
+  // with the window: the files and folders the rows made. None when the user cancelled or an
+  // entry failed.
+  std::optional<QList<QUrl>> ExtractToScratch(const std::vector<int>& Rows);
   // The entries that the selected rows stand for, a folder's row with everything below it.
   std::vector<int> ChosenEntries() const;
   void OpenEntry(int Row);
@@ -139,6 +143,8 @@ private:
   void DragEntries();
   void ClearGrid();
   void ShowZipContents();
+  // The path bar and the counts for the folder listed, or the flat list.
+  void ShowFolder();
   // Widens the columns that the listing's texts do not fit, unless the user has set the widths.
   void FitColumns();
   void ImageWindowProc(TMessage& Message);
@@ -147,6 +153,8 @@ private:
   std::unique_ptr<Ui::TForm3> ui;
   std::unique_ptr<TDialogs> FDialogs;
   TStringGrid* StringGrid1;
+  TEntryListModel* FEntries;
+  TPathBar* FPathBar = nullptr;
   TOpenDialog* OpenDialog1;
   TOpenDialog* OpenDialogZIP;
   std::optional<QUrl> FWebPageAddress;
@@ -160,8 +168,7 @@ private:
   // The archive has no readable directory and is read from its local headers, as the user chose.
   bool FDamaged = false;
   TWndMethod originalImageWindowProc;
-  // The entry names and uncompressed sizes as last listed, row by row.
-  std::vector<std::u16string> FListedNames;
+  // The uncompressed sizes of the entries as last listed.
   std::vector<uint64_t> FListedSizes;
   // The hint the status bar shows while the pointer rests on a control; the counts otherwise.
   QString FHint;

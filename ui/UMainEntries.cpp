@@ -5,7 +5,7 @@
 
 #include "ui/ArchiveProgress.hpp"
 #include "ui/DraggedFiles.hpp"
-#include "ui/EntryFolders.hpp"
+#include "ui/EntryListModel.hpp"
 #include "ui/ProgressRun.hpp"
 #include "ui/StringGrid.hpp"
 #include "ui/TryFinally.hpp"
@@ -19,9 +19,8 @@ const QString DeletingText = QStringLiteral("Eliminando entradas...");
 
 // The question before Entries go, the Rows chosen standing for them; it names what a folder's
 // row takes with it.
-QString DeleteQuestion(const std::vector<std::u16string>& Names, const std::vector<int>& Rows,
-                       const std::vector<int>& Entries) {
-  const QString First = QString::fromStdU16String(Names[Rows.front()]);
+QString DeleteQuestion(const TEntryListModel& List, const std::vector<int>& Rows, const std::vector<int>& Entries) {
+  const QString First = List.NameOf(Rows.front());
   if (Entries.size() == 1) {
     return QStringLiteral("¿Desea eliminar «%1» del archivo comprimido?").arg(First);
   }
@@ -51,7 +50,7 @@ void TForm3::ActionExtractSelectedExecute(QObject*) {
   }
 }
 
-std::optional<QList<QUrl>> TForm3::ExtractToScratch(const std::vector<int>& Entries) {
+std::optional<QList<QUrl>> TForm3::ExtractToScratch(const std::vector<int>& Rows) {
   if (!CheckOpenableArchive()) {
     return std::nullopt;
   }
@@ -65,11 +64,13 @@ std::optional<QList<QUrl>> TForm3::ExtractToScratch(const std::vector<int>& Entr
                          mtError);
     return std::nullopt;
   }
-  std::vector<bool> Taken(FListedNames.size(), false);
-  QStringList Names;
-  for (const int Index : Entries) {
+  std::vector<bool> Taken(FEntries->EntryCount(), false);
+  for (const int Index : FEntries->EntriesOf(Rows)) {
     Taken[Index] = true;
-    Names << QString::fromStdU16String(FListedNames[Index]);
+  }
+  QStringList Names;
+  for (const int Row : Rows) {
+    Names << FEntries->NameOf(Row);
   }
   if (!ExtractReporting(Folder, Taken)) {
     return std::nullopt;
@@ -77,39 +78,29 @@ std::optional<QList<QUrl>> TForm3::ExtractToScratch(const std::vector<int>& Entr
   return ExtractedFiles(QDir(Folder), Names);
 }
 
-std::vector<int> TForm3::SelectedEntries() const {
-  std::vector<int> Entries;
-  for (const int Row : StringGrid1->SelectedRows()) {
-    if (static_cast<size_t>(Row - 1) < FListedNames.size()) {
-      Entries.push_back(Row - 1);
-    }
-  }
-  return Entries;
-}
+std::vector<int> TForm3::ChosenEntries() const { return FEntries->EntriesOf(StringGrid1->SelectedRows()); }
 
-std::vector<int> TForm3::ChosenEntries() const { return WithEntriesBelow(FListedNames, SelectedEntries()); }
-
+// A folder's row, browsing by folders, lists the folder; any other row opens what it stands for.
 void TForm3::OpenEntry(int Row) {
-  if (static_cast<size_t>(Row - 1) >= FListedNames.size()) {
+  if (FEntries->EnterFolder(Row) || FEntries->EntriesOf({Row}).empty()) {
     return;
   }
-  const auto Files = ExtractToScratch(WithEntriesBelow(FListedNames, {Row - 1}));
+  const auto Files = ExtractToScratch({Row});
   if (!Files || Files->isEmpty()) {
     return;
   }
   if (!FDialogs->ShellOpen(Files->front())) {
-    FDialogs->MessageDlg(QStringLiteral("No hay ninguna aplicación que abra «%1».")
-                             .arg(QString::fromStdU16String(FListedNames[Row - 1])),
+    FDialogs->MessageDlg(QStringLiteral("No hay ninguna aplicación que abra «%1».").arg(FEntries->NameOf(Row)),
                          mtError);
   }
 }
 
 void TForm3::DragEntries() {
-  const std::vector<int> Entries = ChosenEntries();
-  if (Entries.empty()) {
+  const std::vector<int> Rows = StringGrid1->SelectedRows();
+  if (FEntries->EntriesOf(Rows).empty()) {
     return;
   }
-  if (const auto Files = ExtractToScratch(Entries); Files && !Files->isEmpty()) {
+  if (const auto Files = ExtractToScratch(Rows); Files && !Files->isEmpty()) {
     FDialogs->DragFiles(*StringGrid1, *Files);
   }
 }
@@ -117,12 +108,12 @@ void TForm3::DragEntries() {
 // After a question: what goes cannot be had back. A failed or cancelled delete leaves the archive
 // as it was.
 void TForm3::ActionDeleteExecute(QObject*) {
-  const std::vector<int> Rows = SelectedEntries();
-  if (!xf || Rows.empty()) {
+  const std::vector<int> Rows = StringGrid1->SelectedRows();
+  const std::vector<int> Entries = FEntries->EntriesOf(Rows);
+  if (!xf || Entries.empty()) {
     return;
   }
-  const std::vector<int> Entries = WithEntriesBelow(FListedNames, Rows);
-  if (FDialogs->Question(DeleteQuestion(FListedNames, Rows, Entries), anYes | anNo) != anYes) {
+  if (FDialogs->Question(DeleteQuestion(*FEntries, Rows, Entries), anYes | anNo) != anYes) {
     return;
   }
   bool Opened = false;

@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "archive/EntryInfo.hpp"
+#include "ui/EntryListModel.hpp"
 #include "ui/ErrorReport.hpp"
 #include "ui/PropertiesText.hpp"
 #include "ui/RecentArchives.hpp"
@@ -57,7 +58,8 @@ void TForm3::SetUpMenus() {
   FMainMenu->addActions({Separator(this), ui->ActionAddFiles, ui->ActionAddFolder, Separator(this),
                          ui->ActionExtract, ui->ActionExtractSelected, ui->ActionExtractHere,
                          ui->ActionExtractToFolder, Separator(this), ui->ActionTest, ui->ActionDelete,
-                         ui->ActionArchiveProperties, Separator(this), ui->ActionFind, ui->ActionClose,
+                         ui->ActionArchiveProperties, Separator(this), ui->ActionFind, ui->ActionGoUp,
+                         ui->ActionFlatList, ui->ActionClose,
                          Separator(this), ui->ActionAbout, ui->ActionQuit});
   ui->ToolButtonMenu->setMenu(FMainMenu);
   // Read again each time: another window may have opened an archive meanwhile.
@@ -183,9 +185,15 @@ void TForm3::ActionArchivePropertiesExecute(QObject*) {
   FDialogs->ShowProperties(ArchivePropertiesTitle(Facts.Path), ArchiveProperties(Facts));
 }
 
-// The first entry selected; the archive's own where none is.
+// The entry of the first row selected that shows one; the archive's own where none does.
 void TForm3::ActionPropertiesExecute(QObject* Sender) {
-  const std::vector<int> Entries = SelectedEntries();
+  std::vector<int> Entries;
+  for (const int Row : StringGrid1->SelectedRows()) {
+    if (const std::optional<int> Entry = FEntries->EntryOf(Row)) {
+      Entries.push_back(*Entry);
+      break;
+    }
+  }
   if (!xf || Entries.empty()) {
     ActionArchivePropertiesExecute(Sender);
     return;

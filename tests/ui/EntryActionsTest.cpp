@@ -22,6 +22,7 @@ protected:
   void OpenSample() {
     WriteArchive(PathOf("docs.zip"), {{"b.txt", "beta"}, {"dir/a.txt", "alpha"}, {"c.txt", QByteArray(3000, 'c')}});
     Form.OpenArchive(PathOf("docs.zip"));
+    ShowFlatList();
     ASSERT_EQ(Dialogs.Shown, QStringList());
   }
   // Selects the rows as the list shows them now.
@@ -79,8 +80,9 @@ TEST_F(EntryActions, ClickingATitleSortsByItAndAgainTheOtherWay) {
   EXPECT_EQ(ShownNames(), (QStringList{"c.txt", "dir/a.txt", "b.txt"}));
   ClickTitle(0);
   EXPECT_EQ(ShownNames(), (QStringList{"b.txt", "c.txt", "dir/a.txt"}));
-  EXPECT_EQ(GridRow(1)[0], "b.txt");  // the rows themselves stay in the archive's order
-  EXPECT_EQ(GridRow(3)[0], "c.txt");
+  ClickTitle(0);
+  ClickTitle(0);  // a third click: the archive's order again
+  EXPECT_EQ(ShownNames(), (QStringList{"b.txt", "dir/a.txt", "c.txt"}));
 }
 
 TEST_F(EntryActions, ListingWidensTheDateColumnToItsTimesAndKeepsTheNames) {
@@ -144,7 +146,7 @@ TEST_F(EntryActions, DoubleClickOpensAPrivateCopyWithTheDefaultApplication) {
 TEST_F(EntryActions, SaysSoWhenNoApplicationOpensTheEntry) {
   OpenSample();
   Dialogs.ShellOpens = false;
-  emit Grid().RowDoubleClicked(1);
+  emit Grid().RowDoubleClicked(0);
   EXPECT_EQ(Dialogs.Shown.back(), QStringLiteral("error: No hay ninguna aplicación que abra «b.txt»."));
 }
 
@@ -155,7 +157,7 @@ TEST_F(EntryActions, ThePrivateCopiesGoWithTheWindow) {
   {
     TForm3 Other(std::unique_ptr<TDialogs>{Scripted});
     Other.OpenArchive(PathOf("docs.zip"));
-    emit Other.findChild<TStringGrid*>("StringGrid1")->RowDoubleClicked(1);
+    emit Other.findChild<TStringGrid*>("StringGrid1")->RowDoubleClicked(0);
     ASSERT_FALSE(Scripted->Shown.isEmpty());
     Copy = QUrl(Scripted->Shown.back().mid(6)).toLocalFile();
     EXPECT_TRUE(QFileInfo::exists(Copy));

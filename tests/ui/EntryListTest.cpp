@@ -1,4 +1,5 @@
 #include "tests/ui/WindowTestSupport.hpp"
+#include "ui/EntryListModel.hpp"
 
 namespace corvane {
 namespace {
@@ -26,7 +27,7 @@ TEST_F(EntryList, ShowsEachEntryUnderTheTitles) {
   const QStringList First = GridRow(1);
   EXPECT_EQ(First[0], QStringLiteral("año.txt"));
   EXPECT_EQ(First[2], "1000 bytes");
-  const auto Compressed = Grid().model()->index(0, 1).data(TStringGrid::SortKeyRole).toULongLong();
+  const auto Compressed = Grid().model()->index(0, 1).data(TEntryListModel::SortKeyRole).toULongLong();
   EXPECT_EQ(First[1], QString::number(Compressed) + " bytes");
   EXPECT_EQ(First[3], QString::number(Compressed * 100 / 1000) + " %");
   EXPECT_FALSE(First[4].isEmpty());
@@ -52,7 +53,7 @@ TEST_F(EntryList, ShorterListingLeavesNoRowsOfTheLongerOne) {
   Trigger("ActionOpen");
   ASSERT_EQ(BodyRows().size(), 1u);
   EXPECT_EQ(BodyRows()[0][0], "z");
-  Grid().SetRowCount(4);  // what the longer listing wrote is gone, not just hidden
+  EXPECT_EQ(Grid().RowCount(), 2);  // what the longer listing showed is gone, not just hidden
   EXPECT_EQ(GridRow(2), QStringList(7));
   EXPECT_EQ(GridRow(3), QStringList(7));
 }

@@ -33,6 +33,7 @@ protected:
     WriteArchive(PathOf("docs.zip"),
                  {{"léame.txt", "a"}, {"LEAME.md", "b"}, {"otro.bin", "c"}, {"docs/Léame/índice.txt", "d"}});
     Form.OpenArchive(PathOf("docs.zip"));
+    ShowFlatList();
     Form.activateWindow();
     QApplication::setActiveWindow(&Form);
   }

@@ -20,7 +20,7 @@ struct TBelowCase {
 class EntriesBelow : public ::testing::TestWithParam<TBelowCase> {};
 
 TEST_P(EntriesBelow, TakeWhatTheFolderHolds) {
-  EXPECT_EQ(WithEntriesBelow(GetParam().Names, GetParam().Chosen), GetParam().Entries);
+  EXPECT_EQ(TEntryFolders(GetParam().Names).EntriesBelow(GetParam().Chosen), GetParam().Entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -54,9 +54,10 @@ protected:
                   {"proyecto/docsx.txt", "x"},
                   {"fuera.txt", "fuera"}});
     Form.OpenArchive(PathOf("proyecto.zip"));
+    ShowFlatList();
     EXPECT_TRUE(QDir().mkdir(PathOf("out")));
   }
-  // Selects the grid rows of the entries Names of Archive, listed.
+  // Selects the rows of the entries Names of Archive, listed flat in the archive's order.
   void Select(const QStringList& Names, const QString& Archive = QStringLiteral("proyecto.zip")) {
     Grid().clearSelection();
     for (const QString& Name : Names) {
@@ -65,19 +66,6 @@ protected:
       Grid().selectionModel()->select(Grid().model()->index(Row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
-  }
-  // The files below Folder, relative to it, in name order.
-  static QStringList FilesBelow(const QString& Folder) {
-    QStringList Files;
-    const QDir Root(Folder);
-    for (const QFileInfo& File : QDir(Folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
-      if (File.isDir()) {
-        for (const QString& Inner : FilesBelow(File.filePath())) Files << File.fileName() + u'/' + Inner;
-      } else {
-        Files << File.fileName();
-      }
-    }
-    return Files;
   }
 };
 
@@ -103,7 +91,7 @@ TEST_F(FolderRows, DraggingOutCarriesTheFolderWithItsFiles) {
 }
 
 TEST_F(FolderRows, OpeningAFolderHandsOverTheFolderWithItsFiles) {
-  emit Grid().RowDoubleClicked(4);  // proyecto/docs/detalle/
+  emit Grid().RowDoubleClicked(3);  // proyecto/docs/detalle/
   ASSERT_EQ(Dialogs.Shown.size(), 1);
   ASSERT_TRUE(Dialogs.Shown[0].startsWith("open: "));
   const QString Opened = QUrl(Dialogs.Shown[0].mid(6)).toLocalFile();

@@ -16,7 +16,7 @@ namespace {
 const QString MainMenu = QStringLiteral(
     "menu: Nuevo|Abrir fichero|Abiertos recientemente|-|Añadir ficheros|Añadir carpeta…|-|Extraer ficheros|"
     "Extraer seleccionados|Extraer aquí|Extraer en «docs»/|-|Testear|Eliminar|Propiedades del archivo|-|Buscar|"
-    "Cerrar el archivo|-|Acerca de Corvane|Salir");
+    "Subir|Lista completa|Cerrar el archivo|-|Acerca de Corvane|Salir");
 const QString EntryMenu = QStringLiteral("menu: Extraer seleccionados|Eliminar|-|Propiedades|Propiedades del archivo");
 
 class Menus : public TWindowTest {

@@ -1,8 +1,10 @@
 #include "ui/StringGrid.hpp"
 
-#include <tuple>
-
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QStandardItemModel>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include "tests/ui/QtPrinters.hpp"
@@ -12,132 +14,60 @@ namespace {
 
 class StringGridTest : public ::testing::Test {
 protected:
-  StringGridTest() {
-    Grid.SetColCount(3);
-    Grid.SetRowCount(2);
-    Grid.SetFixedRows(1);
+  StringGridTest() : Model(3, 2) {
+    Model.setHorizontalHeaderLabels({"Nombre", "Tamaño"});
+    const char* Names[] = {"b", "c", "a"};
+    for (int Row = 0; Row < 3; ++Row) Model.setItem(Row, 0, new QStandardItem(Names[Row]));
+    Grid.setModel(&Model);
   }
 
-  QString Shown(int Row, int Col) const { return Grid.model()->index(Row, Col).data(Qt::DisplayRole).toString(); }
-  QString Title(int Col) const {
-    return Grid.model()->headerData(Col, Qt::Horizontal, Qt::DisplayRole).toString();
-  }
-
+  QStandardItemModel Model;
   TStringGrid Grid;
 };
 
-TEST_F(StringGridTest, ShowsTheFixedRowAsTitlesAndTheRestAsBody) {
-  Grid.SetCell(0, 0, "Nombre");
-  Grid.SetCell(1, 1, "body");
+TEST_F(StringGridTest, ReadsTheTitlesAsRowZeroAndTheBodyBelowAsShown) {
+  EXPECT_EQ(Grid.ColCount(), 2);
+  EXPECT_EQ(Grid.RowCount(), 4);
+  EXPECT_EQ(Grid.FixedRows(), 1);
+  EXPECT_EQ(Grid.Cell(0, 0), "Nombre");
+  EXPECT_EQ(Grid.Cell(0, 1), "b");
+  EXPECT_EQ(Grid.Cell(0, 4), "");
+  Grid.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+  EXPECT_EQ(Grid.Cell(0, 1), "a");
   EXPECT_FALSE(Grid.horizontalHeader()->isHidden());
-  EXPECT_EQ(Title(0), "Nombre");
-  EXPECT_EQ(Grid.model()->rowCount(), 1);
-  EXPECT_EQ(Shown(0, 1), "body");
-}
-
-TEST_F(StringGridTest, KeepsCellsBeyondTheRowCountUntilTheRowsCoverThem) {
-  Grid.SetCell(2, 3, "later");
-  EXPECT_EQ(Grid.model()->rowCount(), 1);
-  EXPECT_EQ(Grid.Cell(2, 3), "later");
-  Grid.SetRowCount(4);
-  EXPECT_EQ(Grid.model()->rowCount(), 3);
-  EXPECT_EQ(Shown(2, 2), "later");
-}
-
-TEST_F(StringGridTest, ClearRowEmptiesOnlyThatRow) {
-  Grid.SetCell(0, 1, "one");
-  Grid.SetCell(1, 1, "two");
-  Grid.SetCell(0, 0, "title");
-  Grid.ClearRow(1);
-  EXPECT_EQ(Grid.Cell(0, 1), "");
-  EXPECT_EQ(Grid.Cell(1, 1), "");
-  EXPECT_EQ(Grid.Cell(0, 0), "title");
-}
-
-TEST_F(StringGridTest, FewerRowsThanFixedRowsMakeTheTitleRowABodyRow) {
-  Grid.SetCell(0, 0, "Nombre");
-  Grid.SetRowCount(1);
-  EXPECT_EQ(Grid.FixedRows(), 0);
-  EXPECT_TRUE(Grid.horizontalHeader()->isHidden());
-  EXPECT_EQ(Shown(0, 0), "Nombre");
-}
-
-TEST_F(StringGridTest, RefusesAsManyFixedRowsAsRows) {
-  Grid.SetRowCount(1);
-  try {
-    Grid.SetFixedRows(1);
-    FAIL() << "no error";
-  } catch (const EInvalidGridOperation& Error) {
-    EXPECT_EQ(Error.Message(), "Fixed row count must be less than row count");
-  }
-  EXPECT_EQ(Grid.FixedRows(), 0);
 }
 
 TEST_F(StringGridTest, KeepsColumnWidthsWhenRowsChange) {
   Grid.SetColWidth(0, 205);
-  Grid.SetCell(0, 0, "title");
-  Grid.SetRowCount(1);
-  Grid.SetRowCount(5);
-  Grid.SetFixedRows(1);
+  Model.removeRows(0, 3);
+  Model.insertRows(0, 5);
   EXPECT_EQ(Grid.columnWidth(0), 205);
 }
 
 TEST_F(StringGridTest, CellsCannotBeEdited) {
-  const Qt::ItemFlags Flags = Grid.model()->index(0, 0).flags();
-  EXPECT_FALSE(Flags.testFlag(Qt::ItemIsEditable));
-  EXPECT_TRUE(Flags.testFlag(Qt::ItemIsSelectable));
   EXPECT_EQ(Grid.editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 
 // Dragged out as their owner makes them, never moved within the grid.
 TEST_F(StringGridTest, RowsCanBeDraggedOutOnly) {
-  EXPECT_TRUE(Grid.model()->index(0, 0).flags().testFlag(Qt::ItemIsDragEnabled));
   EXPECT_EQ(Grid.dragDropMode(), QAbstractItemView::DragOnly);
   EXPECT_FALSE(Grid.viewport()->acceptDrops());
 }
 
 TEST_F(StringGridTest, SelectsWholeRowsSeveralAtATime) {
-  Grid.SetRowCount(5);
   EXPECT_EQ(Grid.selectionBehavior(), QAbstractItemView::SelectRows);
   EXPECT_EQ(Grid.selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_TRUE(Grid.selectionModel()->isRowSelected(0, {}));
-  EXPECT_EQ(Grid.SelectedRows(), std::vector<int>{1});
-  Grid.selectRow(3);
-  Grid.selectionModel()->select(Grid.model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  EXPECT_EQ(Grid.SelectedRows(), (std::vector<int>{2, 4}));
+  EXPECT_EQ(Grid.SelectedRows(), std::vector<int>{0});
+  Grid.selectRow(2);
+  Grid.selectionModel()->select(Model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  EXPECT_EQ(Grid.SelectedRows(), (std::vector<int>{0, 2}));
 }
 
-// Rows keep their numbers, and the titles their places, whatever order the body is shown in.
-TEST_F(StringGridTest, SortsTheBodyByTheClickedColumnsKeys) {
-  Grid.SetRowCount(4);
-  const std::tuple<QString, QString, qulonglong> Rows[] = {{"b", "10 kB", 10240}, {"C", "9 bytes", 9}, {"a", "2 MB", 2 << 20}};
-  for (int Row = 0; Row < 3; ++Row) {
-    Grid.SetCell(0, Row + 1, std::get<0>(Rows[Row]));
-    Grid.SetCell(1, Row + 1, std::get<1>(Rows[Row]), std::get<2>(Rows[Row]));
-  }
-  Grid.SetCell(0, 0, "Nombre");
-  const auto Column = [&](int Col) {
-    QStringList Texts;
-    for (int Row = 0; Row < Grid.model()->rowCount(); ++Row) Texts << Shown(Row, Col);
-    return Texts;
-  };
-  EXPECT_EQ(Column(0), (QStringList{"b", "C", "a"}));
-  Grid.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
-  EXPECT_EQ(Column(0), (QStringList{"a", "b", "C"}));
-  Grid.horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-  EXPECT_EQ(Column(1), (QStringList{"2 MB", "10 kB", "9 bytes"}));
-  Grid.selectRow(0);
-  EXPECT_EQ(Grid.SelectedRows(), std::vector<int>{3});
-  EXPECT_EQ(Grid.Cell(0, 1), "b");
-  EXPECT_EQ(Title(0), "Nombre");
-  Grid.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  EXPECT_EQ(Column(0), (QStringList{"b", "C", "a"}));
-}
-
-TEST_F(StringGridTest, AlignsAColumnAndStretchesTheLast) {
-  Grid.SetColAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-  EXPECT_EQ(Grid.model()->index(0, 1).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
-  EXPECT_FALSE(Grid.model()->index(0, 0).data(Qt::TextAlignmentRole).isValid());
+TEST_F(StringGridTest, ATitleClickedSortsAndAThirdClickUnsorts) {
+  EXPECT_TRUE(Grid.isSortingEnabled());
+  EXPECT_EQ(Grid.horizontalHeader()->sortIndicatorSection(), -1);
+  EXPECT_TRUE(Grid.horizontalHeader()->isSortIndicatorClearable());
   EXPECT_TRUE(Grid.horizontalHeader()->stretchLastSection());
 }
 
@@ -145,6 +75,33 @@ TEST_F(StringGridTest, RowHeightAppliesToTitlesAndBody) {
   Grid.SetDefaultRowHeight(18);
   EXPECT_EQ(Grid.rowHeight(0), 18);
   EXPECT_EQ(Grid.horizontalHeader()->height(), 18);
+}
+
+TEST_F(StringGridTest, WidensAColumnToItsTextsNoFurtherThanTheLimit) {
+  Model.setItem(1, 0, new QStandardItem(QString(80, 'x')));
+  Grid.SetColWidth(0, 30);
+  Grid.WidenColToContents(0, 100);
+  EXPECT_EQ(Grid.columnWidth(0), 100);
+  Grid.WidenColToContents(0);
+  EXPECT_EQ(Grid.columnWidth(0), Grid.ColContentsWidth(0));
+  EXPECT_GT(Grid.columnWidth(0), 100);
+}
+
+// The whole text where the column cuts it, and no tooltip where it does not.
+TEST_F(StringGridTest, ACutTextShowsWhole) {
+  const QString Long = QStringLiteral("carpeta/subcarpeta/un nombre muy largo que no cabe.txt");
+  Model.setItem(1, 0, new QStandardItem(Long));
+  Grid.SetColWidth(0, 60);
+  Grid.show();
+  QApplication::processEvents();
+  const auto TipAt = [&](int Row) {
+    const QPoint At = Grid.visualRect(Model.index(Row, 0)).center();
+    QHelpEvent Help(QEvent::ToolTip, At, Grid.viewport()->mapToGlobal(At));
+    QApplication::sendEvent(Grid.viewport(), &Help);
+    return QToolTip::text();
+  };
+  EXPECT_NE(TipAt(2), "a");
+  EXPECT_EQ(TipAt(1), Long);
 }
 
 }  // namespace

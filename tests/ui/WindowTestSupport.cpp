@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
@@ -60,6 +62,18 @@ QStringList ArchiveNames(const QString& Path) {
   }
   Archive.Close();
   return Names;
+}
+
+QStringList FilesBelow(const QString& Folder) {
+  QStringList Files;
+  for (const QFileInfo& File : QDir(Folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (File.isDir()) {
+      for (const QString& Inner : FilesBelow(File.filePath())) Files << File.fileName() + u'/' + Inner;
+    } else {
+      Files << File.fileName();
+    }
+  }
+  return Files;
 }
 
 bool DropOn(QWidget& Target, const QStringList& Paths, Qt::DropActions Actions) {

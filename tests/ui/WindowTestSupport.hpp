@@ -46,6 +46,8 @@ void DamageEntry(const QString& Path, const QString& Name);
 QString CrcMismatch(const QByteArray& Data);
 // The entry names of a complete archive, read by a separate archive object.
 QStringList ArchiveNames(const QString& Path);
+// The files below Folder, relative to it, in name order.
+QStringList FilesBelow(const QString& Folder);
 
 // Drags local files onto Target and drops them there, as the desktop shell does, offering
 // Actions; then delivers what the drop posted. Whether Target took the drop.
@@ -62,6 +64,8 @@ protected:
 
   QString PathOf(const QString& Name) const { return Temp.filePath(Name); }
   void Trigger(const char* ActionName);
+  // Every entry in one list, as the archive holds them, in place of one folder at a time.
+  void ShowFlatList() { Trigger("ActionFlatList"); }
 
   const TZipFile* xf() const { return TForm3TestAccess::ZipFile(Form); }
   QString ZipFileName() const { return TForm3TestAccess::ZipFileName(Form); }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The filter box in the running window under Xvfb: Ctrl+F, "leame" typed, and the rows left are
-# the names that hold it whatever their case and accents, as extracting all of them selected
-# shows; Escape empties the box and every row is back. Given SHOTS, saves filtered.png there.
+# The filter box in the running window under Xvfb: Ctrl+F, "leame" typed, and the rows left in the
+# top folder are the names that hold it whatever their case and accents, as extracting all of them
+# selected shows; Escape empties the box and every row is back, the folder docs/ with everything
+# in it. Given SHOTS, saves filtered.png there.
 # Usage: tests/ui/real-filter.sh [BUILD_DIR [SHOTS]] (default build; needs bin/corvane and
 # bin/corvane-zip there)
 set -euo pipefail
@@ -36,7 +37,7 @@ xdotool type --delay 40 leame
 sleep 0.5
 shoot filtered.png
 extract_shown "$work/filtered"
-[ "$(files "$work/filtered")" = "./LEAME.md|./docs/Léame/índice.txt|./léame.txt|" ] ||
+[ "$(files "$work/filtered")" = "./LEAME.md|./léame.txt|" ] ||
   fail "the filter left '$(files "$work/filtered")'"
 
 xdotool windowfocus --sync "$window"
@@ -49,4 +50,4 @@ extract_shown "$work/all"
   fail "after Escape the list held '$(files "$work/all")'"
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+q
-echo "real-filter: leame left the three names that hold it, Escape brought back all four"
+echo "real-filter: leame left the two names that hold it, Escape brought back all four"

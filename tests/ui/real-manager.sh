@@ -25,8 +25,8 @@ pids+=($!)
 window="$(timeout 20 xdotool search --sync --onlyvisible --name '^docs\.zip — Corvane$' | head -n 1)" ||
   fail "no window named 'docs.zip — Corvane' came up: $(xdotool search --onlyvisible --name Corvane getwindowname 2>/dev/null)"
 eval "$(xdotool getwindowgeometry --shell "$window")"
-# Tool bar 29, name panel 19, titles 18; rows of 18 below them.
-row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 18 + 9))
+# Tool bar 29, name panel 19, path bar 22, titles 18; rows of 18 below them.
+row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 22 + 18 + 9))
 sleep 0.5
 shoot listed.png
 

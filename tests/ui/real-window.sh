@@ -57,6 +57,6 @@ start_window() {
   await found "^${name//./\\.} — Corvane$" || fail "the window on $name did not come up: $(cat "$work/corvane.log")"
   window="$dialog"
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  # Tool bar 29, name panel 19, titles 18; the first row below them.
-  row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 18 + 9))
+  # Tool bar 29, name panel 19, path bar 22, titles 18; the first row below them.
+  row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 22 + 18 + 9))
 }
