@@ -51,6 +51,7 @@ protected:
     WriteArchive(PathOf("one.zip"), Entries);
     Dialogs.FileAnswers = {{PathOf("one.zip")}};
     Trigger("ActionOpen");
+    ShowFlatList();
   }
   QWidget& Panel1() const { return *Form.findChild<QWidget*>(QStringLiteral("Panel1")); }
 };

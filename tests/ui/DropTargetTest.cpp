@@ -63,6 +63,7 @@ TEST_F(DropTarget, SkipsLockedFilesWithoutAWordAndTakesFoldersWhole) {
   EXPECT_TRUE(DropOn(Hint(), {PathOf("a.txt"), PathOf("folder"), PathOf("locked.txt"), PathOf("b.txt")}));
   EXPECT_EQ(Dialogs.Shown, QStringList{NewDialog});
   EXPECT_EQ(ArchiveNames(PathOf("mixed.zip")), (QStringList{"a.txt", "folder/", "b.txt"}));
+  ShowFlatList();
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "folder/", "b.txt"}));
 }
 
@@ -137,6 +138,7 @@ TEST_F(DropOnArchive, AddsTheDroppedFilesToTheOpenArchive) {
   ASSERT_TRUE(QDir(Temp.path()).mkdir("folder"));
   Dialogs.FileAnswers = {{PathOf("one.zip")}};
   Trigger("ActionOpen");
+  ShowFlatList();
   EXPECT_TRUE(DropOn(Panel1(), {PathOf("b.txt"), PathOf("folder"), PathOf("c.txt")}));
   EXPECT_EQ(Dialogs.Shown, QStringList{"dialog: Nombre del fichero ZIP"});
   EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "b.txt", "folder/", "c.txt"}));
