@@ -16,7 +16,7 @@ namespace {
 const QString MainMenu = QStringLiteral(
     "menu: Nuevo|Abrir fichero|Abiertos recientemente|-|Añadir ficheros|Añadir carpeta…|-|Extraer ficheros|"
     "Extraer seleccionados|Extraer aquí|Extraer en «docs»/|-|Testear|Eliminar|Propiedades del archivo|-|Buscar|"
-    "Subir|Lista completa|Cerrar el archivo|-|Acerca de Corvane|Salir");
+    "[Subir]|Lista completa|Cerrar el archivo|-|Acerca de Corvane|Salir");
 const QString EntryMenu = QStringLiteral("menu: Extraer seleccionados|Eliminar|-|Propiedades|Propiedades del archivo");
 
 class Menus : public TWindowTest {
@@ -25,6 +25,7 @@ protected:
   void OpenSample() {
     WriteArchive(PathOf("docs.zip"), {{"b.txt", "beta"}, {"dir/a.txt", "alpha"}});
     Form.OpenArchive(PathOf("docs.zip"));
+    ShowFlatList();
     Dialogs.Shown.clear();
   }
   void SelectRow(int Row) {
