@@ -68,9 +68,11 @@ bool CutIntoPieces(const TMethod& Method) { return Method.PieceEncoder != nullpt
 
 int64_t HandOnBytes(const TMethod& Method) { return CutIntoPieces(Method) ? BundleBytes : SlowBundleBytes; }
 
-// A piece of a large file, compressed on a worker.
+// A piece of a large file, read and compressed on a worker: the writer only writes, so that even
+// stored data goes faster on many threads than on one.
 struct TPiece {
-  TBytes Input;
+  std::shared_ptr<TFileStream> File;
+  int64_t Offset = 0;
   int Level = 0;
   int64_t Size = 0;
   bool Last = false;
@@ -81,12 +83,16 @@ struct TPiece {
 
   void Run(const TMethod& Method) {
     try {
+      TBytes Input(static_cast<size_t>(Size));
+      const std::unique_ptr<TStream> Reader = File->OpenReader();
+      Reader->Seek(Offset, soBeginning);
+      Reader->ReadBuffer(Input.data(), Size);
       Crc = libdeflate_crc32(0, Input.data(), Input.size());
       Output = Method.PieceEncoder(Input, Level, Last);
     } catch (...) {
       Failure = std::current_exception();
     }
-    Input = TBytes();
+    File.reset();
     Done.store(true, std::memory_order_release);
   }
 };
@@ -122,6 +128,7 @@ struct TJob {
   int64_t HandedOut = 0;  // bytes of the file handed out as pieces
   bool Closed = false;    // no more pieces to hand out
   std::deque<std::shared_ptr<TPiece>> Pieces;
+  std::shared_ptr<TFileStream> PieceSource;  // File, shared by the pieces that read it
   bool Begun = false;
   int64_t EntryDataStart = 0;
   std::vector<uint64_t> PieceLengths;  // of the pieces written, for the entry's piece index
@@ -343,23 +350,17 @@ private:
     }
     if (Job.DataSize <= FOptions.PieceSize || !CutIntoPieces(*Job.Method)) return;
     Job.Route = rtPieces;
+    Job.PieceSource = std::move(Job.File);
   }
 
   void HandOutPiece(TJob& Job) {
     SubmitBundle();  // the files before it go first
     auto Piece = std::make_shared<TPiece>();
+    Piece->File = Job.PieceSource;
+    Piece->Offset = Job.HandedOut;
     Piece->Size = std::min(FOptions.PieceSize, Job.DataSize - Job.HandedOut);
     Piece->Level = LevelOr(*Job.Method, Job.Item->Level);
-    Piece->Input.resize(static_cast<size_t>(Piece->Size));
     Job.Pieces.push_back(Piece);
-    try {
-      Job.File->ReadBuffer(Piece->Input.data(), Piece->Size);
-    } catch (...) {
-      Piece->Failure = std::current_exception();
-      Piece->Done = true;
-      Close(Job);
-      return;
-    }
     Job.HandedOut += Piece->Size;
     Piece->Last = Job.HandedOut == Job.DataSize;
     if (Piece->Last) Close(Job);
@@ -370,6 +371,7 @@ private:
   static void Close(TJob& Job) {
     Job.Closed = true;
     Job.File.reset();
+    Job.PieceSource.reset();
   }
 
   // Asked under the pool's lock: reads only what the calling thread owns and the Done flags.
