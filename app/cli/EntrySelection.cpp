@@ -40,6 +40,7 @@ TSelection SelectEntries(const std::vector<TZipHeader>& Entries, const std::vect
                          const std::vector<std::u16string>& Excludes) {
   TSelection Selection;
   Selection.Chosen.assign(Entries.size(), Names.empty());
+  if (Names.empty() && Excludes.empty()) return Selection;  // every entry, no name decoded
   std::vector<bool> Used(Names.size());
   for (size_t I = 0; I < Entries.size(); ++I) {
     const std::u16string Entry = Entries[I].FileName.Text();

@@ -1,6 +1,8 @@
 #include "app/cli/Formatting.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "platform/DateTime.hpp"
 #include "platform/Text.hpp"
@@ -73,11 +75,53 @@ std::string JsonText(std::u16string_view Text) {
   return Result + '"';
 }
 
-std::string FormatDateTime(const TDateTime& Value) {
+void AppendPrintableName(std::string& Out, const TRawByteString& Name) {
+  const bool Plain = !Name.Given && std::all_of(Name.Bytes.begin(), Name.Bytes.end(), [](uint8_t Byte) {
+    return Byte >= 0x20 && Byte < 0x7F && Byte != '\\';
+  });
+  if (Plain) {
+    Out.append(Name.Bytes.begin(), Name.Bytes.end());
+  } else {
+    Out += PrintableText(Name.Text());
+  }
+}
+
+void AppendRight(std::string& Out, uint64_t Number, size_t Width) {
+  char Digits[20];
+  size_t Count = 0;
+  do {
+    Digits[Count++] = static_cast<char>('0' + Number % 10);
+    Number /= 10;
+  } while (Number != 0);
+  if (Width > Count) Out.append(Width - Count, ' ');
+  while (Count > 0) Out.push_back(Digits[--Count]);
+}
+
+void AppendDateTime(std::string& Out, const TDateTime& Value) {
+  const auto Within = [](int Field, int Limit) { return Field >= 0 && Field < Limit; };
+  if (Within(Value.Year, 10000) && Within(Value.Month, 100) && Within(Value.Day, 100) && Within(Value.Hour, 100) &&
+      Within(Value.Minute, 100) && Within(Value.Second, 100)) {
+    const auto Digits = [&](int Field, int Count) {
+      for (int Unit = Count == 4 ? 1000 : 10; Unit > 0; Unit /= 10) Out.push_back(static_cast<char>('0' + Field / Unit % 10));
+    };
+    Digits(Value.Year, 4);
+    for (const auto& [Separator, Field] : {std::pair{'-', Value.Month}, {'-', Value.Day}, {' ', Value.Hour},
+                                           {':', Value.Minute}, {':', Value.Second}}) {
+      Out.push_back(Separator);
+      Digits(Field, 2);
+    }
+    return;
+  }
   char Buffer[80];
   std::snprintf(Buffer, sizeof Buffer, "%04d-%02d-%02d %02d:%02d:%02d", Value.Year, Value.Month, Value.Day,
                 Value.Hour, Value.Minute, Value.Second);
-  return Buffer;
+  Out += Buffer;
+}
+
+std::string FormatDateTime(const TDateTime& Value) {
+  std::string Text;
+  AppendDateTime(Text, Value);
+  return Text;
 }
 
 std::string FormatCrc32(uint32_t Crc) {

@@ -2,7 +2,11 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cli/ArchiveReading.hpp"
 #include "app/cli/Commands.hpp"
@@ -87,7 +91,7 @@ std::string JsonLine(TZipFile& Zip, int Index) {
          ",\"encryption\":" + (*Encryption ? "\"" + std::string(Encryption) + "\"" : "null") + "}\n";
 }
 
-// The data's method; an asterisk after it marks an encrypted entry.
+// The data's method, padded to its column; an asterisk after it marks an encrypted entry.
 std::string MethodColumn(const TZipHeader& Entry) {
   std::string Name = Utf16ToUtf8(CompressionMethodName(DataCompressionOf(Entry)));
   if (EncryptionOf(Entry) != zeNone) Name += '*';
@@ -95,27 +99,60 @@ std::string MethodColumn(const TZipHeader& Entry) {
   return Name;
 }
 
-std::string PlainLine(const TZipHeader& Entry) {
-  return SizesColumns(Entry.UncompressedSize, Entry.CompressedSize) + "  " + MethodColumn(Entry) + "  " +
-         FormatDateTime(ModifiedLocalTime(Entry)) + "  " + PrintableText(Entry.FileName.Text()) + '\n';
-}
+// Each method's column made once, not once an entry.
+class TMethodColumns {
+public:
+  const std::string& Of(const TZipHeader& Entry) {
+    const auto Key = std::pair{DataCompressionOf(Entry), EncryptionOf(Entry)};
+    auto Found = FColumns.find(Key);
+    if (Found == FColumns.end()) Found = FColumns.emplace(Key, MethodColumn(Entry)).first;
+    return Found->second;
+  }
+
+private:
+  std::map<std::pair<TZipCompression, TZipEncryption>, std::string> FColumns;
+};
 
 constexpr const char* PlainHeader =
     "      Length   Compressed  Method      Modified             Name\n"
     "------------ ------------  ----------  -------------------  ----\n";
 constexpr const char* PlainRule = "------------ ------------                                   ----\n";
+constexpr size_t SizeWidth = 12;
+// Lines go out in blocks of about this much.
+constexpr size_t OutBlock = 64 * 1024;
 
-void WritePlainListing(const std::vector<TZipHeader>& Entries) {
+void WritePlainListing(const std::vector<TZipHeader>& Entries, const std::vector<bool>& Chosen) {
   WriteOut(PlainHeader);
+  TMethodColumns Methods;
+  std::string Out;
+  Out.reserve(OutBlock + 1024);
   uint64_t Size = 0;
   uint64_t Compressed = 0;
-  for (const TZipHeader& Entry : Entries) {
-    WriteOut(PlainLine(Entry));
+  int64_t Count = 0;
+  for (size_t Index = 0; Index < Entries.size(); ++Index) {
+    if (!Chosen[Index]) continue;
+    const TZipHeader& Entry = Entries[Index];
+    AppendRight(Out, Entry.UncompressedSize, SizeWidth);
+    Out += ' ';
+    AppendRight(Out, Entry.CompressedSize, SizeWidth);
+    Out += "  ";
+    Out += Methods.Of(Entry);
+    Out += "  ";
+    AppendDateTime(Out, ModifiedLocalTime(Entry));
+    Out += "  ";
+    AppendPrintableName(Out, Entry.FileName);
+    Out += '\n';
+    if (Out.size() >= OutBlock) {
+      WriteOut(Out);
+      Out.clear();
+    }
     Size += Entry.UncompressedSize;
     Compressed += Entry.CompressedSize;
+    ++Count;
   }
+  WriteOut(Out);
   WriteOut(PlainRule);
-  WriteOut(SizesColumns(Size, Compressed) + std::string(35, ' ') + CountEntries(Entries.size()) + '\n');
+  WriteOut(SizesColumns(Size, Compressed) + std::string(35, ' ') + CountEntries(Count) + '\n');
 }
 
 }  // namespace
@@ -125,19 +162,20 @@ TExitStatus ListArchive(const TCommandLine& Line) {
   TZipFile Zip;
   Archive.Open(Zip);
   const std::vector<bool> Chosen = ChooseEntries(Zip, Line.Paths, Line);
-  std::vector<TZipHeader> Entries;
-  std::vector<std::string> JsonLines;
-  for (int Index = 0; Index < Zip.FileCount(); ++Index) {
-    if (!Chosen[static_cast<size_t>(Index)]) continue;
-    Entries.push_back(Zip.GetFileInfo(Index));
-    if (Line.Json) JsonLines.push_back(JsonLine(Zip, Index));
-  }
+  // The archive's own headers, not a copy of a million of them.
+  const std::shared_ptr<const std::vector<TZipHeader>> Entries = Zip.SharedFileInfos();
   if (Line.Json) {
+    std::vector<std::string> JsonLines;
+    for (int Index = 0; Index < Zip.FileCount(); ++Index) {
+      if (Chosen[static_cast<size_t>(Index)]) JsonLines.push_back(JsonLine(Zip, Index));
+    }
     for (const std::string& Json : JsonLines) WriteOut(Json);
   } else if (Line.Tsv) {
-    for (const TZipHeader& Entry : Entries) WriteOut(TsvLine(Entry));
+    for (size_t Index = 0; Index < Entries->size(); ++Index) {
+      if (Chosen[Index]) WriteOut(TsvLine((*Entries)[Index]));
+    }
   } else {
-    WritePlainListing(Entries);
+    WritePlainListing(*Entries, Chosen);
   }
   const bool Damaged = ReportDamage(Zip);
   Zip.Close();
