@@ -1,6 +1,8 @@
 // The process-wide registry of compression methods, filled from the method table.
 #include "archive/codec/ZipRegistry.hpp"
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -46,11 +48,28 @@ TCompressionHandlers BuiltInHandlers() {
   return Handlers;
 }
 
+bool IsRowDecoderOf(const TCompressionHandler& Handler, TZipCompression Compression) {
+  const auto* Decoder = Handler.second.target<TRowDecoder>();
+  return Decoder != nullptr && Decoder->Method->Number == Compression;
+}
+
 // Filled on first use, so it is complete before any archive operation can look into it; the lock
-// lets threads look up while another registers.
+// lets threads look up while another registers. Whether each method is read by its row is kept
+// apart, where every entry of a million, on every thread, asks without a lock.
 struct TRegistry {
+  TRegistry() { NoteReaders(); }
+  void NoteReaders() {
+    for (size_t Compression = 0; Compression < ReadByRow.size(); ++Compression) {
+      const auto Found = Handlers.find(static_cast<TZipCompression>(Compression));
+      ReadByRow[Compression].store(
+          Found != Handlers.end() && IsRowDecoderOf(*Found->second, static_cast<TZipCompression>(Compression)),
+          std::memory_order_release);
+    }
+  }
+
   std::shared_mutex Lock;
   TCompressionHandlers Handlers = BuiltInHandlers();
+  std::array<std::atomic<bool>, 256> ReadByRow{};
 };
 
 TRegistry& CompressionHandlers() {
@@ -73,9 +92,7 @@ std::shared_ptr<const TCompressionHandler> FindCompressionHandler(TZipCompressio
 }
 
 bool ReadsBuiltIn(TZipCompression Compression) {
-  const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Compression);
-  const auto* Decoder = Handler ? Handler->second.target<TRowDecoder>() : nullptr;
-  return Decoder != nullptr && Decoder->Method->Number == Compression;
+  return CompressionHandlers().ReadByRow[Compression].load(std::memory_order_acquire);
 }
 
 std::shared_ptr<const TCompressionHandler> FindCompressingHandler(TZipCompression Compression) {
@@ -100,6 +117,7 @@ void TZipFile::RegisterCompressionHandler(TZipCompression Compression, TStreamCo
   TRegistry& Registry = CompressionHandlers();
   const std::unique_lock Writing(Registry.Lock);
   AddOrReplace(Registry.Handlers, Compression, std::move(CompressStream), std::move(DecompressStream));
+  Registry.NoteReaders();
 }
 
 bool TZipFile::IsCompressionRegistered(TZipCompression Compression) {

@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "archive/run/ProgressTally.hpp"
 #include "platform/Processors.hpp"
@@ -41,10 +42,13 @@ public:
         FFirstFailure(Chosen.size()),
         FRuns((Chosen.size() + EntriesPerRun - 1) / EntriesPerRun),
         FParts(std::min<size_t>(static_cast<size_t>(std::max(Threads, 1)), FRuns)),
-        FRunsPerPart(FParts > 0 ? (FRuns + FParts - 1) / FParts : 0) {}
+        FRunsPerPart(FParts > 0 ? (FRuns + FParts - 1) / FParts : 0),
+        FPartsTaken(FParts) {}
 
-  // On each thread of the pool: runs of entries, taken in order, until none is left.
-  void TakeRuns() {
+  // On each thread of the pool, the Thread-th: runs of entries, taken in order, until none is
+  // left. What they settle and count is told once a run, not once an entry: a million entries
+  // each touching counters that every thread shares made the threads wait for one another.
+  void TakeRuns(size_t Thread) {
     std::unique_ptr<TStream> Reader;
     TZipFile Zip;
     std::exception_ptr Unopened;
@@ -55,13 +59,21 @@ public:
     } catch (...) {
       Unopened = std::current_exception();
     }
-    for (size_t First; (First = NextRun()) < FChosen.size();) {
-      for (size_t At = First; At < std::min(First + EntriesPerRun, FChosen.size()); ++At) {
+    size_t Part = FParts > 0 ? Thread % FParts : 0;
+    for (size_t First; (First = NextRun(Part)) < FChosen.size();) {
+      const size_t End = std::min(First + EntriesPerRun, FChosen.size());
+      int64_t Done = 0;
+      for (size_t At = First; At < End; ++At) {
         if (Unopened) {
           Settle(At, esFailed, Unopened);
         } else {
-          RunEntry(Zip, At);
+          Done += RunEntry(Zip, At);
         }
+      }
+      FDone += Done;
+      if (const size_t Settled = FSettledCount += End - First; Settled == FChosen.size()) {
+        const std::lock_guard Guard(FLock);
+        FAllSettled.notify_one();
       }
     }
   }
@@ -91,22 +103,26 @@ public:
 
 private:
   // Where a failure stops the run, the runs go in entry order. Where every entry is done anyway,
-  // each thread starts in a part of the list of its own and the threads' runs are spread over
-  // those parts: entries next to each other mostly share a folder, and threads creating files in
-  // one folder wait for each other (15 threads in one folder: no faster than one).
-  size_t NextRun() {
+  // each thread works through a part of the list of its own, Part, and then helps with the next
+  // parts: entries next to each other mostly share a folder, and threads creating files in one
+  // folder wait for each other (15 threads in one folder: no faster than one); and a thread's
+  // runs follow each other in the archive, read through its cache's block.
+  size_t NextRun(size_t& Part) {
     if (!FOptions.OnFailure || FParts <= 1) return FNextRun.fetch_add(1) * EntriesPerRun;
-    for (size_t Taken; (Taken = FNextRun.fetch_add(1)) < FParts * FRunsPerPart;) {
-      const size_t Run = (Taken % FParts) * FRunsPerPart + Taken / FParts;
-      if (Run < FRuns) return Run * EntriesPerRun;
+    for (size_t Tried = 0; Tried < FParts; ++Tried, Part = (Part + 1) % FParts) {
+      const size_t InPart = FPartsTaken[Part].Taken.fetch_add(1);
+      const size_t Run = Part * FRunsPerPart + InPart;
+      if (InPart < FRunsPerPart && Run < FRuns) return Run * EntriesPerRun;
     }
     return FChosen.size();
   }
 
-  void RunEntry(TZipFile& Zip, size_t At) {
+  // Returns the bytes of the entry that its reports did not count, so that the whole is counted
+  // once it is done.
+  int64_t RunEntry(TZipFile& Zip, size_t At) {
     if (FStopping || (!FOptions.OnFailure && At > FFirstFailure.load())) {
       Settle(At, esLeftOut, nullptr);
-      return;
+      return 0;
     }
     FEntryCounted = 0;
     try {
@@ -117,8 +133,7 @@ private:
     } catch (...) {
       Settle(At, esFailed, std::current_exception());
     }
-    // What the entry's reports did not count, so that the whole is counted once it is done.
-    FDone += static_cast<int64_t>(FEntries[static_cast<size_t>(FChosen[At])].UncompressedSize) - FEntryCounted;
+    return static_cast<int64_t>(FEntries[static_cast<size_t>(FChosen[At])].UncompressedSize) - FEntryCounted;
   }
 
   // Each thread's archive object reports one entry at a time, from nothing.
@@ -138,10 +153,6 @@ private:
       }
     }
     FStates[At] = State;
-    if (++FSettledCount == FChosen.size()) {
-      const std::lock_guard Guard(FLock);
-      FAllSettled.notify_one();
-    }
   }
 
   void Report(int Index, const std::exception_ptr& Failure) const {
@@ -165,11 +176,16 @@ private:
   std::vector<std::atomic<TEntryState>> FStates;
   std::vector<std::exception_ptr> FFailures;
   std::atomic<size_t> FSettledCount{0};
-  std::atomic<size_t> FNextRun{0};  // runs taken, in the order NextRun spreads them
+  std::atomic<size_t> FNextRun{0};  // runs taken in entry order
   std::atomic<size_t> FFirstFailure;
   const size_t FRuns;
   const size_t FParts;  // of the list, one for each thread
   const size_t FRunsPerPart;
+  // Runs taken from each part, on lines of their own.
+  struct alignas(64) TPartTaken {
+    std::atomic<size_t> Taken{0};
+  };
+  std::vector<TPartTaken> FPartsTaken;
   std::atomic<bool> FStopping{false};
   std::atomic<int64_t> FDone{0};
   static thread_local int64_t FEntryCounted;
@@ -195,7 +211,9 @@ void RunEntriesAtOnce(TZipFile& Main, TStream& Archive, const std::vector<TZipHe
     TRun& Run;
     ~TStopOnExit() { Run.Stop(); }
   } const StopOnExit{Run};
-  for (int Thread = 0; Thread < Threads; ++Thread) Pool.Submit([&Run] { Run.TakeRuns(); }, 0);
+  for (int Thread = 0; Thread < Threads; ++Thread) {
+    Pool.Submit([&Run, Thread] { Run.TakeRuns(static_cast<size_t>(Thread)); }, 0);
+  }
   Run.Watch();
 }
 
