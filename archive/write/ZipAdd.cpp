@@ -148,8 +148,19 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   Steps.Begin(LocalHeader, DataSize, CentralHeader);
   const TProgressTally::TCall Call(FProgress.get(), DataSize);
   if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
-  const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
   LocalHeader.UncompressedSize = static_cast<uint64_t>(DataSize);
+  if (Ready && !Password) {
+    // The header goes out complete and the data after it in one write, with nothing to go back
+    // for: a file of a few bytes costs one system call, not six.
+    LocalHeader.CRC32 = Ready->Crc;
+    LocalHeader.CompressedSize = Ready->Bytes.size();
+    const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader, &Ready->Bytes);
+    if (FProgress) FProgress->Advance(DataSize);
+    Steps.End(LocalHeader, CentralHeader, EntryDataStart,
+              EntryDataStart + static_cast<int64_t>(Ready->Bytes.size()), false);
+    return;
+  }
+  const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader);
   TBytes PieceIndex;
   {
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
