@@ -17,20 +17,6 @@ for name in léame.txt LEAME.md otro.bin docs/Léame/índice.txt; do printf '%s\
 
 start_window "$work/docs.zip"
 
-# Every row shown selected, extracted into $1.
-extract_shown() {
-  xdotool windowfocus --sync "$window"
-  xdotool mousemove "$row_x" "$row_y" click 1
-  xdotool key ctrl+a ctrl+shift+e
-  await_window '^Seleccione el directorio'
-  xdotool type --delay 20 "$1"
-  xdotool key Return
-  await_window '^Información$'
-  xdotool key Return
-  await gone '^Información$' || fail "the message stayed"
-}
-files() { (cd "$1" && find . -type f | sort | tr '\n' '|'); }
-
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+f
 xdotool type --delay 40 leame

@@ -46,6 +46,21 @@ await_window() {
 # Saves the screen as $1 in the folder $shots, when the script was given one (needs ImageMagick).
 shoot() { if [ -n "${shots:-}" ] && command -v import >/dev/null; then mkdir -p "$shots" && import -window root "$shots/$1"; fi; }
 
+# Every row shown selected, extracted into $1 through Qt's folder dialog.
+extract_shown() {
+  xdotool windowfocus --sync "$window"
+  xdotool mousemove "$row_x" "$row_y" click 1
+  xdotool key ctrl+a ctrl+shift+e
+  await_window '^Seleccione el directorio'
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  await_window '^Información$'
+  xdotool key Return
+  await gone '^Información$' || fail "the message stayed"
+}
+# The files below the folder $1, "./a|./b/c|".
+files() { (cd "$1" && find . -type f | sort | tr '\n' '|'); }
+
 # Starts the window on the archive $1, from the work folder, and waits for it: leaves its process
 # in $corvane, its window in $window and the middle of the first row's name in $row_x, $row_y.
 start_window() {
