@@ -4,7 +4,8 @@
 // a message box and the progress dialog, and the dialogs of the window's own actions as it shows
 // them: new over an existing archive, test of a damaged one, extract over files already there,
 // and the about box. With --manager, renders into FOLDER the archive made from the files listed,
-// sorted by its uncompressed sizes, maximised, and with files dragged over it. The settings are
+// sorted by its uncompressed sizes, maximised, and with files dragged over it. With --browse,
+// renders into FOLDER an archive of folders browsed, searched and listed flat. The settings are
 // read from a fresh folder, never the user's own.
 // Usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER |
 //        ui_screenshot --manager FOLDER ARCHIVE FILE...
@@ -20,6 +21,7 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -32,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "archive/ZipFile.hpp"
 #include "tests/ui/ScriptedDialogs.hpp"
 #include "ui/ExistingQuestion.hpp"
 #include "ui/QtDialogs.hpp"
@@ -245,6 +248,72 @@ bool ShootManager(const QString& Folder, const QStringList& Archive) {
   return Saved;
 }
 
+// An archive of folders, some only made by the names below them, with encrypted entries and a
+// name longer than its column, browsed: its top folder, a folder inside, the flat list, the
+// search in a folder, the whole name over a cut one, and the names' column in a wide window.
+bool ShootBrowsing(const QString& Folder) {
+  const QTemporaryDir Work;
+  const std::u16string Path = QDir(Work.path()).filePath(QStringLiteral("proyecto.zip")).toStdU16String();
+  {
+    corvane::TZipFile Zip;
+    Zip.Open(Path, corvane::zmWrite);
+    const auto Add = [&](const char* Name, size_t Size) {
+      Zip.Add(corvane::TBytes(Size, 'x'), QString::fromUtf8(Name).toStdU16String());
+    };
+    Add("léame.txt", 2400);
+    Add("fuentes/main.c", 1800);
+    Add("fuentes/util/cadenas.c", 900);
+    Add("docs/", 0);
+    Add("docs/guía de instalación para sistemas con varias particiones.txt", 5200);
+    Add("docs/fotos/foto10.jpg", 64000);
+    Add("docs/fotos/foto2.jpg", 48000);
+    Zip.SetPassword(corvane::TPassword(std::string("clave")));
+    Zip.SetEncryption(true);
+    Add("claves/privada.pem", 3200);
+    Add("presupuesto.ods", 12000);
+    Zip.Close();
+  }
+  corvane::TForm3 Form3(std::make_unique<corvane::TScriptedDialogs>());
+  Form3.resize(900, 406);
+  Form3.show();
+  Form3.OpenArchive(QString::fromStdU16String(Path));
+  auto& Grid = *Form3.findChild<corvane::TStringGrid*>(QStringLiteral("StringGrid1"));
+  const auto Save = [&](const char* Name) {
+    QApplication::processEvents();
+    return Form3.grab().save(QDir(Folder).filePath(QString::fromLatin1(Name)));
+  };
+  const auto Enter = [&](const QString& Name) {
+    for (int Row = 0; Row < Grid.model()->rowCount(); ++Row) {
+      if (Grid.model()->index(Row, 0).data().toString() == Name) emit Grid.RowDoubleClicked(Row);
+    }
+  };
+  bool Saved = Save("browse-top.png");
+  Enter(QStringLiteral("docs"));
+  Grid.selectRow(1);
+  Saved = Save("browse-inside.png") && Saved;
+  Enter(QStringLiteral("fotos"));
+  Form3.findChild<QLineEdit*>(QStringLiteral("FilterBox"))->setText(QStringLiteral("FOTO1"));
+  Saved = Save("browse-filter.png") && Saved;
+  Form3.findChild<QLineEdit*>(QStringLiteral("FilterBox"))->clear();
+  Form3.findChild<QAction*>(QStringLiteral("ActionFlatList"))->trigger();
+  Saved = Save("browse-flat.png") && Saved;
+  Form3.setGeometry(Form3.screen()->availableGeometry());
+  Form3.OpenArchive(QString::fromStdU16String(Path));
+  Saved = Save("browse-wide.png") && Saved;
+  // Back at the window's first size, the column cut to its first width.
+  Form3.resize(900, 406);
+  Grid.setColumnWidth(0, 205);
+  const QPoint At = Grid.visualRect(Grid.model()->index(4, 0)).center();
+  QHelpEvent Help(QEvent::ToolTip, At, Grid.viewport()->mapToGlobal(At));
+  QApplication::sendEvent(Grid.viewport(), &Help);
+  QApplication::processEvents();
+  Saved = Form3.screen()->grabWindow(0, Form3.x(), Form3.y(), Form3.frameGeometry().width() + 200,
+                                     Form3.frameGeometry().height())
+              .save(QDir(Folder).filePath(QStringLiteral("browse-tooltip.png"))) &&
+          Saved;
+  return Saved;
+}
+
 bool ShootWindow(const QString& Output, const QStringList& Archive) {
   auto Dialogs = std::make_unique<corvane::TScriptedDialogs>();
   corvane::TScriptedDialogs& Script = *Dialogs;
@@ -272,10 +341,12 @@ int main(int argc, char* argv[]) {
   const QStringList Arguments = QApplication::arguments().mid(1);
   const bool Dialogs = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--dialogs");
   const bool Manager = Arguments.size() >= 4 && Arguments[0] == QStringLiteral("--manager");
-  if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs) || (Arguments[0] == "--manager" && !Manager)) {
+  const bool Browse = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--browse");
+  if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs && !Browse) ||
+      (Arguments[0] == "--manager" && !Manager)) {
     std::fprintf(stderr,
-                 "usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | "
-                 "ui_screenshot --dialogs FOLDER | ui_screenshot --manager FOLDER ARCHIVE FILE...\n");
+                 "usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER | "
+                 "ui_screenshot --browse FOLDER | ui_screenshot --manager FOLDER ARCHIVE FILE...\n");
     return 2;
   }
   const QTemporaryDir Settings;
@@ -287,6 +358,7 @@ int main(int argc, char* argv[]) {
   }
   QApplication::setApplicationDisplayName(QStringLiteral("Corvane"));
   const bool Saved = Dialogs   ? ShootDialogs(Arguments[1])
+                     : Browse  ? ShootBrowsing(Arguments[1])
                      : Manager ? ShootManager(Arguments[1], Arguments.mid(2))
                                : ShootWindow(Arguments[0], Arguments.mid(1));
   return Saved ? 0 : 1;
