@@ -102,6 +102,12 @@ int main(int argc, char** argv) {
   }
   Time("sort by name, descending", [&] { Grid.horizontalHeader()->setSortIndicator(0, Qt::DescendingOrder); });
   Time("unsorted again", [&] { Grid.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
+  Time("select all", [&] { Grid.selectAll(); });
+  Time("sort by size, all selected", [&] { Grid.horizontalHeader()->setSortIndicator(2, Qt::DescendingOrder); });
+  Time("unsorted, none selected", [&] {
+    Grid.clearSelection();
+    Grid.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  });
   auto& Filter = *Form.findChild<QLineEdit*>(QStringLiteral("FilterBox"));
   Time("filter \"9\"", [&] { Filter.setText(QStringLiteral("9")); });
   Time("filter \"99\"", [&] { Filter.setText(QStringLiteral("99")); });
