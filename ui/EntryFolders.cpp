@@ -6,46 +6,37 @@ namespace corvane {
 
 namespace {
 
-// "a/b/" for "a/b/c.txt" and for "a/b/c/"; empty for a name in the top folder.
-std::u16string ParentPath(const std::u16string& Name) {
-  if (Name.size() < 2) return {};
-  const size_t Slash = Name.rfind(u'/', Name.size() - 2);
-  return Slash == std::u16string::npos ? std::u16string() : Name.substr(0, Slash + 1);
-}
-
 bool IsFolderName(const std::u16string& Name) { return !Name.empty() && Name.back() == u'/'; }
+
+// The length of the path of the folder that holds Name: of "a/b/" for "a/b/c.txt" and "a/b/c/".
+size_t ParentLength(const std::u16string& Name) {
+  if (Name.size() < 2) return 0;
+  const size_t Slash = Name.rfind(u'/', Name.size() - 2);
+  return Slash == std::u16string::npos ? 0 : Slash + 1;
+}
 
 }  // namespace
 
-TEntryFolders::TEntryFolders() : FFolders(1), FPaths{{std::u16string(), Top}} {}
+TEntryFolders::TEntryFolders() : FFolders(1) {}
 
-// Neighbouring names mostly share their folder, which is then looked up once.
+// Neighbouring names mostly share their folder, whose path is then walked once.
 TEntryFolders::TEntryFolders(size_t Count, const std::function<std::u16string(size_t Index)>& NameOf)
     : TEntryFolders() {
-  const auto Find = [&](const std::u16string& Path) {
-    if (const auto Found = FPaths.find(Path); Found != FPaths.end()) return Found->second;
-    std::vector<std::u16string> Missing{Path};
-    while (!FPaths.count(ParentPath(Missing.back()))) Missing.push_back(ParentPath(Missing.back()));
-    int Id = FPaths.at(ParentPath(Missing.back()));
-    for (auto Step = Missing.rbegin(); Step != Missing.rend(); ++Step) {
-      const int Parent = Id;
-      Id = static_cast<int>(FFolders.size());
-      FFolders.push_back({*Step, Parent, {}, {}, {}});
-      FFolders[Parent].Folders.push_back(Id);
-      FPaths.emplace(*Step, Id);
-    }
-    return Id;
-  };
   FFolderOf.resize(Count);
   std::u16string LastPath;
   int LastId = Top;
   for (size_t Index = 0; Index < Count; ++Index) {
     const std::u16string Name = NameOf(Index);
     const bool Folder = IsFolderName(Name);
-    std::u16string Path = Folder ? Name : ParentPath(Name);
-    if (Path != LastPath) {
-      LastId = Find(Path);
-      LastPath = std::move(Path);
+    const size_t Length = Folder ? Name.size() : ParentLength(Name);
+    if (Length != LastPath.size() || Name.compare(0, Length, LastPath) != 0) {
+      LastPath = Name.substr(0, Length);
+      LastId = Top;
+      for (size_t Start = 0; Start < Length;) {
+        const size_t Slash = Name.find(u'/', Start);
+        LastId = Subfolder(LastId, Name.substr(Start, Slash - Start));
+        Start = Slash + 1;
+      }
     }
     FFolderOf[Index] = LastId;
     (Folder ? FFolders[LastId].Own : FFolders[LastId].Files).push_back(static_cast<int>(Index));
@@ -55,16 +46,38 @@ TEntryFolders::TEntryFolders(size_t Count, const std::function<std::u16string(si
 TEntryFolders::TEntryFolders(const std::vector<std::u16string>& Names)
     : TEntryFolders(Names.size(), [&Names](size_t Index) { return Names[Index]; }) {}
 
-int TEntryFolders::FolderAt(const std::u16string& Path) const {
-  const auto Found = FPaths.find(Path);
-  return Found == FPaths.end() ? -1 : Found->second;
+size_t TEntryFolders::TStepHash::operator()(const std::pair<int, std::u16string>& Step) const {
+  return std::hash<std::u16string>()(Step.second) * 31 + static_cast<size_t>(Step.first);
 }
 
-std::u16string TEntryFolders::FolderName(int Id) const {
-  const TFolder& Folder = FFolders[Id];
-  if (Folder.Parent < 0) return {};
-  const size_t Start = FFolders[Folder.Parent].Path.size();
-  return Folder.Path.substr(Start, Folder.Path.size() - Start - 1);
+int TEntryFolders::Subfolder(int Parent, const std::u16string& Name) {
+  const auto [Found, Made] = FSteps.try_emplace({Parent, Name}, static_cast<int>(FFolders.size()));
+  if (Made) {
+    FFolders.push_back({Name, FFolders[Parent].PathLength + Name.size() + 1, Parent, {}, {}, {}});
+    FFolders[Parent].Folders.push_back(Found->second);
+  }
+  return Found->second;
+}
+
+int TEntryFolders::FolderAt(const std::u16string& Path) const {
+  if (!Path.empty() && Path.back() != u'/') return -1;
+  int Id = Top;
+  for (size_t Start = 0; Start < Path.size() && Id >= 0;) {
+    const size_t Slash = Path.find(u'/', Start);
+    const auto Found = FSteps.find({Id, Path.substr(Start, Slash - Start)});
+    Id = Found == FSteps.end() ? -1 : Found->second;
+    Start = Slash + 1;
+  }
+  return Id;
+}
+
+std::u16string TEntryFolders::PathOf(int Id) const {
+  std::u16string Path(FFolders[Id].PathLength, u'/');
+  for (; FFolders[Id].Parent >= 0; Id = FFolders[Id].Parent) {
+    const TFolder& Folder = FFolders[Id];
+    Path.replace(Folder.PathLength - Folder.Name.size() - 1, Folder.Name.size(), Folder.Name);
+  }
+  return Path;
 }
 
 // Each folder is walked once however many of the chosen lie in it, so that choosing every row of

@@ -161,7 +161,7 @@ std::vector<int> TEntryListModel::EntriesOf(const std::vector<int>& Rows) const 
 
 QString TEntryListModel::NameOf(int Row) const {
   const TRef Ref = FRows[Row];
-  return QString::fromStdU16String(Ref >= 0 ? EntryName(Ref) : FFolders.Folder(FolderIdOf(Ref)).Path);
+  return QString::fromStdU16String(Ref >= 0 ? EntryName(Ref) : FFolders.PathOf(FolderIdOf(Ref)));
 }
 
 int TEntryListModel::rowCount(const QModelIndex& Parent) const {
@@ -306,9 +306,9 @@ void TEntryListModel::Relist() {
 }
 
 QString TEntryListModel::ShownName(TRef Ref) const {
-  if (Ref < 0) return QString::fromStdU16String(FFolders.FolderName(FolderIdOf(Ref)));
+  if (Ref < 0) return QString::fromStdU16String(FFolders.Folder(FolderIdOf(Ref)).Name);
   const std::u16string Name = EntryName(Ref);
-  const size_t Folder = FFlat ? 0 : FFolders.Folder(FFolders.FolderOf(Ref)).Path.size();
+  const size_t Folder = FFlat ? 0 : FFolders.Folder(FFolders.FolderOf(Ref)).PathLength;
   return QString::fromStdU16String(Name.substr(std::min(Folder, Name.size())));
 }
 

@@ -43,7 +43,7 @@ public:
   bool Flat() const { return FFlat; }
   void SetFlat(bool Value);
   // The folder listed while browsing by folders, "a/b/"; empty for the top one.
-  std::u16string FolderPath() const { return FFolders.Folder(FFolder).Path; }
+  std::u16string FolderPath() const { return FFolders.PathOf(FFolder); }
   // Lists the folder at Path, or the nearest one above it that the names make.
   void SetFolderPath(const std::u16string& Path);
   // Into the folder that Row shows; false when it shows none.

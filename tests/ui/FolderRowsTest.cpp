@@ -38,6 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
         TBelowCase{"NothingChosenIsNothing", {u"a/", u"a/b.txt"}, {}, {}}),
     [](const auto& Info) { return std::string(Info.param.Title); });
 
+// A hostile name of thousands of steps makes as many folders, each holding its own step only.
+TEST(EntryFolders, ADeepNameCostsItsLengthOnce) {
+  std::u16string Deep;
+  for (int Step = 0; Step < 20000; ++Step) Deep += u"ab/";
+  const TEntryFolders Folders({Deep + u"x.txt", u"ab/y.txt"});
+  const int Deepest = Folders.FolderOf(0);
+  EXPECT_EQ(Folders.PathOf(Deepest), Deep);
+  EXPECT_EQ(Folders.Folder(Deepest).Name, u"ab");
+  EXPECT_EQ(Folders.FolderAt(Deep), Deepest);
+  EXPECT_EQ(Folders.FolderAt(u"ab/"), Folders.FolderOf(1));
+  EXPECT_EQ(Folders.FolderAt(u"ab/cd/"), -1);
+  EXPECT_EQ(Folders.EntriesBelow({}, {Folders.FolderOf(1)}), (std::vector<int>{0, 1}));
+}
+
 const QString Needle = QStringLiteral("proyecto/docs/detalle/profundo/aguja_escondida.txt");
 
 // A project whose deepest file has no folder entries above it, beside names that only begin
