@@ -127,6 +127,8 @@ TForm3::TForm3(std::unique_ptr<TDialogs> Dialogs, QWidget* Parent)
   SetUpMenus();
   BindAction(ui->ActionGoUp, &TForm3::ActionGoUpExecute);
   RestoreSettings();
+  FListMinimumWidth = StringGrid1->minimumWidth();
+  FitScreen();
 }
 
 TForm3::~TForm3() = default;
@@ -321,6 +323,7 @@ void TForm3::resizeEvent(QResizeEvent* Event) {
 void TForm3::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (!originalImageWindowProc) {
+    FitScreen();
     FormShow(this);
   }
 }

@@ -94,6 +94,8 @@ private:
   QString ExtractedFolder() const;
   // The captions that name the archive.
   void ShowArchiveInActions();
+  // No larger than the screen's free area and inside it, the list no wider than it leaves room for.
+  void FitScreen();
   void RestoreSettings();
   void SaveSettings() const;
   // The folder the dialogs open on next.
@@ -162,6 +164,7 @@ private:
   QMenu* FMainMenu = nullptr;
   QMenu* FRecentMenu = nullptr;
   QAction* FEntryMenuSeparator = nullptr;
+  int FListMinimumWidth = 0;  // as the layout gives it, where the screen has room
 
   std::unique_ptr<TZipFile> xf;
   std::u16string FzipFileName;

@@ -289,13 +289,14 @@ protected:
 
 TEST_F(RememberedSettings, LastFolderGeometryAndChosenColumnWidthsComeBack) {
   OpenSample();
-  Form.resize(900, 500);
+  // Within the test screen's 800 x 600: a window is never larger than its screen.
+  Form.resize(760, 500);
   Grid().horizontalHeader()->resizeSection(0, 300);
   Form.close();
 
   auto* Scripted = new TScriptedDialogs;
   TForm3 Second(std::unique_ptr<TDialogs>{Scripted});
-  EXPECT_EQ(Second.size(), QSize(900, 500));
+  EXPECT_EQ(Second.size(), QSize(760, 500));
   EXPECT_EQ(Second.findChild<TStringGrid*>("StringGrid1")->columnWidth(0), 300);
   EXPECT_EQ(Second.findChild<TOpenDialog*>("OpenDialogZIP")->InitialDir(), Temp.path());
   EXPECT_EQ(Second.findChild<TOpenDialog*>("OpenDialog1")->InitialDir(), Temp.path());

@@ -1,6 +1,6 @@
 // Renders the main window in the Light Green style to a PNG: its first state, or, given an
-// archive name and files, after the add action has created that archive from them and listed
-// it. With --dialogs, renders into FOLDER instead the archive dialog, open on the current folder,
+// archive name and files, after the add action has created that archive from them (none: empty)
+// and listed it. With --dialogs, renders into FOLDER instead the archive dialog, open on the current folder,
 // a message box and the progress dialog, and the dialogs of the window's own actions as it shows
 // them: new over an existing archive, test of a damaged one, extract over files already there,
 // and the about box. With --manager, renders into FOLDER the archive made from the files listed,
@@ -342,7 +342,7 @@ int main(int argc, char* argv[]) {
   const bool Dialogs = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--dialogs");
   const bool Manager = Arguments.size() >= 4 && Arguments[0] == QStringLiteral("--manager");
   const bool Browse = Arguments.size() == 2 && Arguments[0] == QStringLiteral("--browse");
-  if (Arguments.isEmpty() || (Arguments.size() == 2 && !Dialogs && !Browse) ||
+  if (Arguments.isEmpty() || (Arguments[0] == "--dialogs" && !Dialogs) || (Arguments[0] == "--browse" && !Browse) ||
       (Arguments[0] == "--manager" && !Manager)) {
     std::fprintf(stderr,
                  "usage: ui_screenshot OUTPUT.png [ARCHIVE FILE...] | ui_screenshot --dialogs FOLDER | "
