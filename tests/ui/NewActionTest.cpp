@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 
 #include "tests/ui/WindowTestSupport.hpp"
 
@@ -21,6 +22,17 @@ TEST_F(NewAction, CreatesAnEmptyArchiveUnderTheZipName) {
   EXPECT_EQ(xf()->Mode(), zmClosed);
   EXPECT_FALSE(HintVisible());
   EXPECT_FALSE(QFileInfo::exists(PathOf("report.txt")));
+}
+
+// Its titles stand over no row at all: nothing there looks selected.
+TEST_F(NewAction, ANewArchiveListsNoRowUnderItsTitles) {
+  Dialogs.FileAnswers = {{PathOf("empty.zip")}};
+  Trigger("ActionNuevoZIP");
+  EXPECT_EQ(Grid().model()->rowCount(), 0);
+  EXPECT_FALSE(Grid().selectionModel()->hasSelection());
+  EXPECT_FALSE(Grid().currentIndex().isValid());
+  EXPECT_FALSE(Grid().horizontalHeader()->isHidden());
+  EXPECT_EQ(GridRow(0)[0], "Nombre");
 }
 
 TEST_F(NewAction, CancelChangesNothing) {
