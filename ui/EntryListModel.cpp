@@ -183,7 +183,7 @@ QVariant TEntryListModel::data(const QModelIndex& Index, int Role) const {
     case Qt::TextAlignmentRole: return QVariant(Shown.Alignment);
     case Qt::DecorationRole:
       if (Column != NameColumn()) return {};
-      if (Ref < 0) return FFolderIcon;
+      if (Ref < 0 || IsFolderEntry(Ref)) return FFolderIcon;
       return EncryptionOf(Entry(Ref)) != zeNone ? QVariant(FLockIcon) : QVariant();
     case SortKeyRole: {
       const TZipHeader* Header = HeaderOf(Ref);
@@ -316,6 +316,11 @@ QString TEntryListModel::Text(TRef Ref, int Column) const {
   if (Column == NameColumn()) return ShownName(Ref);
   const TZipHeader* Header = HeaderOf(Ref);
   return Header != nullptr ? EntryColumns()[Column].Text(*Header, FLocale) : QString();
+}
+
+bool TEntryListModel::IsFolderEntry(TRef Ref) const {
+  const auto& Own = FFolders.Folder(FFolders.FolderOf(Ref)).Own;
+  return std::find(Own.begin(), Own.end(), Ref) != Own.end();
 }
 
 const TZipHeader* TEntryListModel::HeaderOf(TRef Ref) const {

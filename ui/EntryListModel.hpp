@@ -88,6 +88,8 @@ private:
   QString ShownName(TRef Ref) const;
   QString Text(TRef Ref, int Column) const;
   const TZipHeader* HeaderOf(TRef Ref) const;
+  // An entry that stands for a folder, shown as one in the flat list.
+  bool IsFolderEntry(TRef Ref) const;
   int FolderIdOf(TRef Ref) const { return -1 - Ref; }
 
   std::shared_ptr<const std::vector<TZipHeader>> FEntries;

@@ -119,6 +119,8 @@ TEST_F(EntryListModelTest, AFolderRowStandsForEverythingBelowIt) {
   EXPECT_EQ(List.NameOf(RowOf("zeta.txt")), "zeta.txt");
   List.SetFlat(true);
   EXPECT_EQ(List.EntriesOf({1}), (std::vector<int>{1, 2, 3}));
+  EXPECT_FALSE(List.index(1, 0).data(Qt::DecorationRole).value<QIcon>().isNull());  // fotos/
+  EXPECT_FALSE(List.index(2, 0).data(Qt::DecorationRole).isValid());
 }
 
 TEST_F(EntryListModelTest, WithoutEntriesItHoldsOneEmptyRow) {
