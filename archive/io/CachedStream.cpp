@@ -11,19 +11,20 @@ TCachedStream::TCachedStream(TStream& Source, int32_t BlockSize)
     : FSource(Source),
       FPosition(Source.Position()),
       FSourcePosition(FPosition),
-      FBlock(static_cast<size_t>(BlockSize)) {}
+      FBlock(new uint8_t[static_cast<size_t>(BlockSize)]),
+      FBlockSize(BlockSize) {}
 
 // A source that answers short ends the read there, as a direct read of it would end.
 int32_t TCachedStream::Read(void* Buffer, int32_t Count) {
   auto* Target = static_cast<uint8_t*>(Buffer);
-  const auto BlockSize = static_cast<int32_t>(FBlock.size());
+  const int32_t BlockSize = FBlockSize;
   int32_t Done = 0;
   bool SourceShort = false;
   while (Done < Count) {
     const int64_t InBlock = FPosition - FBlockStart;
     if (InBlock >= 0 && InBlock < FBlockLength) {
       const auto Length = static_cast<int32_t>(std::min<int64_t>(Count - Done, FBlockLength - InBlock));
-      std::memcpy(Target + Done, FBlock.data() + InBlock, static_cast<size_t>(Length));
+      std::memcpy(Target + Done, FBlock.get() + InBlock, static_cast<size_t>(Length));
       Done += Length;
       FPosition += Length;
       continue;
@@ -39,7 +40,7 @@ int32_t TCachedStream::Read(void* Buffer, int32_t Count) {
     } else {
       FBlockStart = FPosition;
       FBlockLength = 0;  // a failing read leaves no block behind
-      FBlockLength = ReadSource(FBlock.data(), BlockSize);
+      FBlockLength = ReadSource(FBlock.get(), BlockSize);
       SourceShort = FBlockLength < BlockSize;
     }
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/Stream.hpp"
 
@@ -38,7 +39,9 @@ private:
   TStream& FSource;
   int64_t FPosition;
   int64_t FSourcePosition;  // where Source stands
-  TBytes FBlock;
+  // Not filled with zeros first: a small archive's listing would pay for a whole block's pages.
+  std::unique_ptr<uint8_t[]> FBlock;
+  int32_t FBlockSize;
   int64_t FBlockStart = 0;
   int64_t FBlockLength = 0;
 };
