@@ -4,13 +4,15 @@
 # corvane-zip's median to it, and corvane-zip's time over what one core can do at best (zlib or
 # libdeflate from memory to memory, whichever is faster, bench/limits).
 #
-#   bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only] [--large-only]
+#   bench/compare.sh [--quick] [--huge] [--million] [--runs N] [--methods-only] [--large-only]
 #
 # A second table gives, for the text corpus, the speed of each method corvane-zip compresses with
 # on every core and on one, and the archive's size, beside 7zz -mm=X (--methods-only: that table
 # alone). A third gives test and extract of one large entry (large.bin) on 1, 4 and every thread,
 # in corvane-zip's own archive (deflated in pieces, with their index) and in zip's (one stream),
-# beside 7zz and unzip (--large-only: that table alone).
+# beside 7zz and unzip (--large-only: that table alone). --million adds a last one: test and list of
+# an archive of 1,000,000 tiny stored entries (ZIP64, made once by Python's zipfile), with
+# corvane-zip's peak resident memory beside the directory's own size.
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
 # --quick makes a small one under bench/corpus/quick/ for trying the script out; --huge adds, beside
@@ -24,6 +26,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 quick=0
 huge=0
+million=0
 runs=5
 methods_only=0
 large_only=0
@@ -31,10 +34,12 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
     --huge) huge=1 ;;
+    --million) million=1 ;;
     --runs) runs=$2; shift ;;
     --methods-only) methods_only=1 ;;
     --large-only) large_only=1 ;;
-    *) echo "usage: bench/compare.sh [--quick] [--huge] [--runs N] [--methods-only] [--large-only]" >&2; exit 2 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--huge] [--million] [--runs N] [--methods-only] [--large-only]" >&2
+       exit 2 ;;
   esac
   shift
 done
@@ -437,4 +442,55 @@ for maker, title in (('ours', "corvane-zip's"), ('zip', "zip's")):
         print('| %s, %s archive | ' % (op, title) + ' | '.join('%.3f s' % r['median'] for r in results) + ' |')
 PYEOF
 rm -rf "$big"
+fi
+
+# ------------------------------------------------------------------------ a million entries
+
+# Per-entry costs: 1,000,000 stored entries of a few bytes, in a thousand folders. The directory
+# alone is about 61 MB; what corvane-zip holds beyond it is given per entry.
+if [ $million -eq 1 ]; then
+million_zip=$corpus/million.zip
+if [ ! -e "$corpus/.complete-million" ]; then
+  echo "compare.sh: generating $million_zip" >&2
+  python3 - "$million_zip" <<'PYEOF'
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED, allowZip64=True) as z:
+    for i in range(1000000):
+        info = zipfile.ZipInfo('d%03d/t%06d.txt' % (i // 1000, i), (2024, 6, 1, 12, 0, 0))
+        z.writestr(info, b'%d\n' % (i * 7919))
+PYEOF
+  touch "$corpus/.complete-million"
+fi
+echo "compare.sh: test and list of a million entries" >&2
+hyperfine --style none --output pipe --warmup 1 --runs "$runs" --export-json "$out/json/million-test.json" \
+  "$corvane test $million_zip" "$corvane test --threads 1 $million_zip" "unzip -tq $million_zip" \
+  "7zz t -bso0 -bsp0 $million_zip" >/dev/null
+hyperfine --style none --output pipe --warmup 1 --runs "$runs" --export-json "$out/json/million-list.json" \
+  "$corvane list $million_zip" "unzip -l $million_zip" "unzip -Z1 $million_zip" "7zz l $million_zip" >/dev/null
+peak_memory "$corvane test $million_zip" >"$out/json/million-test.rss"
+peak_memory "$corvane list $million_zip" >"$out/json/million-list.rss"
+python3 - "$out/json" "$million_zip" <<'PYEOF' | tee -a "$out/table.md"
+import json, os, struct, sys
+folder, archive = sys.argv[1], sys.argv[2]
+with open(archive, 'rb') as f:  # the ZIP64 end record's directory size
+    f.seek(-22 - 20 - 56, 2)
+    directory = struct.unpack('<Q', f.read(56)[40:48])[0]
+def results(name):
+    return json.load(open(os.path.join(folder, 'million-%s.json' % name)))['results']
+def rss(name):
+    return int(open(os.path.join(folder, 'million-%s.rss' % name)).read()) * 1024
+print()
+print('1,000,000 tiny stored entries (ZIP64; directory %.1f MB); medians, (N): corvane-zip over the tool.' % (directory / 1e6))
+print()
+print('| operation | corvane-zip | --threads 1 | peer | peer | peer | peak RSS | beyond the directory, per entry |')
+print('|---|---|---|---|---|---|---|---|')
+test = [r['median'] for r in results('test')]
+print('| test | %.3f s | %.3f s | unzip -tq %.3f s (%.2f) | 7zz t %.3f s (%.2f) | - | %.0f MiB | %.0f bytes |' % (
+    test[0], test[1], test[2], test[0] / test[2], test[3], test[0] / test[3], rss('test') / 2**20,
+    (rss('test') - directory) / 1e6))
+listing = [r['median'] for r in results('list')]
+print('| list | %.3f s | - | unzip -l %.3f s (%.2f) | unzip -Z1 %.3f s (%.2f) | 7zz l %.3f s (%.2f) | %.0f MiB | %.0f bytes |' % (
+    listing[0], listing[1], listing[0] / listing[1], listing[2], listing[0] / listing[2], listing[3],
+    listing[0] / listing[3], rss('list') / 2**20, (rss('list') - directory) / 1e6))
+PYEOF
 fi
