@@ -746,6 +746,9 @@ void TForm3::FitColumns() {
     }
   }
   StringGrid1->WidenColToContents(NameColumn(), std::max(Room, Columns[NameColumn()].Width));
+  // Where the others leave the last column less than its texts, the list scrolls rather than cut
+  // them: a narrow screen, or a large scale, shows every column whole.
+  StringGrid1->WidenColToContents(Last);
   FFittingColumns = false;
 }
 

@@ -1,9 +1,11 @@
 // The window never larger than its screen's free area, nor outside it.
+#include <QApplication>
 #include <QScreen>
 #include <gtest/gtest.h>
 
 #include "tests/ui/QtPrinters.hpp"
 #include "tests/ui/ScriptedDialogs.hpp"
+#include "tests/ui/WindowTestSupport.hpp"
 #include "ui/ScreenFit.hpp"
 #include "ui/StringGrid.hpp"
 #include "ui/UMain.hpp"
@@ -56,6 +58,19 @@ TEST(ScreenFit, TheLayoutsSizeStandsWhereTheScreenHasRoom) {
   Form.show();
   EXPECT_EQ(Form.size(), QSize(652, 406));
   EXPECT_EQ(Form.findChild<TStringGrid*>(QStringLiteral("StringGrid1"))->minimumWidth(), 650);
+}
+
+using ColumnsFit = TWindowTest;
+
+// In the layout's width the columns need more than there is: the list scrolls to the last one,
+// which shows its texts whole instead of taking what the others leave.
+TEST_F(ColumnsFit, TheLastColumnKeepsItsTextsWholeWhereTheOthersLeaveItLess) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}, {"b.txt", QByteArray(3000, 'b'), 0}});
+  Form.OpenArchive(PathOf("one.zip"));
+  QApplication::processEvents();
+  const int Last = Grid().ColCount() - 1;
+  EXPECT_GE(Grid().columnWidth(Last), Grid().ColContentsWidth(Last));
+  EXPECT_EQ(Grid().columnWidth(0), 205);
 }
 
 }  // namespace
