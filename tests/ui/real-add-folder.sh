@@ -47,11 +47,14 @@ drag_from_source() {
 
 drag_from_source "$work/carpeta"
 await holds "$whole" || fail "the dropped folder left the archive as '$(names)'"
-sleep 0.5
+# The window lists the archive after it is written: a drop before that, while the add's work
+# still waits for its end, is taken and then lost (seen on a loaded machine).
+sleep 2
 shoot folder-added.png
 
 printf 'alpha, changed\n' >"$work/carpeta/a.txt"
 drag_from_source "$work/carpeta"
+await found '^Confirmar' || fail "no question came up; the archive holds '$(names)'"
 await_window '^Confirmar'
 sleep 0.3
 shoot replace-question.png
