@@ -3,11 +3,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include <zlib.h>
 
-#include "archive/codec/deflate/ZState.hpp"
 #include "platform/Exceptions.hpp"
 #include "platform/Stream.hpp"
 
@@ -38,7 +38,7 @@ public:
   using TProgressEvent = std::function<void(TCustomZStream& Sender)>;
   static constexpr int32_t BufferSize = 65536;
 
-  ~TCustomZStream() override = default;
+  ~TCustomZStream() override;
   const TProgressEvent& OnProgress() const { return FOnProgress; }
   void SetOnProgress(TProgressEvent Value) { FOnProgress = std::move(Value); }
 
@@ -51,7 +51,11 @@ public:
   static void operator delete(void* Block, size_t Size);
 
 protected:
-  TCustomZStream(TStream& Stream, TZState State);
+  // zlib's state, out of this thread's pool of them; its block is kept for the next adapter's as
+  // the adapters' own blocks are.
+  struct TPooledState;
+
+  TCustomZStream(TStream& Stream, std::unique_ptr<TPooledState> State);
   // The position returned is zlib's 64-bit count, so it stays right past 2 GiB.
   virtual int64_t Seek32(int32_t Offset, int Origin) = 0;
   virtual void ReportProgress();
@@ -62,7 +66,7 @@ protected:
   int64_t FStreamStartPos;
   int64_t FStreamPos;
   TProgressEvent FOnProgress;
-  TZState FZState;
+  std::unique_ptr<TPooledState> FZState;
   z_stream& FZStream;  // FZState's
   uint8_t FBuffer[BufferSize];
 };

@@ -84,11 +84,6 @@ enum TZipProgressAction { paContinue, paAbort };
 using TZipProgressEvent = std::function<TZipProgressAction(const TZipProgress& Progress)>;
 
 class TZipFile;
-class TCachedStream;
-class TEntryStream;
-class TPasswordKeeper;
-class TReplacingFile;
-class TProgressTally;
 // Makes a stream over the archive stream, positioned at the entry's data; the caller owns it.
 using TStreamConstructor =
     std::function<std::unique_ptr<TStream>(TStream& InStream, TZipFile& ZipFile, const TZipHeader& Item)>;
@@ -231,9 +226,9 @@ public:
   int IndexOf(const std::u16string& FileName) const;
   static bool IsValid(const std::u16string& ZipFileName);
 
-  TZipMode Mode() const { return FMode; }
+  TZipMode Mode() const;
   // Of the archive open, or the last one opened.
-  const TZipRecovery& Recovery() const { return FRecovery; }
+  const TZipRecovery& Recovery() const;
   int FileCount() const;
   std::vector<std::u16string> FileNames() const;
   std::vector<TZipHeader> FileInfos() const;
@@ -244,9 +239,9 @@ public:
   TZipHeader GetFileInfo(int Index) const;
   std::u16string GetFileComment(int Index) const;
   void SetFileComment(int Index, const std::u16string& Value);
-  std::u16string Comment() const { return FComment; }
-  void SetComment(const std::u16string& Value) { FComment = Value; }
-  bool UTF8Support() const { return FUTF8Support; }
+  std::u16string Comment() const;
+  void SetComment(const std::u16string& Value);
+  bool UTF8Support() const;
   void SetUTF8Support(bool Value);
   // Reports the progress of Add, Extract, ExtractAll, Test and TestAll at each entry and as its
   // data goes by, on the calling thread, one report at a time; paAbort makes the call raise
@@ -264,7 +259,7 @@ public:
   void SetPassword(TPassword Value);
   // Entries added from now on are encrypted with AES-256 (AE-2) under the password remembered, a
   // fresh salt for each; EZipException "Password required for encryption" on adding without one.
-  void SetEncryption(bool Value) { FEncrypt = Value; }
+  void SetEncryption(bool Value);
 
   // Reading and extracting entries. The entry stream stops at the entry's size; read to its end
   // it checks the size and CRC-32 the central directory gives ("Size mismatch in entry NAME",
@@ -323,6 +318,10 @@ public:
   // EListError "Item not found" when the method has no pair.
   static TCompressionHandler CompressionHandler(TZipCompression Compression);
 
+  // What the object holds, streams, entries, passwords and all: the engine's own, defined in
+  // archive/core/ZipState.hpp for the code that works for the object.
+  struct TState;
+
 private:
   // Mode checks, each raising the engine's message for it.
   void CheckOpen() const;                    // "File must be open"
@@ -338,13 +337,9 @@ private:
   void Reset();  // back to zmClosed, the file stream freed
   void ReplaceOnClose(const std::u16string& ZipFileName);
 
-  friend class TEntryStream;  // finds an entry's password
-  friend class TEntryReader;  // reads an entry's pieces on FPieceThreads
-  TPasswordKeeper& Passwords() const { return *FPasswords; }
-
   // --- reading and extracting (ZipRead.cpp)
   // Reads and checks the entry's local header; returns its central header. DataStart: where the
-  // entry's data begins in FStream.
+  // entry's data begins in the archive stream.
   const TZipHeader& ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart);
   // Work for each entry the options choose, in turn or at once, as TExtractOptions describes;
   // returns the entries chosen.
@@ -362,31 +357,7 @@ private:
   // The batch add of every item, whatever names the archive holds (ZipAddBatch.cpp).
   void AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options);
 
-  TZipMode FMode = zmClosed;
-  // The view of the archive stream (FFileStream's, or the caller's) that every operation uses.
-  TStream* FStream = nullptr;
-  std::unique_ptr<TFileStream> FFileStream;
-  // The new file that replaces FFileStream's at Close, in zmReadWrite by name.
-  std::unique_ptr<TReplacingFile> FReplacement;
-  std::unique_ptr<TCachedStream> FCache;
-  int64_t FStartFileData = 0;
-  int64_t FEndFileData = 0;
-  // Shared with the archive objects opened beside this one; changed only in a writable mode,
-  // which never shares it.
-  std::shared_ptr<std::vector<TZipHeader>> FFiles = std::make_shared<std::vector<TZipHeader>>();
-  std::u16string FComment;
-  // The archive comment's bytes as read, written back while FComment still reads as them.
-  TRawByteString FStoredComment;
-  // What is wrong with the end records where the entries themselves read well; TestAll reports it.
-  std::string FDirectoryFault;
-  TZipRecovery FRecovery;
-  bool FUTF8Support = true;
-  std::unique_ptr<TProgressTally> FProgress;  // null while no handler is set
-  // Shared with the archive objects opened beside this one.
-  std::shared_ptr<TPasswordKeeper> FPasswords;
-  bool FEncrypt = false;
-  // The threads an entry read by its pieces may take (0: one per core), those of the call at hand.
-  int FPieceThreads = 0;
+  std::unique_ptr<TState> FState;
 };
 
 std::u16string CompressionMethodName(TZipCompression Compression);

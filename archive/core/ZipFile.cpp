@@ -8,14 +8,11 @@
 #include <string>
 
 #include "archive/core/ArchiveEnd.hpp"
-#include "archive/io/BoundedStream.hpp"
-#include "archive/io/CachedStream.hpp"
-#include "archive/read/LocalWalk.hpp"
+#include "archive/core/ZipState.hpp"
 #include "archive/format/EntryNames.hpp"
-#include "archive/crypto/PasswordKeeper.hpp"
-#include "archive/run/ProgressTally.hpp"
 #include "archive/format/ZipRecords.hpp"
-#include "platform/ReplacingFile.hpp"
+#include "archive/io/BoundedStream.hpp"
+#include "archive/read/LocalWalk.hpp"
 
 namespace corvane {
 
@@ -67,7 +64,7 @@ void AppendRecord(TBytes& Block, uint32_t Signature, const std::array<uint8_t, N
 
 }  // namespace
 
-TZipFile::TZipFile() : FPasswords(std::make_shared<TPasswordKeeper>()) {}
+TZipFile::TZipFile() : FState(std::make_unique<TState>()) {}
 
 TZipFile::~TZipFile() {
   try {
@@ -90,7 +87,7 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode, const 
   }
   auto File = std::make_unique<TFileStream>(ZipFileName, FileMode);
   Open(*File, OpenMode, Options);
-  FFileStream = std::move(File);
+  FState->FileStream = std::move(File);
   if (OpenMode == zmReadWrite) {
     try {
       ReplaceOnClose(ZipFileName);
@@ -105,59 +102,59 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode, const 
 // copied by the kernel; from then on every write goes there.
 void TZipFile::ReplaceOnClose(const std::u16string& ZipFileName) {
   auto Replacement = std::make_unique<TReplacingFile>(ZipFileName, laFollow);
-  Replacement->Stream().CopyRange(*FFileStream, 0, FEndFileData);
-  FCache = std::make_unique<TCachedStream>(Replacement->Stream());
-  FStream = FCache.get();
-  FReplacement = std::move(Replacement);
+  Replacement->Stream().CopyRange(*FState->FileStream, 0, FState->EndFileData);
+  FState->Cache = std::make_unique<TCachedStream>(Replacement->Stream());
+  FState->Stream = FState->Cache.get();
+  FState->Replacement = std::move(Replacement);
 }
 
 void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) { Open(ZipFileStream, OpenMode, {}); }
 
 void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode, const TZipOpenOptions& Options) {
   Close();
-  FRecovery = {};
+  FState->Recovery = {};
   if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite)
     throw EZipException("Invalid argument");
   if (OpenMode == zmRead && ZipFileStream.Size() == 0) throw EZipException("Stream read error");
-  FStartFileData = ZipFileStream.Position();
-  FCache = std::make_unique<TCachedStream>(ZipFileStream);
-  FStream = FCache.get();
-  FEndFileData = 0;
+  FState->StartFileData = ZipFileStream.Position();
+  FState->Cache = std::make_unique<TCachedStream>(ZipFileStream);
+  FState->Stream = FState->Cache.get();
+  FState->EndFileData = 0;
   if (OpenMode != zmWrite) {
     try {
       ReadEntries(Options);
     } catch (...) {
-      FFiles->clear();
-      FStream = nullptr;
-      FCache.reset();
+      FState->Files->clear();
+      FState->Stream = nullptr;
+      FState->Cache.reset();
       throw;
     }
   }
-  FMode = OpenMode;
+  FState->Mode = OpenMode;
 }
 
 void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
-  if (Other.FMode != zmRead) throw EZipException("File must be open for reading");
+  if (Other.FState->Mode != zmRead) throw EZipException("File must be open for reading");
   Close();
-  FStartFileData = Other.FStartFileData;
-  FEndFileData = Other.FEndFileData;
-  FFiles = Other.FFiles;
-  FComment = Other.FComment;
-  FStoredComment = Other.FStoredComment;
-  FDirectoryFault = Other.FDirectoryFault;
-  FRecovery = Other.FRecovery;
-  FUTF8Support = Other.FUTF8Support;
-  FPasswords = Other.FPasswords;
-  FPieceThreads = Other.FPieceThreads;
-  FCache = std::make_unique<TCachedStream>(ZipFileStream);
-  FStream = FCache.get();
-  FMode = zmRead;
+  FState->StartFileData = Other.FState->StartFileData;
+  FState->EndFileData = Other.FState->EndFileData;
+  FState->Files = Other.FState->Files;
+  FState->Comment = Other.FState->Comment;
+  FState->StoredComment = Other.FState->StoredComment;
+  FState->DirectoryFault = Other.FState->DirectoryFault;
+  FState->Recovery = Other.FState->Recovery;
+  FState->UTF8Support = Other.FState->UTF8Support;
+  FState->Passwords = Other.FState->Passwords;
+  FState->PieceThreads = Other.FState->PieceThreads;
+  FState->Cache = std::make_unique<TCachedStream>(ZipFileStream);
+  FState->Stream = FState->Cache.get();
+  FState->Mode = zmRead;
 }
 
 void TZipFile::Close() {
   try {
-    if (FMode == zmReadWrite || FMode == zmWrite) WriteCentralDirectory();
-    if (FReplacement) FReplacement->CommitSynced();
+    if (FState->Mode == zmReadWrite || FState->Mode == zmWrite) WriteCentralDirectory();
+    if (FState->Replacement) FState->Replacement->CommitSynced();
   } catch (...) {
     Reset();
     throw;
@@ -167,16 +164,28 @@ void TZipFile::Close() {
 
 void TZipFile::Discard() { Reset(); }
 
+TZipMode TZipFile::Mode() const { return FState->Mode; }
+
+const TZipRecovery& TZipFile::Recovery() const { return FState->Recovery; }
+
+std::u16string TZipFile::Comment() const { return FState->Comment; }
+
+void TZipFile::SetComment(const std::u16string& Value) { FState->Comment = Value; }
+
+bool TZipFile::UTF8Support() const { return FState->UTF8Support; }
+
+void TZipFile::SetEncryption(bool Value) { FState->Encrypt = Value; }
+
 void TZipFile::Reset() {
-  FMode = zmClosed;
-  FFiles = std::make_shared<std::vector<TZipHeader>>();  // a directory shared stays with its other holders
-  FDirectoryFault.clear();
-  FStream = nullptr;
-  FCache.reset();
-  FReplacement.reset();  // a new file not moved into place is removed
-  FFileStream.reset();
+  FState->Mode = zmClosed;
+  FState->Files = std::make_shared<std::vector<TZipHeader>>();  // a directory shared stays with its other holders
+  FState->DirectoryFault.clear();
+  FState->Stream = nullptr;
+  FState->Cache.reset();
+  FState->Replacement.reset();  // a new file not moved into place is removed
+  FState->FileStream.reset();
   // A keeper shared stays with its other holders, the remembered password with it.
-  FPasswords = std::make_shared<TPasswordKeeper>(FPasswords->Asker());
+  FState->Passwords = std::make_shared<TPasswordKeeper>(FState->Passwords->Asker());
 }
 
 // Only the engine's verdict on the directory gives way to the walk; a failing stream does not.
@@ -186,98 +195,101 @@ void TZipFile::ReadEntries(const TZipOpenOptions& Options) {
     return;
   } catch (const EZipException& Error) {
     if (!Options.FromLocalHeaders) throw;
-    TLocalWalk Walk = WalkLocalHeaders(*FStream, FStartFileData, *this);
+    TLocalWalk Walk = WalkLocalHeaders(*FState->Stream, FState->StartFileData, *this);
     // A header's signature found inside other bytes makes them an archive only with an entry.
-    if (!Walk.FoundLocalHeader || (Walk.Entries.empty() && !LocalHeaderAt(*FStream, FStartFileData))) throw;
-    FRecovery.DirectoryFault = Error.Message();
-    FDirectoryFault.clear();
-    *FFiles = std::move(Walk.Entries);
-    for (const TZipHeader& Header : *FFiles)
-      if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
-    FEndFileData = Walk.StopOffset;
-    FRecovery.FromLocalHeaders = true;
-    FRecovery.WholeEntries = static_cast<int>(FFiles->size());
-    FRecovery.StopOffset = Walk.StopOffset;
-    FRecovery.StopFault = std::move(Walk.StopFault);
-    FRecovery.BrokenEntry = std::move(Walk.BrokenEntry);
+    if (!Walk.FoundLocalHeader ||
+        (Walk.Entries.empty() && !LocalHeaderAt(*FState->Stream, FState->StartFileData)))
+      throw;
+    FState->Recovery.DirectoryFault = Error.Message();
+    FState->DirectoryFault.clear();
+    *FState->Files = std::move(Walk.Entries);
+    for (const TZipHeader& Header : *FState->Files)
+      if ((Header.Flag & FlagUTF8) == 0) FState->UTF8Support = false;
+    FState->EndFileData = Walk.StopOffset;
+    FState->Recovery.FromLocalHeaders = true;
+    FState->Recovery.WholeEntries = static_cast<int>(FState->Files->size());
+    FState->Recovery.StopOffset = Walk.StopOffset;
+    FState->Recovery.StopFault = std::move(Walk.StopFault);
+    FState->Recovery.BrokenEntry = std::move(Walk.BrokenEntry);
   }
 }
 
-void TZipFile::SetOnPassword(TPasswordEvent Value) { FPasswords->SetAsker(std::move(Value)); }
+void TZipFile::SetOnPassword(TPasswordEvent Value) { FState->Passwords->SetAsker(std::move(Value)); }
 
-void TZipFile::SetPassword(TPassword Value) { FPasswords->SetPassword(std::move(Value)); }
+void TZipFile::SetPassword(TPassword Value) { FState->Passwords->SetPassword(std::move(Value)); }
 
 // The directory lies between its offset and the end record: a record reaching beyond is damaged.
 // It is fetched in large blocks, so neither the number of reads nor the memory taken follows the
 // counts the archive claims.
 void TZipFile::ReadCentralDirectory() {
-  FFiles->clear();
-  FDirectoryFault.clear();
-  if (FStream->Size() == 0) return;
-  const std::optional<TArchiveEnd> End = FindArchiveEnd(*FStream);
+  FState->Files->clear();
+  FState->DirectoryFault.clear();
+  if (FState->Stream->Size() == 0) return;
+  const std::optional<TArchiveEnd> End = FindArchiveEnd(*FState->Stream);
   if (!End) {
     // A file that begins as an archive and has no end is one cut short, not something else.
-    throw EZipException(LocalHeaderAt(*FStream, FStartFileData)
+    throw EZipException(LocalHeaderAt(*FState->Stream, FState->StartFileData)
                             ? "truncated or damaged: no end of central directory record found"
                             : "Not a zip archive: no end of central directory record found");
   }
   if (End->Split) throw EZipException("Split or spanned archives are not supported");
   // A comment cut short by the end of the stream keeps the bytes that are there.
-  FStream->Seek(End->EndRecordStart + EndRecordSize, soBeginning);
+  FState->Stream->Seek(End->EndRecordStart + EndRecordSize, soBeginning);
   TBytes Comment(End->CommentLength);
-  Comment.resize(static_cast<size_t>(ReadAvailable(*FStream, Comment.data(), End->CommentLength)));
+  Comment.resize(static_cast<size_t>(ReadAvailable(*FState->Stream, Comment.data(), End->CommentLength)));
   const uint16_t CodePage = ArchiveCommentCodePage(Comment);
-  FStoredComment = {std::move(Comment), CodePage};
-  FComment = FStoredComment.Text();
+  FState->StoredComment = {std::move(Comment), CodePage};
+  FState->Comment = FState->StoredComment.Text();
 
   // A directory offset beyond what the stream holds reads no record, rather than wrapping.
   const int64_t DirectoryStart =
       static_cast<int64_t>(std::min<uint64_t>(End->DirectoryOffset, static_cast<uint64_t>(End->DirectoryEnd))) +
       End->Shift;
-  FEndFileData = DirectoryStart;
-  TBoundedStream Directory(*FStream, DirectoryStart, End->DirectoryEnd - DirectoryStart);
+  FState->EndFileData = DirectoryStart;
+  TBoundedStream Directory(*FState->Stream, DirectoryStart, End->DirectoryEnd - DirectoryStart);
   constexpr int64_t SmallestRecord = SignatureSize + CentralHeaderFixedSize;
-  FFiles->reserve(static_cast<size_t>(std::min<uint64_t>(
+  FState->Files->reserve(static_cast<size_t>(std::min<uint64_t>(
       End->TotalEntries,
       static_cast<uint64_t>(std::max<int64_t>(End->DirectoryEnd - DirectoryStart, 0) / SmallestRecord))));
   if (End->DirectoryOffset > static_cast<uint64_t>(End->DirectoryEnd) && End->TotalEntries > 0)
     throw EZipException("Invalid Zip Central Header signature");
   // Offsets count from the stub's end; reading counts them from where the stream was opened.
-  const int64_t Shift = End->Shift == 0 ? 0 : End->Shift - FStartFileData;
+  const int64_t Shift = End->Shift == 0 ? 0 : End->Shift - FState->StartFileData;
   for (uint64_t Entry = 0; Entry < End->TotalEntries; ++Entry) {
     TZipHeader Header = ReadCentralHeader(Directory);
     Header.LocalHeaderOffset += static_cast<uint64_t>(Shift);
-    if ((Header.Flag & FlagUTF8) == 0) FUTF8Support = false;
-    FFiles->push_back(std::move(Header));
+    if ((Header.Flag & FlagUTF8) == 0) FState->UTF8Support = false;
+    FState->Files->push_back(std::move(Header));
   }
   const int64_t Held = Directory.Position() - DirectoryStart;
   if (static_cast<uint64_t>(Held) != End->DirectorySize) {
-    FDirectoryFault = "Damaged end of central directory: it gives the directory as " +
-                      std::to_string(End->DirectorySize) + " bytes, the directory holds " + std::to_string(Held);
+    FState->DirectoryFault = "Damaged end of central directory: it gives the directory as " +
+                             std::to_string(End->DirectorySize) + " bytes, the directory holds " +
+                             std::to_string(Held);
   }
 }
 
 void TZipFile::WriteCentralDirectory() {
-  FStream->Seek(FEndFileData, soBeginning);
+  FState->Stream->Seek(FState->EndFileData, soBeginning);
   TBytes Block;
   int64_t DirectorySize = 0;
   const auto Flush = [&] {
-    WriteChecked(*FStream, Block.data(), static_cast<int32_t>(Block.size()));
+    WriteChecked(*FState->Stream, Block.data(), static_cast<int32_t>(Block.size()));
     DirectorySize += static_cast<int64_t>(Block.size());
     Block.clear();
   };
-  for (const TZipHeader& Header : *FFiles) {
+  for (const TZipHeader& Header : *FState->Files) {
     AppendCentralHeader(Block, Header);
     if (Block.size() >= DirectoryFlushSize) Flush();
   }
   Flush();
 
-  const uint64_t Count = FFiles->size();
+  const uint64_t Count = FState->Files->size();
   // 65,535 entries still go in the classic record, as they always have; readers take 0xFFFF
   // there for a count where no ZIP64 record follows.
   const bool CountFits = Count <= Zip64Escape16;
   const bool SizeFits = static_cast<uint64_t>(DirectorySize) < Zip64Escape32;
-  const bool OffsetFits = static_cast<uint64_t>(FEndFileData) < Zip64Escape32;
+  const bool OffsetFits = static_cast<uint64_t>(FState->EndFileData) < Zip64Escape32;
   // ZIP64 end records only where the classic one cannot hold the figures; the classic one then
   // escapes just the fields that do not fit.
   if (!CountFits || !SizeFits || !OffsetFits) {
@@ -286,9 +298,9 @@ void TZipFile::WriteCentralDirectory() {
     Zip64.RequiredVersion = VersionZip64;
     Zip64.EntriesOnDisk = Zip64.TotalEntries = Count;
     Zip64.CentralDirSize = static_cast<uint64_t>(DirectorySize);
-    Zip64.CentralDirOffset = static_cast<uint64_t>(FEndFileData);
+    Zip64.CentralDirOffset = static_cast<uint64_t>(FState->EndFileData);
     TZip64Locator Locator;
-    Locator.Zip64EndRecordOffset = static_cast<uint64_t>(FEndFileData + DirectorySize);
+    Locator.Zip64EndRecordOffset = static_cast<uint64_t>(FState->EndFileData + DirectorySize);
     AppendRecord(Block, Zip64EndRecordSignature, PackZip64EndRecord(Zip64));
     AppendRecord(Block, Zip64LocatorSignature, PackZip64Locator(Locator));
   }
@@ -297,29 +309,30 @@ void TZipFile::WriteCentralDirectory() {
   EndRecord.EntriesOnDisk = static_cast<uint16_t>(CountFits ? Count : Zip64Escape16);
   EndRecord.TotalEntries = EndRecord.EntriesOnDisk;
   EndRecord.CentralDirSize = static_cast<uint32_t>(SizeFits ? DirectorySize : Zip64Escape32);
-  EndRecord.CentralDirOffset = static_cast<uint32_t>(OffsetFits ? FEndFileData : Zip64Escape32);
+  EndRecord.CentralDirOffset = static_cast<uint32_t>(OffsetFits ? FState->EndFileData : Zip64Escape32);
   EndRecord.CommentLength = static_cast<uint16_t>(Comment.Bytes.size());
   AppendRecord(Block, EndRecordSignature, PackEndRecord(EndRecord));
   Block.insert(Block.end(), Comment.Bytes.begin(), Comment.Bytes.end());
-  WriteChecked(*FStream, Block.data(), static_cast<int32_t>(Block.size()));
+  WriteChecked(*FState->Stream, Block.data(), static_cast<int32_t>(Block.size()));
   // An archive that shrank must not leave its old end record behind, where the backward search
   // would find it first. Streams that cannot be cut keep their tail.
-  if (FStream->Size() > FStream->Position()) FStream->Truncate();
+  if (FState->Stream->Size() > FState->Stream->Position()) FState->Stream->Truncate();
 }
 
 // The comment as read while the text still reads as those bytes; otherwise the text newly
 // encoded, cut so that the end record stays within reach of the backward search.
 const TRawByteString& TZipFile::CommentToStore() {
-  if (FComment != FStoredComment.Text())
-    FStoredComment = EncodeWithin(FComment, CodePageFor(FUTF8Support), MaxArchiveCommentLength);
-  return FStoredComment;
+  if (FState->Comment != FState->StoredComment.Text())
+    FState->StoredComment =
+        EncodeWithin(FState->Comment, CodePageFor(FState->UTF8Support), MaxArchiveCommentLength);
+  return FState->StoredComment;
 }
 
 int TZipFile::IndexOf(const std::u16string& FileName) const {
-  const auto Found = std::find_if(FFiles->begin(), FFiles->end(), [&](const TZipHeader& Header) {
+  const auto Found = std::find_if(FState->Files->begin(), FState->Files->end(), [&](const TZipHeader& Header) {
     return Header.FileName.Text() == FileName;
   });
-  return Found == FFiles->end() ? -1 : static_cast<int>(Found - FFiles->begin());
+  return Found == FState->Files->end() ? -1 : static_cast<int>(Found - FState->Files->begin());
 }
 
 bool TZipFile::IsValid(const std::u16string& ZipFileName) {
@@ -332,43 +345,44 @@ bool TZipFile::IsValid(const std::u16string& ZipFileName) {
 }
 
 void TZipFile::CheckOpen() const {
-  if (FMode == zmClosed) throw EZipException("File must be open");
+  if (FState->Mode == zmClosed) throw EZipException("File must be open");
 }
 
 void TZipFile::CheckReadable() const {
-  if (FMode != zmRead && FMode != zmReadWrite) throw EZipException("File must be open for reading");
+  if (FState->Mode != zmRead && FState->Mode != zmReadWrite) throw EZipException("File must be open for reading");
 }
 
 void TZipFile::CheckWritable() const {
-  if (FMode != zmReadWrite && FMode != zmWrite) throw EZipException("File must be open for writing");
+  if (FState->Mode != zmReadWrite && FState->Mode != zmWrite)
+    throw EZipException("File must be open for writing");
 }
 
 const TZipHeader& TZipFile::Entry(int Index) const {
-  if (Index < 0 || static_cast<size_t>(Index) >= FFiles->size()) throw EArgumentOutOfRange();
-  return (*FFiles)[static_cast<size_t>(Index)];
+  if (Index < 0 || static_cast<size_t>(Index) >= FState->Files->size()) throw EArgumentOutOfRange();
+  return (*FState->Files)[static_cast<size_t>(Index)];
 }
 
 int TZipFile::FileCount() const {
   CheckOpen();
-  return static_cast<int>(FFiles->size());
+  return static_cast<int>(FState->Files->size());
 }
 
 std::vector<std::u16string> TZipFile::FileNames() const {
   CheckOpen();
   std::vector<std::u16string> Names;
-  Names.reserve(FFiles->size());
-  for (const TZipHeader& Header : *FFiles) Names.push_back(Header.FileName.Text());
+  Names.reserve(FState->Files->size());
+  for (const TZipHeader& Header : *FState->Files) Names.push_back(Header.FileName.Text());
   return Names;
 }
 
 std::vector<TZipHeader> TZipFile::FileInfos() const {
   CheckOpen();
-  return *FFiles;
+  return *FState->Files;
 }
 
 std::shared_ptr<const std::vector<TZipHeader>> TZipFile::SharedFileInfos() const {
   CheckOpen();
-  return FFiles;
+  return FState->Files;
 }
 
 std::u16string TZipFile::GetFileName(int Index) const {
@@ -393,14 +407,14 @@ void TZipFile::SetFileComment(int Index, const std::u16string& Value) {
   std::u16string Text = Value;
   Header.FileComment = EncodeWithin(Text, TextCodePage(Header.MadeByVersion, Header.Flag), MaxFieldLength);
   Header.FileCommentLength = static_cast<uint16_t>(Header.FileComment.Bytes.size());
-  (*FFiles)[static_cast<size_t>(Index)] = std::move(Header);
+  (*FState->Files)[static_cast<size_t>(Index)] = std::move(Header);
 }
 
 void TZipFile::SetUTF8Support(bool Value) {
-  if (Value == FUTF8Support) return;
+  if (Value == FState->UTF8Support) return;
   CheckWritable();
-  if (!FFiles->empty()) throw EZipException("Zip file must be empty");
-  FUTF8Support = Value;
+  if (!FState->Files->empty()) throw EZipException("Zip file must be empty");
+  FState->UTF8Support = Value;
 }
 
 }  // namespace corvane

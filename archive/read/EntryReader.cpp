@@ -6,14 +6,15 @@
 #include <atomic>
 #include <memory>
 
-#include "archive/crypto/EntryDecryption.hpp"
-#include "archive/run/ProgressTally.hpp"
+#include "archive/codec/ZipRegistry.hpp"
 #include "archive/codec/deflate/WholeInflate.hpp"
+#include "archive/core/ZipState.hpp"
+#include "archive/crypto/EntryDecryption.hpp"
+#include "archive/format/ExtraFields.hpp"
 #include "archive/format/ZipFormat.hpp"
 #include "archive/format/ZipRecords.hpp"
-#include "archive/codec/ZipRegistry.hpp"
+#include "archive/run/ProgressTally.hpp"
 #include "platform/Processors.hpp"
-#include "archive/format/ExtraFields.hpp"
 
 namespace corvane {
 
@@ -103,8 +104,8 @@ void TEntryReader::Drain(const TBlockSink& Sink, TProgressTally* Progress, const
 bool TEntryReader::ReadPieces(const TPlacedSink& Sink, TProgressTally* Progress) {
   if (!FIndex) return false;
   const TPiecedEntry Entry{FArchive, FDataStart, FCentral.UncompressedSize, FCentral.CRC32, *FIndex};
-  const int Threads = FZip.FPieceThreads > 0 ? FZip.FPieceThreads : ProcessorCount();
-  return ReadByPieces(Entry, Threads, Sink, Progress);
+  const int Threads = TZipFile::TState::Of(FZip).PieceThreads;
+  return ReadByPieces(Entry, Threads > 0 ? Threads : ProcessorCount(), Sink, Progress);
 }
 
 // Stored bytes the archive lacks, data that does not inflate to exactly the declared size, and a

@@ -6,13 +6,14 @@
 #include <cctype>
 #include <cstdio>
 
+#include "archive/codec/ZipRegistry.hpp"
 #include "archive/codec/deflate/IsalInflateStream.hpp"
-#include "archive/io/CachedStream.hpp"
+#include "archive/core/ZipState.hpp"
 #include "archive/crypto/EntryDecryption.hpp"
-#include "archive/run/ProgressTally.hpp"
 #include "archive/format/ZipFormat.hpp"
 #include "archive/format/ZipRecords.hpp"
-#include "archive/codec/ZipRegistry.hpp"
+#include "archive/io/CachedStream.hpp"
+#include "archive/run/ProgressTally.hpp"
 #include "platform/BlockPipe.hpp"
 #include "platform/Processors.hpp"
 
@@ -76,7 +77,8 @@ TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader
       FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
       FStored(DataCompressionOf(Central, Local) == MethodStored),
       FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
-      FDecryption(OpenDecryption(FStoredBytes, Central, Local, Zip.Passwords(), Style, FName)),
+      FDecryption(OpenDecryption(FStoredBytes, Central, Local, *TZipFile::TState::Of(Zip).Passwords, Style,
+                                 FName)),
       FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,
                                      Local, Zip, Style, FName)),
       FSelfChecking(dynamic_cast<const TIsalInflateStream*>(FDecompressor.get())) {}

@@ -7,15 +7,16 @@
 #include <string_view>
 #include <utility>
 
-#include "archive/io/CachedStream.hpp"
+#include "archive/ZipFile.hpp"
+#include "archive/core/ZipState.hpp"
 #include "archive/format/EntryNames.hpp"
+#include "archive/format/ZipRecords.hpp"
+#include "archive/io/CachedStream.hpp"
 #include "archive/read/EntryReader.hpp"
-#include "archive/run/EntryRunner.hpp"
 #include "archive/read/EntryStream.hpp"
 #include "archive/read/EntryTarget.hpp"
+#include "archive/run/EntryRunner.hpp"
 #include "archive/run/ProgressTally.hpp"
-#include "archive/ZipFile.hpp"
-#include "archive/format/ZipRecords.hpp"
 #include "platform/Paths.hpp"
 #include "platform/ReplacingFile.hpp"
 
@@ -81,16 +82,16 @@ thread_local bool TLocalHeaderLease::Leased = false;
 
 const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, int64_t& DataStart) {
   CheckReadable();
-  if (Index < 0 || static_cast<size_t>(Index) >= FFiles->size()) {
+  if (Index < 0 || static_cast<size_t>(Index) >= FState->Files->size()) {
     throw EZipException("The specified file was not found");
   }
-  const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
-  FStream->Seek(FStartFileData + AsPosition(Central.LocalHeaderOffset), soBeginning);
+  const TZipHeader& Central = (*FState->Files)[static_cast<size_t>(Index)];
+  FState->Stream->Seek(FState->StartFileData + AsPosition(Central.LocalHeaderOffset), soBeginning);
 
   // Signature and fixed part in one read, then name and extra field in another: these are plain
   // reads, and a local header cut short reads as zeros for the checks on the data to report.
   TZipHeader Header;
-  if (!ReadLocalFixed(*FStream, Header)) throw EZipException("Invalid Zip Local Header signature");
+  if (!ReadLocalFixed(*FState->Stream, Header)) throw EZipException("Invalid Zip Local Header signature");
   // The header is made anew, taking over LocalHeader's arrays, which keep their room: a caller
   // that passes the same one for every entry allocates nothing per entry.
   TBytes Variable = std::move(LocalHeader.FileName.Bytes);
@@ -98,7 +99,7 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
   LocalHeader = std::move(Header);
   // Name and extra field land in the name's bytes, which then give up the extra field's part.
   Variable.resize(size_t{LocalHeader.FileNameLength} + LocalHeader.ExtraFieldLength);
-  FStream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
+  FState->Stream->Read(Variable.data(), static_cast<int32_t>(Variable.size()));
   Extra.assign(Variable.begin() + LocalHeader.FileNameLength, Variable.end());
   Variable.resize(LocalHeader.FileNameLength);
   LocalHeader.FileName.Bytes = std::move(Variable);
@@ -107,7 +108,7 @@ const TZipHeader& TZipFile::ReadLocalHeader(int Index, TZipHeader& LocalHeader, 
   ApplyZip64Field(LocalHeader, LocalHeader.ExtraField,
                   {.UncompressedSize = LocalHeader.UncompressedSize == Zip64Escape32,
                    .CompressedSize = LocalHeader.CompressedSize == Zip64Escape32});
-  DataStart = FStream->Position();
+  DataStart = FState->Stream->Position();
   return Central;
 }
 
@@ -115,7 +116,7 @@ void TZipFile::Read(int Index, std::unique_ptr<TStream>& Stream, TZipHeader& Loc
   TZipHeader Header;
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, Header, DataStart);
-  auto Entry = std::make_unique<TEntryStream>(*FStream, DataStart, Central, Header, *this, fsStream);
+  auto Entry = std::make_unique<TEntryStream>(*FState->Stream, DataStart, Central, Header, *this, fsStream);
   LocalHeader = std::move(Header);
   Stream = std::move(Entry);
 }
@@ -131,7 +132,7 @@ void TZipFile::Read(int Index, TBytes& Bytes) {
   TZipHeader LocalHeader;
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryReader Reader(*FStream, DataStart, Central, LocalHeader, *this, fsBytes);
+  TEntryReader Reader(*FState->Stream, DataStart, Central, LocalHeader, *this, fsBytes);
   if (const std::optional<std::span<const uint8_t>> Whole = Reader.Whole()) {
     Bytes.assign(Whole->begin(), Whole->end());
     return;
@@ -167,12 +168,12 @@ void TZipFile::Extract(int Index, const std::u16string& Path, bool CreateSubdirs
   TZipHeader& LocalHeader = Lease.Header();
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsFile);
-  const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
+  TEntryReader Entry(*FState->Stream, DataStart, Central, LocalHeader, *this, fsFile);
+  const TProgressTally::TCall Call(FState->Progress.get(), Central.UncompressedSize);
   const TEntryTarget Target(Central, Path, CreateSubdirs);
   if (Target.Empty()) return;  // it would name the target folder itself
-  if (FProgress) FProgress->StartEntry(Central.FileName.Text());
-  Target.Write(Entry, FProgress.get());
+  if (FState->Progress) FState->Progress->StartEntry(Central.FileName.Text());
+  Target.Write(Entry, FState->Progress.get());
 }
 
 void TZipFile::Extract(const std::u16string& FileName, const std::u16string& Path, bool CreateSubdirs) {
@@ -195,7 +196,7 @@ void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Opt
   });
   std::vector<std::pair<size_t, const TZipHeader*>> Folders;
   for (const int Index : Chosen) {
-    const TZipHeader& Central = (*FFiles)[static_cast<size_t>(Index)];
+    const TZipHeader& Central = (*FState->Files)[static_cast<size_t>(Index)];
     const std::u16string Name = PathNameOf(Central);
     if (Name.ends_with(u'/')) Folders.emplace_back(NormalSteps(Name).size(), &Central);
   }
@@ -215,16 +216,16 @@ void TZipFile::Test(int Index) {
   TZipHeader& LocalHeader = Lease.Header();
   int64_t DataStart = 0;
   const TZipHeader& Central = ReadLocalHeader(Index, LocalHeader, DataStart);
-  TEntryReader Entry(*FStream, DataStart, Central, LocalHeader, *this, fsTest);
-  const TProgressTally::TCall Call(FProgress.get(), Central.UncompressedSize);
-  if (FProgress) FProgress->StartEntry(Central.FileName.Text());
-  Entry.Drain(nullptr, FProgress.get());
+  TEntryReader Entry(*FState->Stream, DataStart, Central, LocalHeader, *this, fsTest);
+  const TProgressTally::TCall Call(FState->Progress.get(), Central.UncompressedSize);
+  if (FState->Progress) FState->Progress->StartEntry(Central.FileName.Text());
+  Entry.Drain(nullptr, FState->Progress.get());
 }
 
 // The entries first, then the end records, whose fault no entry shows.
 void TZipFile::TestAll(const TExtractOptions& Options) {
   RunEntries(Options, false, [](TZipFile& Reader, int Index) { Reader.Test(Index); });
-  if (!FDirectoryFault.empty()) throw EZipException(FDirectoryFault);
+  if (!FState->DirectoryFault.empty()) throw EZipException(FState->DirectoryFault);
 }
 
 // Extractions go at once only where their targets are apart, and only a stream that gives
@@ -236,8 +237,8 @@ std::vector<int> TZipFile::RunEntries(const TExtractOptions& Options, bool Extra
     int& Threads;
     const int Before;
     ~TPieceThreads() { Threads = Before; }
-  } const PieceThreads{FPieceThreads, std::exchange(FPieceThreads, Options.Threads)};
-  const std::shared_ptr<const std::vector<TZipHeader>> Entries = FFiles;
+  } const PieceThreads{FState->PieceThreads, std::exchange(FState->PieceThreads, Options.Threads)};
+  const std::shared_ptr<const std::vector<TZipHeader>> Entries = FState->Files;
   std::vector<int> Chosen;
   int64_t Total = 0;
   for (int Index = 0; Index < static_cast<int>(Entries->size()); ++Index) {
@@ -245,12 +246,12 @@ std::vector<int> TZipFile::RunEntries(const TExtractOptions& Options, bool Extra
     Chosen.push_back(Index);
     Total += (*Entries)[static_cast<size_t>(Index)].UncompressedSize;
   }
-  const TProgressTally::TCall Call(FProgress.get(), Total);
+  const TProgressTally::TCall Call(FState->Progress.get(), Total);
   const int Threads = ThreadsFor(Chosen.size(), Options.Threads);
-  const bool AtOnce = Threads > 1 && FMode == zmRead && (!Extracting || TargetsApart(*Entries, Chosen));
+  const bool AtOnce = Threads > 1 && FState->Mode == zmRead && (!Extracting || TargetsApart(*Entries, Chosen));
   if (AtOnce) {
-    if (const std::unique_ptr<TStream> Probe = FStream->OpenReader()) {
-      RunEntriesAtOnce(*this, *FStream, *Entries, Chosen, Threads, FProgress.get(), Options, Work);
+    if (const std::unique_ptr<TStream> Probe = FState->Stream->OpenReader()) {
+      RunEntriesAtOnce(*this, *FState->Stream, *Entries, Chosen, Threads, FState->Progress.get(), Options, Work);
       return Chosen;
     }
   }

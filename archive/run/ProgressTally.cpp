@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "archive/core/ZipState.hpp"
+
 namespace corvane {
 
 int TZipProgress::Percent() const {
@@ -40,7 +42,7 @@ void TProgressTally::Report() {
 }
 
 void TZipFile::SetOnProgress(TZipProgressEvent Value) {
-  FProgress = Value ? std::make_unique<TProgressTally>(std::move(Value)) : nullptr;
+  FState->Progress = Value ? std::make_unique<TProgressTally>(std::move(Value)) : nullptr;
 }
 
 }  // namespace corvane

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "archive/core/ZipState.hpp"
+
 namespace corvane {
 
 std::vector<TAddItem> ItemsNotHeld(const std::vector<TZipHeader>& Files, const std::vector<TAddItem>& Items) {
@@ -32,11 +34,11 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   CheckWritable();
   switch (Options.Existing) {
     case aeKeepBoth: AddInOrder(Items, Options); break;
-    case aeSkip: AddInOrder(ItemsNotHeld(*FFiles, Items), Options); break;
+    case aeSkip: AddInOrder(ItemsNotHeld(*FState->Files, Items), Options); break;
     case aeReplace: {
-      const size_t FirstNew = FFiles->size();
+      const size_t FirstNew = FState->Files->size();
       AddInOrder(Items, Options);
-      Delete(EntriesReplaced(*FFiles, FirstNew));
+      Delete(EntriesReplaced(*FState->Files, FirstNew));
       break;
     }
   }

@@ -8,6 +8,7 @@
 #include "archive/crypto/AesCrypto.hpp"
 #include "archive/crypto/EntryDecryption.hpp"
 #include "archive/codec/deflate/PieceDeflateStream.hpp"
+#include "archive/core/ZipState.hpp"
 #include "archive/format/PieceIndex.hpp"
 #include "archive/write/EntrySteps.hpp"
 #include "archive/LocalEntry.hpp"
@@ -97,7 +98,7 @@ void TZipFile::Add(const std::u16string& FileName, const std::u16string& Archive
   CheckCanAdd(Compression);
   TFileStream Data(FileName, fmOpenRead);
   TZipHeader Header = NewEntryHeader(ArchiveFileName.empty() ? ExtractFileName(FileName) : ArchiveFileName,
-                                     Compression, DateTimeToFileDate(Data.LastWriteTime()), FUTF8Support);
+                                     Compression, DateTimeToFileDate(Data.LastWriteTime()), FState->UTF8Support);
   Header.UncompressedSize = static_cast<uint64_t>(Data.Size());
   Add(Data, std::move(Header));
 }
@@ -107,7 +108,7 @@ TAddItem TZipFile::FileItem(const std::u16string& FileName, const std::u16string
   TAddItem Item;
   Item.FileName = FileName;
   Item.Header = NewEntryHeader(ArchiveFileName.empty() ? ExtractFileName(FileName) : ArchiveFileName, Compression,
-                               0, FUTF8Support);
+                               0, FState->UTF8Support);
   return Item;
 }
 
@@ -119,7 +120,7 @@ void TZipFile::Add(const TBytes& Data, const std::u16string& ArchiveFileName, TZ
 
 void TZipFile::Add(TStream& Data, const std::u16string& ArchiveFileName, TZipCompression Compression) {
   CheckCanAdd(Compression);
-  Add(Data, NewEntryHeader(ArchiveFileName, Compression, DateTimeToFileDate(Now()), FUTF8Support));
+  Add(Data, NewEntryHeader(ArchiveFileName, Compression, DateTimeToFileDate(Now()), FState->UTF8Support));
 }
 
 // Nothing of the archive object changes until the entry is complete, so a failed add is written
@@ -135,8 +136,8 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
   const int64_t DataSize = std::max<int64_t>(Data.Size() - DataStart, 0);
   // A folder's entry holds nothing to hide.
   std::optional<TPassword> Password;
-  if (FEncrypt && !LocalHeader.FileName.Text().ends_with(u'/')) {
-    Password = FPasswords->Password();
+  if (FState->Encrypt && !LocalHeader.FileName.Text().ends_with(u'/')) {
+    Password = FState->Passwords->Password();
     if (!Password) throw EZipException("Password required for encryption");
   }
   // Decided before the header is written, which says the method.
@@ -144,10 +145,10 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
       DataSize <= WholeLimit ? CompressedInMemory(Data, DataSize, LocalHeader, Level) : std::nullopt;
   const TZipCompression Method = CompressionOf(LocalHeader);
   if (Password) MakeAesHeader(LocalHeader);
-  TEntrySteps Steps(*FStream, FEndFileData, *FFiles);
+  TEntrySteps Steps(*FState->Stream, FState->EndFileData, *FState->Files);
   Steps.Begin(LocalHeader, DataSize, CentralHeader);
-  const TProgressTally::TCall Call(FProgress.get(), DataSize);
-  if (FProgress) FProgress->StartEntry(LocalHeader.FileName.Text());
+  const TProgressTally::TCall Call(FState->Progress.get(), DataSize);
+  if (FState->Progress) FState->Progress->StartEntry(LocalHeader.FileName.Text());
   LocalHeader.UncompressedSize = static_cast<uint64_t>(DataSize);
   if (Ready && !Password) {
     // The header goes out complete and the data after it in one write, with nothing to go back
@@ -155,7 +156,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     LocalHeader.CRC32 = Ready->Crc;
     LocalHeader.CompressedSize = Ready->Bytes.size();
     const int64_t EntryDataStart = Steps.WriteLocalHeader(LocalHeader, &Ready->Bytes);
-    if (FProgress) FProgress->Advance(DataSize);
+    if (FState->Progress) FState->Progress->Advance(DataSize);
     Steps.End(LocalHeader, CentralHeader, EntryDataStart,
               EntryDataStart + static_cast<int64_t>(Ready->Bytes.size()), false);
     return;
@@ -166,18 +167,18 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
     if (!Handler) throw EListError();
     const std::unique_ptr<TAesEncryptor> Encryptor =
-        Password ? std::make_unique<TAesEncryptor>(*FStream, *Password) : nullptr;
-    TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FStream;
+        Password ? std::make_unique<TAesEncryptor>(*FState->Stream, *Password) : nullptr;
+    TStream& Target = Encryptor ? static_cast<TStream&>(*Encryptor) : *FState->Stream;
     if (Ready) {
       Target.WriteBuffer(Ready->Bytes.data(), static_cast<int64_t>(Ready->Bytes.size()));
       LocalHeader.CRC32 = Ready->Crc;
-      if (FProgress) FProgress->Advance(DataSize);
+      if (FState->Progress) FState->Progress->Advance(DataSize);
     } else {
       const TMethod* BuiltIn = Level ? BuiltInMethodOf(Handler->first) : nullptr;
       const std::unique_ptr<TStream> Compressor =
           BuiltIn != nullptr ? MakeCompressor(*BuiltIn, Level, Target, static_cast<uint64_t>(DataSize))
                              : Handler->first(Target, *this, LocalHeader);
-      LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FProgress.get());
+      LocalHeader.CRC32 = CopyWithCrc(Data, *Compressor, DataSize, LocalHeader.CRC32, FState->Progress.get());
       // Completed here rather than on destruction, so that a failing last write reaches the caller.
       Compressor->Finish();
       if (const auto* Pieces = dynamic_cast<const TPieceDeflateStream*>(Compressor.get()); Pieces && !Encryptor)
@@ -188,7 +189,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
       LocalHeader.CRC32 = 0;  // AE-2: the code vouches for the data instead
     }
   }
-  Steps.End(LocalHeader, CentralHeader, EntryDataStart, FStream->Position(), true);
+  Steps.End(LocalHeader, CentralHeader, EntryDataStart, FState->Stream->Position(), true);
   Steps.AddCentralBlock(PieceIndex);
 }
 

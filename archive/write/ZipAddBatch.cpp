@@ -16,12 +16,13 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/write/EntrySteps.hpp"
-#include "archive/run/ProgressTally.hpp"
 #include "archive/ZipFile.hpp"
+#include "archive/codec/ZipRegistry.hpp"
+#include "archive/core/ZipState.hpp"
 #include "archive/format/PieceIndex.hpp"
 #include "archive/format/ZipRecords.hpp"
-#include "archive/codec/ZipRegistry.hpp"
+#include "archive/run/ProgressTally.hpp"
+#include "archive/write/EntrySteps.hpp"
 #include "platform/ByteBudget.hpp"
 #include "platform/DateTime.hpp"
 #include "platform/Paths.hpp"
@@ -484,16 +485,17 @@ void TZipFile::AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions&
     if (Handler && !LevelFits(BuiltInMethodOf(Handler->first), Item.Level)) throw EArgumentOutOfRange();
   }
   // Encrypted entries are added in turn, by the core Add.
-  const int Threads = FEncrypt ? 1 : Options.Threads == 0 ? ProcessorCount() : Options.Threads;
+  const int Threads = FState->Encrypt ? 1 : Options.Threads == 0 ? ProcessorCount() : Options.Threads;
   int64_t Total = 0;
-  if (FProgress) {
+  if (FState->Progress) {
     for (const TAddItem& Item : Items)
       Total += Item.FileName.empty() ? static_cast<int64_t>(Item.Data.size()) : SizeOf(Item.FileName);
   }
-  const TProgressTally::TCall Call(FProgress.get(), Total);
+  const TProgressTally::TCall Call(FState->Progress.get(), Total);
   TBatchAdd Batch([this](TStream& Data, TZipHeader Header, std::optional<int> Level,
                          int64_t WholeLimit) { Add(Data, std::move(Header), nullptr, Level, WholeLimit); },
-                  TEntrySteps(*FStream, FEndFileData, *FFiles), FProgress.get(), Items, Options);
+                  TEntrySteps(*FState->Stream, FState->EndFileData, *FState->Files), FState->Progress.get(),
+                  Items, Options);
   if (Threads == 1) {
     Batch.InTurn();
   } else {

@@ -4,11 +4,12 @@
 #include <optional>
 #include <vector>
 
-#include "archive/io/CachedStream.hpp"
-#include "archive/run/ProgressTally.hpp"
 #include "archive/ZipFile.hpp"
+#include "archive/core/ZipState.hpp"
 #include "archive/format/ZipFormat.hpp"
 #include "archive/format/ZipRecords.hpp"
+#include "archive/io/CachedStream.hpp"
+#include "archive/run/ProgressTally.hpp"
 #include "platform/ReplacingFile.hpp"
 
 namespace corvane {
@@ -89,36 +90,37 @@ void MoveDown(TStream& Archive, int64_t From, int64_t To, int64_t Count) {
 
 void TZipFile::Delete(const std::vector<int>& Indices) {
   CheckWritable();
-  std::vector<bool> Deleting(FFiles->size());
+  std::vector<bool> Deleting(FState->Files->size());
   for (const int Index : Indices) {
     Entry(Index);
     Deleting[static_cast<size_t>(Index)] = true;
   }
   if (std::find(Deleting.begin(), Deleting.end(), true) == Deleting.end()) return;
 
-  std::vector<TStretch> Stretches = StretchesOf(*FFiles, Deleting, FStartFileData, FEndFileData);
+  std::vector<TStretch> Stretches =
+      StretchesOf(*FState->Files, Deleting, FState->StartFileData, FState->EndFileData);
   const int64_t First = Stretches.front().Start;
   int64_t Kept = 0;
   for (TStretch& Stretch : Stretches) {
     if (!Stretch.Kept) continue;
-    CheckWithin(*FStream, Stretch, *FFiles, FEndFileData);
+    CheckWithin(*FState->Stream, Stretch, *FState->Files, FState->EndFileData);
     Stretch.NewStart = First + Kept;
     Kept += Stretch.End - Stretch.Start;
   }
 
-  const TProgressTally::TCall Call(FProgress.get(), Kept);
+  const TProgressTally::TCall Call(FState->Progress.get(), Kept);
   const auto Report = [&](const TStretch& Stretch) {
-    if (!FProgress) return;
+    if (!FState->Progress) return;
     const auto Staying = std::find_if(Stretch.Entries.begin(), Stretch.Entries.end(), [&](int Index) {
       return !Deleting[static_cast<size_t>(Index)];
     });
-    FProgress->StartEntry((*FFiles)[static_cast<size_t>(*Staying)].FileName.Text());
-    FProgress->Advance(Stretch.End - Stretch.Start);
+    FState->Progress->StartEntry((*FState->Files)[static_cast<size_t>(*Staying)].FileName.Text());
+    FState->Progress->Advance(Stretch.End - Stretch.Start);
   };
-  if (FReplacement) {
+  if (FState->Replacement) {
     // A new copy of what stays, so that a failure here leaves the archive object as it was.
-    auto Replacement = std::make_unique<TReplacingFile>(FFileStream->FileName(), laFollow);
-    TFileStream& Old = FReplacement->Stream();
+    auto Replacement = std::make_unique<TReplacingFile>(FState->FileStream->FileName(), laFollow);
+    TFileStream& Old = FState->Replacement->Stream();
     Replacement->Stream().CopyRange(Old, 0, First);
     Replacement->Stream().Seek(First, soBeginning);
     for (const TStretch& Stretch : Stretches) {
@@ -127,31 +129,31 @@ void TZipFile::Delete(const std::vector<int>& Indices) {
       Replacement->Stream().Seek(Stretch.NewStart + Stretch.End - Stretch.Start, soBeginning);
       Report(Stretch);
     }
-    FCache = std::make_unique<TCachedStream>(Replacement->Stream());
-    FStream = FCache.get();
-    FReplacement = std::move(Replacement);
+    FState->Cache = std::make_unique<TCachedStream>(Replacement->Stream());
+    FState->Stream = FState->Cache.get();
+    FState->Replacement = std::move(Replacement);
   } else {
     // A caller's stream is changed in place, as every change to it is.
     for (const TStretch& Stretch : Stretches) {
       if (!Stretch.Kept) continue;
       if (Stretch.NewStart != Stretch.Start)
-        MoveDown(*FStream, Stretch.Start, Stretch.NewStart, Stretch.End - Stretch.Start);
+        MoveDown(*FState->Stream, Stretch.Start, Stretch.NewStart, Stretch.End - Stretch.Start);
       Report(Stretch);
     }
   }
 
   for (const TStretch& Stretch : Stretches) {
     for (const int Index : Stretch.Entries)
-      (*FFiles)[static_cast<size_t>(Index)].LocalHeaderOffset =
-          static_cast<uint64_t>(Stretch.NewStart - FStartFileData);
+      (*FState->Files)[static_cast<size_t>(Index)].LocalHeaderOffset =
+          static_cast<uint64_t>(Stretch.NewStart - FState->StartFileData);
   }
   std::vector<TZipHeader> Remaining;
-  Remaining.reserve(FFiles->size());
-  for (size_t I = 0; I < FFiles->size(); ++I) {
-    if (!Deleting[I]) Remaining.push_back(std::move((*FFiles)[I]));
+  Remaining.reserve(FState->Files->size());
+  for (size_t I = 0; I < FState->Files->size(); ++I) {
+    if (!Deleting[I]) Remaining.push_back(std::move((*FState->Files)[I]));
   }
-  *FFiles = std::move(Remaining);
-  FEndFileData = First + Kept;
+  *FState->Files = std::move(Remaining);
+  FState->EndFileData = First + Kept;
 }
 
 }  // namespace corvane

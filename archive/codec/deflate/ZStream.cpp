@@ -1,9 +1,12 @@
 #include "archive/ZStream.hpp"
 
 #include <array>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "archive/codec/deflate/ZState.hpp"
 
 namespace corvane {
 
@@ -58,6 +61,7 @@ private:
 };
 
 thread_local TAdapterStore AdapterStore;
+thread_local TAdapterStore PooledStateStore;
 
 }  // namespace
 
@@ -65,6 +69,20 @@ int CheckDeflateResult(int Code) { return CheckResult<EZCompressionError>(Code);
 int CheckInflateResult(int Code) { return CheckResult<EZDecompressionError>(Code); }
 
 // --- TCustomZStream ---
+
+struct TCustomZStream::TPooledState {
+  explicit TPooledState(TZState Taken) : State(std::move(Taken)) {}
+
+  static void* operator new(size_t Size) {
+    void* Block = PooledStateStore.Take(Size);
+    return Block != nullptr ? Block : ::operator new(Size);
+  }
+  static void operator delete(void* Block, size_t Size) {
+    if (!PooledStateStore.Keep(Block, Size)) ::operator delete(Block);
+  }
+
+  TZState State;
+};
 
 void* TCustomZStream::operator new(size_t Size) {
   void* Block = AdapterStore.Take(Size);
@@ -75,12 +93,14 @@ void TCustomZStream::operator delete(void* Block, size_t Size) {
   if (!AdapterStore.Keep(Block, Size)) ::operator delete(Block);
 }
 
-TCustomZStream::TCustomZStream(TStream& Stream, TZState State)
+TCustomZStream::TCustomZStream(TStream& Stream, std::unique_ptr<TPooledState> State)
     : FStream(Stream),
       FStreamStartPos(Stream.Position()),
       FStreamPos(FStreamStartPos),
       FZState(std::move(State)),
-      FZStream(FZState.Stream()) {}
+      FZStream(FZState->State.Stream()) {}
+
+TCustomZStream::~TCustomZStream() = default;
 
 int64_t TCustomZStream::Seek(int64_t Offset, TSeekOrigin Origin) {
   if (Offset < std::numeric_limits<int32_t>::min() || Offset > std::numeric_limits<int32_t>::max())
@@ -105,7 +125,8 @@ TZCompressionStream::TZCompressionStream(TCompressionLevel CompressionLevel, TSt
     : TZCompressionStream(Dest, static_cast<TZCompressionLevel>(CompressionLevel), DefaultWindowBits) {}
 
 TZCompressionStream::TZCompressionStream(TStream& Dest, TZCompressionLevel CompressionLevel, int WindowBits)
-    : TCustomZStream(Dest, TZState::Deflater(ZLibLevels[CompressionLevel], WindowBits)) {
+    : TCustomZStream(
+          Dest, std::make_unique<TPooledState>(TZState::Deflater(ZLibLevels[CompressionLevel], WindowBits))) {
   FZStream.next_out = FBuffer;
   FZStream.avail_out = BufferSize;
 }
@@ -171,7 +192,7 @@ TZDecompressionStream::TZDecompressionStream(TStream& Source)
     : TZDecompressionStream(Source, DefaultWindowBits) {}
 
 TZDecompressionStream::TZDecompressionStream(TStream& Source, int WindowBits)
-    : TCustomZStream(Source, TZState::Inflater(WindowBits)) {
+    : TCustomZStream(Source, std::make_unique<TPooledState>(TZState::Inflater(WindowBits))) {
   FZStream.next_in = FBuffer;
   FZStream.avail_in = 0;
 }
