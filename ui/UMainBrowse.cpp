@@ -26,6 +26,8 @@ void TForm3::SetUpBrowsing() {
           [this] { Guarded(*FDialogs, [&] { ActionFlatListExecute(ui->ActionFlatList); }); });
   connect(FPathBar, &TPathBar::FolderChosen, this,
           [this](const std::u16string& Folder) { FEntries->SetFolderPath(Folder); });
+  // The selection may lose rows that the search or a sort leaves out, without a word of its own.
+  connect(FEntries, &QAbstractItemModel::layoutChanged, this, [this] { ShowCounts(); });
   connect(FEntries, &TEntryListModel::FolderChanged, this, [this] {
     FitColumns();
     ShowFolder();

@@ -136,6 +136,13 @@ TEST_F(FolderBrowse, SortsAndSearchesTheFolderListed) {
   EXPECT_EQ(ShownNames(), (QStringList{"fotos", "proyecto", QStringLiteral("léame.txt")}));
 }
 
+TEST_F(FolderBrowse, TheCountsLoseARowSelectedThatTheSearchLeavesOut) {
+  Select({"proyecto", QStringLiteral("léame.txt")});
+  EXPECT_EQ(Panel0(), QStringLiteral("5 de 7 entradas seleccionadas · 19 bytes de 22 bytes"));
+  Form.findChild<QLineEdit*>("FilterBox")->setText("txt");
+  EXPECT_EQ(Panel0(), QStringLiteral("1 de 7 entradas seleccionadas · 1 bytes de 22 bytes"));
+}
+
 TEST_F(FolderBrowse, ExtractingAFolderWithoutAnEntryTakesEverythingBelowIt) {
   Select({"proyecto"});
   Select({QStringLiteral("léame.txt")});
@@ -205,6 +212,30 @@ TEST_F(FolderBrowse, AnotherArchiveOpensOnItsTopFolder) {
   Form.OpenArchive(PathOf("otra.zip"));
   EXPECT_EQ(ShownNames(), QStringList{"proyecto"});
   EXPECT_EQ(PathBar().Steps(), QStringList{"otra.zip"});
+}
+
+// The window keeps its width; the folder listed stays in sight.
+TEST_F(FolderBrowse, APathLongerThanTheBarLeavesOutTheFoldersNearestTheTop) {
+  QString Deep;
+  for (int Step = 0; Step < 40; ++Step) Deep += QStringLiteral("carpeta%1/").arg(Step);
+  WriteArchive(PathOf("honda.zip"), {{Deep + "x.txt", "x"}});
+  Form.OpenArchive(PathOf("honda.zip"));
+  const int Width = Form.width();
+  for (int Step = 0; Step < 40; ++Step) emit Grid().RowDoubleClicked(0);
+  QApplication::processEvents();
+  EXPECT_EQ(ShownNames(), QStringList{"x.txt"});
+  EXPECT_EQ(Form.width(), Width);
+  EXPECT_EQ(PathBar().Steps().size(), 41);
+  QStringList Shown;
+  for (const QWidget* Child : PathBar().findChildren<QWidget*>()) {
+    if (Child->isVisible() && Child->geometry().right() > PathBar().width()) Shown << Child->objectName();
+  }
+  EXPECT_EQ(Shown, QStringList());
+  const auto Steps = PathBar().findChildren<QToolButton*>();
+  EXPECT_TRUE(std::any_of(Steps.begin(), Steps.end(),
+                          [](const QToolButton* Step) { return Step->isVisible() && Step->text() == "carpeta39"; }));
+  EXPECT_FALSE(std::any_of(Steps.begin(), Steps.end(),
+                           [](const QToolButton* Step) { return Step->isVisible() && Step->text() == "carpeta1"; }));
 }
 
 TEST_F(FolderBrowse, ThePathBarIsThereOnlyWithAnArchive) {

@@ -267,6 +267,7 @@ bool ShootBrowsing(const QString& Folder) {
     Add("docs/guía de instalación para sistemas con varias particiones.txt", 5200);
     Add("docs/fotos/foto10.jpg", 64000);
     Add("docs/fotos/foto2.jpg", 48000);
+    Add("docs/fotos/2026/enero/vacaciones en la costa/playa del norte/día 1/mañana/foto.jpg", 30000);
     Zip.SetPassword(corvane::TPassword(std::string("clave")));
     Zip.SetEncryption(true);
     Add("claves/privada.pem", 3200);
@@ -292,6 +293,14 @@ bool ShootBrowsing(const QString& Folder) {
   Grid.selectRow(1);
   Saved = Save("browse-inside.png") && Saved;
   Enter(QStringLiteral("fotos"));
+  for (const char* Step : {"2026", "enero", "vacaciones en la costa", "playa del norte", "día 1", "mañana"}) {
+    Enter(QString::fromUtf8(Step));
+  }
+  Form3.resize(652, 406);
+  Saved = Save("browse-deep.png") && Saved;
+  Trigger(Form3, "ActionGoUp");
+  for (int Step = 0; Step < 5; ++Step) Trigger(Form3, "ActionGoUp");
+  Form3.resize(900, 406);
   Form3.findChild<QLineEdit*>(QStringLiteral("FilterBox"))->setText(QStringLiteral("FOTO1"));
   Saved = Save("browse-filter.png") && Saved;
   Form3.findChild<QLineEdit*>(QStringLiteral("FilterBox"))->clear();
