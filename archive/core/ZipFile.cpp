@@ -10,6 +10,7 @@
 #include "archive/core/ArchiveEnd.hpp"
 #include "archive/core/ZipState.hpp"
 #include "archive/format/EntryNames.hpp"
+#include "archive/format/CentralRecords.hpp"
 #include "archive/format/ZipRecords.hpp"
 #include "archive/io/BoundedStream.hpp"
 #include "archive/read/LocalWalk.hpp"
@@ -255,13 +256,10 @@ void TZipFile::ReadCentralDirectory() {
     throw EZipException("Invalid Zip Central Header signature");
   // Offsets count from the stub's end; reading counts them from where the stream was opened.
   const int64_t Shift = End->Shift == 0 ? 0 : End->Shift - FState->StartFileData;
-  for (uint64_t Entry = 0; Entry < End->TotalEntries; ++Entry) {
-    TZipHeader Header = ReadCentralHeader(Directory);
+  const int64_t Held = ReadCentralRecords(Directory, End->TotalEntries, *FState->Files, [&](TZipHeader& Header) {
     Header.LocalHeaderOffset += static_cast<uint64_t>(Shift);
     if ((Header.Flag & FlagUTF8) == 0) FState->UTF8Support = false;
-    FState->Files->push_back(std::move(Header));
-  }
-  const int64_t Held = Directory.Position() - DirectoryStart;
+  });
   if (static_cast<uint64_t>(Held) != End->DirectorySize) {
     FState->DirectoryFault = "Damaged end of central directory: it gives the directory as " +
                              std::to_string(End->DirectorySize) + " bytes, the directory holds " +

@@ -250,11 +250,23 @@ TZipCompression CompressionOf(const TZipHeader& Header) {
   return static_cast<TZipCompression>(Header.CompressionMethod & 0xFF);
 }
 
+namespace {
+
+[[noreturn]] void RaiseCentralSignature() { throw EZipException("Invalid Zip Central Header signature"); }
+
+// What both readers do once the record's bytes are in Header.
+void CompleteCentralHeader(TZipHeader& Header) {
+  TagEntryText(Header);
+  ApplyZip64Field(Header, Header.ExtraField, EscapedFields(Header));
+}
+
+}  // namespace
+
 TZipHeader ReadCentralHeader(TStream& Stream) {
   TSignatureBytes Signature{};
   if (Stream.Read(Signature.data(), SignatureSize) != SignatureSize ||
       UnpackSignature(Signature) != CentralHeaderSignature)
-    throw EZipException("Invalid Zip Central Header signature");
+    RaiseCentralSignature();
 
   TZipHeader Header;
   TCentralHeaderBytes Fixed{};
@@ -263,9 +275,30 @@ TZipHeader ReadCentralHeader(TStream& Stream) {
   Header.FileName.Bytes = ReadMember(Stream, Header.FileNameLength);
   Header.ExtraField = ReadMember(Stream, Header.ExtraFieldLength);
   Header.FileComment.Bytes = ReadMember(Stream, Header.FileCommentLength);
-  TagEntryText(Header);
-  ApplyZip64Field(Header, Header.ExtraField, EscapedFields(Header));
+  CompleteCentralHeader(Header);
   return Header;
+}
+
+size_t ReadCentralHeaderAt(std::span<const uint8_t> Data, TZipHeader& Header) {
+  if (Data.size() >= SignatureSize) {
+    TSignatureBytes Signature{};
+    std::copy_n(Data.begin(), SignatureSize, Signature.begin());
+    if (UnpackSignature(Signature) != CentralHeaderSignature) RaiseCentralSignature();
+  }
+  constexpr size_t FixedEnd = SignatureSize + CentralHeaderFixedSize;
+  if (Data.size() < FixedEnd) return 0;
+  TCentralHeaderBytes Fixed{};
+  std::copy_n(Data.begin() + SignatureSize, CentralHeaderFixedSize, Fixed.begin());
+  UnpackCentralHeader(Fixed, Header);
+  const size_t NameEnd = FixedEnd + Header.FileNameLength;
+  const size_t ExtraEnd = NameEnd + Header.ExtraFieldLength;
+  const size_t RecordEnd = ExtraEnd + Header.FileCommentLength;
+  if (Data.size() < RecordEnd) return 0;
+  Header.FileName.Bytes.assign(Data.begin() + FixedEnd, Data.begin() + NameEnd);
+  Header.ExtraField.assign(Data.begin() + NameEnd, Data.begin() + ExtraEnd);
+  Header.FileComment.Bytes.assign(Data.begin() + ExtraEnd, Data.begin() + RecordEnd);
+  CompleteCentralHeader(Header);
+  return RecordEnd;
 }
 
 void AppendCentralHeader(TBytes& Block, const TZipHeader& Header) {

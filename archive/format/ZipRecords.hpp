@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <cstdint>
 
 #include "archive/ZipFile.hpp"
@@ -123,6 +124,10 @@ TZipCompression CompressionOf(const TZipHeader& Header);
 // signature"), fixed part, name, extra field and comment (ReadChecked each); escaped sizes and
 // offset taken from its ZIP64 field.
 TZipHeader ReadCentralHeader(TStream& Stream);
+// The central record at the start of Data read into Header, a new one, as ReadCentralHeader
+// reads it, but from memory and in place; returns its size, or 0 where Data ends before the
+// record does. "Invalid Zip Central Header signature" as there.
+size_t ReadCentralHeaderAt(std::span<const uint8_t> Data, TZipHeader& Header);
 // Appends one whole central record, with a ZIP64 field of its own where its values need one (any
 // stored ZIP64 field is replaced). A length field longer than its member is an
 // EArgumentOutOfRange, so a broken header never makes the writer read past its bytes.
