@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QObject>
 #include <QThread>
 #include <QTimer>
@@ -122,9 +123,30 @@ private:
   std::atomic<bool> FFinished = false;
 };
 
+// A drag is input too, and one dropped while the work runs would start more work on the archive
+// the work holds: every drag over the program is refused until the work is done.
+class TDropRefusal final : public QObject {
+public:
+  TDropRefusal() { QCoreApplication::instance()->installEventFilter(this); }
+  ~TDropRefusal() override { QCoreApplication::instance()->removeEventFilter(this); }
+  TDropRefusal(const TDropRefusal&) = delete;
+  TDropRefusal& operator=(const TDropRefusal&) = delete;
+
+protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    switch (Event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: static_cast<QDropEvent*>(Event)->ignore(); return true;
+      default: return false;
+    }
+  }
+};
+
 }  // namespace
 
 void RunWithProgress(TDialogs& Dialogs, const QString& Caption, const TProgressWork& Work) {
+  const TDropRefusal Refusal;
   TProgressRelay Relay(Dialogs, Caption);
   Relay.Start();
   std::exception_ptr Failure;

@@ -28,7 +28,7 @@ protected:
 using TProgressWork = std::function<void(TWorkProgress& Progress)>;
 
 // Runs Work on a thread of its own and returns once it has ended, raising what it raised.
-// Meanwhile the window repaints but takes no input; once Work has lasted Dialogs.ProgressDelay(),
+// Meanwhile the window repaints but takes no input, drags and drops refused among it; once Work has lasted Dialogs.ProgressDelay(),
 // a modal progress dialog shows Caption and what Work reports. The dialog is gone when this
 // returns.
 void RunWithProgress(TDialogs& Dialogs, const QString& Caption, const TProgressWork& Work);

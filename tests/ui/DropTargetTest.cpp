@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 #include "platform/Stream.hpp"
@@ -144,6 +145,34 @@ TEST_F(DropOnArchive, AddsTheDroppedFilesToTheOpenArchive) {
   EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "b.txt", "folder/", "c.txt"}));
   EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "b.txt", "folder/", "c.txt"}));
   EXPECT_EQ(xf()->Mode(), zmClosed);
+}
+
+// A drop handled while an add runs would open the archive the add is writing.
+TEST_F(DropOnArchive, RefusesADropWhileAnAddRuns) {
+  WriteArchive(PathOf("one.zip"), {{"a.txt", "alpha"}});
+  QByteArray Big(64 << 20, 'x');
+  for (qsizetype At = 0; At < Big.size(); At += 7) Big[At] = static_cast<char>(At * 31);
+  WriteFile(PathOf("big.bin"), Big);
+  WriteFile(PathOf("c.txt"), "gamma");
+  Dialogs.FileAnswers = {{PathOf("one.zip")}, {PathOf("big.bin")}};
+  Trigger("ActionOpen");
+  // Timers fire during the action only while it waits for its work.
+  bool InAction = false;
+  bool Adding = false;
+  bool Taken = true;
+  QTimer::singleShot(0, [&] {
+    Adding = InAction;
+    Taken = DropOn(Panel1(), {PathOf("c.txt")});
+  });
+  InAction = true;
+  Trigger("ActionAddFiles");
+  InAction = false;
+  ASSERT_TRUE(Adding);
+  EXPECT_FALSE(Taken);
+  EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "big.bin"}));
+  EXPECT_EQ(Names(BodyRows()), (QStringList{"a.txt", "big.bin"}));
+  EXPECT_TRUE(DropOn(Panel1(), {PathOf("c.txt")}));
+  EXPECT_EQ(ArchiveNames(PathOf("one.zip")), (QStringList{"a.txt", "big.bin", "c.txt"}));
 }
 
 TEST_F(DropOnArchive, HighlightsTheListWhileFilesHoverAndNotForWhatItRefuses) {

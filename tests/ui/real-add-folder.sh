@@ -47,8 +47,7 @@ drag_from_source() {
 
 drag_from_source "$work/carpeta"
 await holds "$whole" || fail "the dropped folder left the archive as '$(names)'"
-# The window lists the archive after it is written: a drop before that, while the add's work
-# still waits for its end, is taken and then lost (seen on a loaded machine).
+# The window refuses drops while its work runs, and lists the archive only after it is written.
 sleep 2
 shoot folder-added.png
 
