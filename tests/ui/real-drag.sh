@@ -63,6 +63,9 @@ if [ -n "$shot" ]; then
 fi
 
 # The window has an archive now: its hint panel is gone and a drop anywhere adds to it.
+# The window lists the archive after it is written: a drop before that is taken and then lost
+# (seen on a loaded machine, as in real-add-folder.sh).
+sleep 2
 drag_from_source "$work/d.txt"
 [ "$(cat "$work/source.out")" = copy ] || fail "the second drop was not taken"
 await holds "a.txt|b c.txt|números.csv|d.txt|" || fail "the second drop left the archive as '$(names)'"
