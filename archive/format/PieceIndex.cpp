@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
-#include "archive/format/ZipFormat.hpp"
+#include "archive/format/ExtraFields.hpp"
+#include "archive/format/LittleEndian.hpp"
 
 namespace corvane {
 
@@ -12,45 +14,30 @@ namespace {
 constexpr uint8_t IndexVersion = 1;
 constexpr size_t FixedSize = 5;  // version and unit size
 
-uint32_t U32At(std::span<const uint8_t> Data, size_t At) {
-  return static_cast<uint32_t>(Data[At]) | static_cast<uint32_t>(Data[At + 1]) << 8 |
-         static_cast<uint32_t>(Data[At + 2]) << 16 | static_cast<uint32_t>(Data[At + 3]) << 24;
-}
-
-void PutU16(TBytes& Out, uint16_t Value) {
-  Out.push_back(static_cast<uint8_t>(Value));
-  Out.push_back(static_cast<uint8_t>(Value >> 8));
-}
-
-void PutU32(TBytes& Out, uint32_t Value) {
-  PutU16(Out, static_cast<uint16_t>(Value));
-  PutU16(Out, static_cast<uint16_t>(Value >> 16));
-}
-
 // Stored blocks, the most deflate needs, cost 5 bytes in 65,535, and a piece's join 10 more.
 uint64_t MostDeflated(uint64_t Size) { return Size + Size / 8 + 64; }
 
 }  // namespace
 
-TBytes PieceIndexBlock(uint64_t PieceSize, std::span<const uint64_t> Lengths) {
+TBytes PieceIndexField(uint64_t PieceSize, std::span<const uint64_t> Lengths) {
   if (Lengths.size() < 2 || PieceSize == 0) return {};
   const size_t PerUnit = (Lengths.size() + MaxIndexUnits - 1) / MaxIndexUnits;
   const uint64_t UnitSize = PieceSize * PerUnit;
   const size_t Units = (Lengths.size() + PerUnit - 1) / PerUnit;
   if (UnitSize > MaxIndexUnitSize || Units < 2) return {};
-  TBytes Block;
-  PutU16(Block, ExtraPieceIndex);
-  PutU16(Block, static_cast<uint16_t>(FixedSize + 4 * Units));
-  Block.push_back(IndexVersion);
-  PutU32(Block, static_cast<uint32_t>(UnitSize));
+  std::vector<uint32_t> UnitLengths;
+  UnitLengths.reserve(Units);
   for (size_t First = 0; First < Lengths.size(); First += PerUnit) {
     uint64_t Length = 0;
     for (size_t Piece = First; Piece < std::min(First + PerUnit, Lengths.size()); ++Piece)
       Length += Lengths[Piece];
     if (Length > UINT32_MAX) return {};
-    PutU32(Block, static_cast<uint32_t>(Length));
+    UnitLengths.push_back(static_cast<uint32_t>(Length));
   }
-  return Block;
+  return MakeExtraField(ExtraPieceIndex, static_cast<uint16_t>(FixedSize + 4 * Units), [&](TFieldWriter& Writer) {
+    Writer.U8(IndexVersion).U32(static_cast<uint32_t>(UnitSize));
+    for (const uint32_t Length : UnitLengths) Writer.U32(Length);
+  });
 }
 
 std::optional<TPieceIndex> ParsePieceIndex(std::span<const uint8_t> Data, uint64_t CompressedSize,
@@ -58,7 +45,8 @@ std::optional<TPieceIndex> ParsePieceIndex(std::span<const uint8_t> Data, uint64
   if (Data.size() < FixedSize || (Data.size() - FixedSize) % 4 != 0 || Data[0] != IndexVersion)
     return std::nullopt;
   TPieceIndex Index;
-  Index.UnitSize = U32At(Data, 1);
+  TFieldReader Reader(Data.data() + 1);  // past the version
+  Reader.U32(Index.UnitSize);
   const size_t Units = (Data.size() - FixedSize) / 4;
   if (Index.UnitSize == 0 || Index.UnitSize > MaxIndexUnitSize || Units < 2 || Units > MaxIndexUnits ||
       (UncompressedSize + Index.UnitSize - 1) / Index.UnitSize != Units) {
@@ -68,7 +56,8 @@ std::optional<TPieceIndex> ParsePieceIndex(std::span<const uint8_t> Data, uint64
   uint64_t Start = 0;
   for (size_t Unit = 0; Unit < Units; ++Unit) {
     Index.Starts.push_back(Start);
-    const uint32_t Length = U32At(Data, FixedSize + 4 * Unit);
+    uint32_t Length = 0;
+    Reader.U32(Length);
     if (Length == 0 || Length > MostDeflated(Index.UnitLength(Unit, UncompressedSize))) return std::nullopt;
     Start += Length;
   }

@@ -1,9 +1,9 @@
-// The piece index: an extra field block of the engine's own (ExtraPieceIndex) in the central
+// The piece index: an extra field of the engine's own (ExtraPieceIndex) in the central
 // header of an entry deflated in pieces, each a deflate stream needing nothing from the one
 // before, so that a reader can inflate them at once. Its data: a version byte (1), the
 // uncompressed size of every unit but the last (32 bits), and the compressed length of each unit
 // in order (32 bits each); a unit is one piece, or several in a row where the pieces are too many
-// for the block. Internal to the engine.
+// for the field. Internal to the engine.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +31,11 @@ struct TPieceIndex {
   }
 };
 
-// The block, header and all, for pieces of PieceSize bytes each but the last, of the compressed
+// The field, header and all, for pieces of PieceSize bytes each but the last, of the compressed
 // Lengths given; empty where there are fewer than two pieces or no index fits.
-TBytes PieceIndexBlock(uint64_t PieceSize, std::span<const uint64_t> Lengths);
+TBytes PieceIndexField(uint64_t PieceSize, std::span<const uint64_t> Lengths);
 
-// The index a block's data describes, if it is sound for an entry of these sizes: two units or
+// The index a field's data describes, if it is sound for an entry of these sizes: two units or
 // more, exactly as many as the uncompressed size needs, none empty or longer than deflate ever
 // makes of it, tiling the compressed data.
 std::optional<TPieceIndex> ParsePieceIndex(std::span<const uint8_t> Data, uint64_t CompressedSize,

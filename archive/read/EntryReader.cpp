@@ -2,9 +2,7 @@
 
 #include <libdeflate.h>
 
-#include <algorithm>
 #include <atomic>
-#include <memory>
 
 #include "archive/codec/ZipRegistry.hpp"
 #include "archive/codec/deflate/WholeInflate.hpp"
@@ -13,6 +11,7 @@
 #include "archive/format/ExtraFields.hpp"
 #include "archive/format/ZipFormat.hpp"
 #include "archive/format/ZipRecords.hpp"
+#include "archive/io/Scratch.hpp"
 #include "archive/run/ProgressTally.hpp"
 #include "platform/Processors.hpp"
 
@@ -23,22 +22,6 @@ namespace {
 // The text corpus's largest files are a few hundred KiB.
 constexpr int64_t DefaultWholeEntryBound = 1 << 20;
 std::atomic<int64_t> Bound{DefaultWholeEntryBound};
-
-// A buffer that keeps its room from entry to entry and never clears it; never null.
-class TScratch {
-public:
-  uint8_t* Room(size_t Count) {
-    if (!FData || Count > FCapacity) {
-      FCapacity = std::max<size_t>(Count, 1);
-      FData = std::make_unique_for_overwrite<uint8_t[]>(FCapacity);
-    }
-    return FData.get();
-  }
-
-private:
-  std::unique_ptr<uint8_t[]> FData;
-  size_t FCapacity = 0;
-};
 
 // Neither a caller's handler nor decryption stands between the stored bytes and the data.
 bool FitsWhole(const TZipHeader& Central, const TZipHeader& Local) {
@@ -56,9 +39,9 @@ bool FitsWhole(const TZipHeader& Central, const TZipHeader& Local) {
 // bytes and its data.
 std::optional<TPieceIndex> PieceIndexOf(const TZipHeader& Central, const TZipHeader& Local) {
   if ((Central.Flag & FlagEncrypted) != 0 || DataCompressionOf(Central, Local) != MethodDeflate) return std::nullopt;
-  const std::optional<std::span<const uint8_t>> Block = FindExtraField(Central.ExtraField, ExtraPieceIndex);
-  if (!Block || !ReadsBuiltIn(MethodDeflate)) return std::nullopt;
-  return ParsePieceIndex(*Block, Central.CompressedSize, Central.UncompressedSize);
+  const std::optional<std::span<const uint8_t>> Field = FindExtraField(Central.ExtraField, ExtraPieceIndex);
+  if (!Field || !ReadsBuiltIn(MethodDeflate)) return std::nullopt;
+  return ParsePieceIndex(*Field, Central.CompressedSize, Central.UncompressedSize);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/codec/deflate/WholeInflate.hpp"
+#include "archive/io/Scratch.hpp"
 #include "archive/run/ProgressTally.hpp"
 #include "platform/Processors.hpp"
 #include "platform/WorkerPool.hpp"
@@ -55,22 +56,6 @@ private:
   std::atomic<int> FFree;
 };
 
-// A buffer that keeps its room and never clears it.
-class TRoom {
-public:
-  uint8_t* Of(size_t Count) {
-    if (Count > FCapacity || !FData) {
-      FCapacity = std::max<size_t>(Count, 1);
-      FData = std::make_unique_for_overwrite<uint8_t[]>(FCapacity);
-    }
-    return FData.get();
-  }
-
-private:
-  std::unique_ptr<uint8_t[]> FData;
-  size_t FCapacity = 0;
-};
-
 // The units of one entry and what the threads reading them share. A helper that starts once the
 // entry is done with does nothing: the entry and its sink may be gone.
 class TUnits {
@@ -101,8 +86,8 @@ public:
       FFailed = true;
       return;
     }
-    TRoom In;
-    TRoom Out;
+    TScratch In;
+    TScratch Out;
     const size_t Count = FEntry.Index.Units();
     for (size_t Unit; !FFailed && !FStopped && (Unit = FNext.fetch_add(1)) < Count;) {
       const uint8_t* Made = Inflate(*Reader, Unit, In, Out);
@@ -164,15 +149,15 @@ public:
 private:
   // The unit inflated into Out, its CRC-32 kept: null where it does not inflate to exactly its
   // length, ending where the next unit begins, or cannot be read.
-  const uint8_t* Inflate(TStream& Reader, size_t Unit, TRoom& In, TRoom& Out) {
+  const uint8_t* Inflate(TStream& Reader, size_t Unit, TScratch& In, TScratch& Out) {
     const TPieceIndex& Index = FEntry.Index;
     const uint64_t Start = Index.Starts[Unit];
     const auto Stored = static_cast<size_t>(Index.Starts[Unit + 1] - Start);
     const bool Last = Unit + 1 == Index.Units();
     const size_t Given = Stored + (Last ? 0 : sizeof EmptyFinalBlock);
     const auto Length = static_cast<size_t>(Index.UnitLength(Unit, FEntry.DataSize));
-    uint8_t* Data = In.Of(Given);
-    uint8_t* Made = Out.Of(Length);
+    uint8_t* Data = In.Room(Given);
+    uint8_t* Made = Out.Room(Length);
     try {
       Reader.Seek(FEntry.DataStart + static_cast<int64_t>(Start), soBeginning);
       if (Reader.Read(Data, static_cast<int32_t>(Stored)) != static_cast<int32_t>(Stored)) return nullptr;

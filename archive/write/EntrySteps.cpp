@@ -123,13 +123,13 @@ void TEntrySteps::End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t
   FEndFileData = EntryDataEnd;
 }
 
-void TEntrySteps::AddCentralBlock(const TBytes& Block) {
+void TEntrySteps::AddCentralField(const TBytes& Field) {
   TZipHeader& Entry = FFiles.back();
   // Room kept for the ZIP64 field that the directory may put before the others.
   constexpr size_t Zip64Room = 32;
-  if (Block.empty() || size_t{Entry.ExtraFieldLength} + Block.size() + Zip64Room > MaxFieldLength) return;
+  if (Field.empty() || size_t{Entry.ExtraFieldLength} + Field.size() + Zip64Room > MaxFieldLength) return;
   Entry.ExtraField.resize(Entry.ExtraFieldLength);
-  Entry.ExtraField.insert(Entry.ExtraField.end(), Block.begin(), Block.end());
+  Entry.ExtraField.insert(Entry.ExtraField.end(), Field.begin(), Field.end());
   Entry.ExtraFieldLength = static_cast<uint16_t>(Entry.ExtraField.size());
 }
 

@@ -24,9 +24,9 @@ public:
   void End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t EntryDataStart, int64_t EntryDataEnd,
            bool RewriteLocalHeader);
 
-  // Appends an extra field block to the central header of the entry End recorded last, where it
+  // Appends an extra field to the central header of the entry End recorded last, where it
   // fits; one that does not, or an empty one, is left out.
-  void AddCentralBlock(const TBytes& Block);
+  void AddCentralField(const TBytes& Field);
 
   TStream& Stream() { return FStream; }
 

@@ -182,7 +182,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
       // Completed here rather than on destruction, so that a failing last write reaches the caller.
       Compressor->Finish();
       if (const auto* Pieces = dynamic_cast<const TPieceDeflateStream*>(Compressor.get()); Pieces && !Encryptor)
-        PieceIndex = PieceIndexBlock(TPieceDeflateStream::PieceSize, Pieces->PieceLengths());
+        PieceIndex = PieceIndexField(TPieceDeflateStream::PieceSize, Pieces->PieceLengths());
     }
     if (Encryptor) {
       Encryptor->Finish();
@@ -190,7 +190,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
     }
   }
   Steps.End(LocalHeader, CentralHeader, EntryDataStart, FState->Stream->Position(), true);
-  Steps.AddCentralBlock(PieceIndex);
+  Steps.AddCentralField(PieceIndex);
 }
 
 void TZipFile::ZipDirectoryContents(const std::u16string& ZipFileName, const std::u16string& Path,

@@ -447,7 +447,7 @@ private:
     Header.UncompressedSize = static_cast<uint64_t>(Job.DataSize);
     FSteps.End(Header, nullptr, Job.EntryDataStart, FSteps.Stream().Position(), true);
     if (CompressionOf(Header) == MethodDeflate)
-      FSteps.AddCentralBlock(PieceIndexBlock(FOptions.PieceSize, Job.PieceLengths));
+      FSteps.AddCentralField(PieceIndexField(FOptions.PieceSize, Job.PieceLengths));
     return true;
   }
 

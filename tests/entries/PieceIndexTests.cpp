@@ -14,6 +14,7 @@
 
 #include "archive/ZipFile.hpp"
 #include "archive/codec/deflate/PieceDeflateStream.hpp"
+#include "archive/format/LittleEndian.hpp"
 #include "archive/format/PieceIndex.hpp"
 #include "archive/format/ZipFormat.hpp"
 #include "archive/read/PieceRead.hpp"
@@ -55,19 +56,19 @@ std::string Hex(uint32_t Value) {
 
 uint32_t U32At(const TBytes& Bytes, size_t At) {
   uint32_t Value = 0;
-  std::memcpy(&Value, Bytes.data() + At, 4);
+  TFieldReader(Bytes.data() + At).U32(Value);
   return Value;
 }
-void PutU32(TBytes& Bytes, size_t At, uint32_t Value) { std::memcpy(Bytes.data() + At, &Value, 4); }
+void PutU32(TBytes& Bytes, size_t At, uint32_t Value) { TFieldWriter(Bytes.data() + At).U32(Value); }
 
-// Where the index block's data begins in the archive: in the central header, the only one.
+// Where the index field's data begins in the archive: in the central header, the only one.
 size_t IndexAt(const TBytes& Archive) {
   const uint8_t Central[] = {'P', 'K', 1, 2};
   const auto Header = std::search(Archive.begin(), Archive.end(), std::begin(Central), std::end(Central));
   const uint8_t Id[] = {ExtraPieceIndex & 0xFF, ExtraPieceIndex >> 8};
-  const auto Block = std::search(Header, Archive.end(), std::begin(Id), std::end(Id));
-  EXPECT_NE(Block, Archive.end());
-  return static_cast<size_t>(Block - Archive.begin()) + 4;
+  const auto Field = std::search(Header, Archive.end(), std::begin(Id), std::end(Id));
+  EXPECT_NE(Field, Archive.end());
+  return static_cast<size_t>(Field - Archive.begin()) + ExtraFieldHeaderSize;
 }
 size_t LengthAt(size_t Index, size_t Unit) { return Index + 5 + 4 * Unit; }
 

@@ -1,4 +1,4 @@
-// Arbitrary piece indexes: read as the data of an index block, parsed for arbitrary sizes, and laid
+// Arbitrary piece indexes: read as the data of an index field, parsed for arbitrary sizes, and laid
 // over a real entry deflated in pieces (the input XORed onto its true index), which is then read
 // by them on two threads. A parsed index always tiles its data; reading by pieces never hands out
 // a byte outside the entry, and where it says the entry checked out, the data is the entry's.
@@ -12,6 +12,7 @@
 
 #include "archive/codec/deflate/DeflatePiece.hpp"
 #include "archive/format/PieceIndex.hpp"
+#include "archive/format/ZipFormat.hpp"
 #include "archive/read/PieceRead.hpp"
 #include "platform/Stream.hpp"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr size_t PieceSize = 16 * 1024;
 constexpr size_t EntrySize = 19 * PieceSize - 777;
-constexpr size_t BlockHeaderSize = 4;
 
 struct TEntry {
   TBytes Original;
@@ -46,8 +46,8 @@ const TEntry& Entry() {
       Result.Stored.insert(Result.Stored.end(), Piece.begin(), Piece.end());
       Lengths.push_back(Piece.size());
     }
-    const TBytes Block = PieceIndexBlock(PieceSize, Lengths);
-    Result.IndexData.assign(Block.begin() + BlockHeaderSize, Block.end());
+    const TBytes Field = PieceIndexField(PieceSize, Lengths);
+    Result.IndexData.assign(Field.begin() + ExtraFieldHeaderSize, Field.end());
     uint32_t Crc = 0xFFFFFFFF;
     for (const uint8_t Byte : Result.Original) {
       Crc ^= Byte;
