@@ -17,13 +17,14 @@ namespace corvane::test {
 namespace {
 
 const std::string Password = "open sesame 7";
+const std::string EmptyName = "tree/empty.txt";
 
 // Files only, ASCII names: every peer encrypts every file entry of it.
 void MakeSecretTree(const std::string& Root) {
   WriteFile(Root + "/tree/hello.txt", "hello, world\n");
   WriteFileBytes(Root + "/tree/nested/mixed.bin", MixedData(300 * 1024, 7));
   WriteFile(Root + "/tree/nested/deep/text.txt", std::string(20000, 'z') + "\nend\n");
-  WriteFile(Root + "/tree/empty.txt", "");
+  WriteFile(Root + "/" + EmptyName, "");
 }
 
 std::vector<std::string> SortedLines(const std::string& Text) {
@@ -41,12 +42,19 @@ std::vector<std::string> EncryptedNames(const std::string& Listing) {
   return Names;
 }
 
+bool HasLineFor(const std::vector<std::string>& Lines, const std::string& Name) {
+  return std::any_of(Lines.begin(), Lines.end(),
+                     [&](const std::string& Line) { return Line.starts_with("corvane-zip: " + Name + ": "); });
+}
+
 // Err holds one line for each of Names, in order, saying Reason; or, where Traditional, any
 // reason: a wrong password passes the check byte of traditional encryption once in 256 times,
-// and the data then fails its CRC-32 or its decompression instead.
-void ExpectFailureLines(const std::string& Err, const std::vector<std::string>& Names, const std::string& Reason,
+// and the data then fails its CRC-32 or its decompression instead, or, for the empty entry that
+// has nothing to check, opens.
+void ExpectFailureLines(const std::string& Err, std::vector<std::string> Names, const std::string& Reason,
                         bool Traditional) {
   const std::vector<std::string> Got = SortedLines(Err);
+  if (Traditional && !HasLineFor(Got, EmptyName)) std::erase(Names, EmptyName);
   ASSERT_EQ(Got.size(), Names.size()) << Err;
   for (size_t I = 0; I < Names.size(); ++I) {
     const std::string Prefix = "corvane-zip: " + Names[I] + ": ";
@@ -104,6 +112,7 @@ TEST_P(EncryptedPeerTest, ReadsWithItsPasswordOnly) {
                                           Dir.Path("refused").string()});
   EXPECT_EQ(Refused.ExitCode, 1);
   for (const std::string& Path : TreeListing(Dir.Path("refused").string())) {
+    if (GetParam().Traditional && Path == EmptyName) continue;  // opened by chance, as above: empty all the same
     EXPECT_EQ(std::find(Encrypted.begin(), Encrypted.end(), Path), Encrypted.end()) << Path;
   }
 }
