@@ -132,15 +132,9 @@ void TAesDecryptor::Decrypt(uint8_t* Data, size_t Count) {
 bool TAesDecryptor::Authentic() {
   if (FAuthentic) return *FAuthentic;
   ReadToEnd();
-  TAesCode Stored{};
-  int32_t Got = 0;
-  while (Got < AesCodeSize) {
-    const int32_t Length = Source().Read(Stored.data() + Got, AesCodeSize - Got);
-    if (Length <= 0) break;
-    Got += Length;
-  }
+  const TBytes& Stored = Trailer();
   const TAesCode Computed = FCode.Final();
-  FAuthentic = Got == AesCodeSize && CRYPTO_memcmp(Stored.data(), Computed.data(), AesCodeSize) == 0;
+  FAuthentic = Stored.size() == AesCodeSize && CRYPTO_memcmp(Stored.data(), Computed.data(), AesCodeSize) == 0;
   return *FAuthentic;
 }
 

@@ -72,11 +72,11 @@ private:
   std::unique_ptr<EVP_MAC_CTX, TFreeContext> FContext;
 };
 
-// Length bytes of ciphertext, the code right behind them.
+// The ciphertext, the code right behind it at the end of Source.
 class TAesDecryptor final : public TDecryptingStream {
 public:
-  TAesDecryptor(TStream& Source, int64_t Length, const TAesKeys& Keys, bool KeepsCrc)
-      : TDecryptingStream(Source, Length), FCounter(Keys), FCode(Keys), FKeepsCrc(KeepsCrc) {}
+  TAesDecryptor(TStream& Source, const TAesKeys& Keys, bool KeepsCrc)
+      : TDecryptingStream(Source, AesCodeSize), FCounter(Keys), FCode(Keys), FKeepsCrc(KeepsCrc) {}
 
   // Compared in constant time, so that the comparison tells an attacker nothing; asked again, the
   // same answer.

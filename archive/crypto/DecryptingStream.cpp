@@ -28,15 +28,41 @@ int32_t TDecryptingStream::Read(void* Buffer, int32_t Count) {
   return Done;
 }
 
-int32_t TDecryptingStream::ReadNew(uint8_t* Buffer, int32_t Count) {
-  const auto Wanted = static_cast<int32_t>(std::min<int64_t>(Count, FLength - FTaken));
+int32_t TDecryptingStream::ReadSource(uint8_t* Buffer, int32_t Count) {
   int32_t Got = 0;
-  while (Got < Wanted) {
-    const int32_t Length = FSource.Read(Buffer + Got, Wanted - Got);
+  while (Got < Count) {
+    const int32_t Length = FSource.Read(Buffer + Got, Count - Got);
     if (Length <= 0) break;
     Got += Length;
   }
-  Decrypt(Buffer, static_cast<size_t>(Got));
+  return Got;
+}
+
+// The held bytes come first and the last FTrailer bytes of all are held again: only bytes that
+// FTrailer others follow are data.
+int32_t TDecryptingStream::ReadNew(uint8_t* Buffer, int32_t Count) {
+  if (FHeld.size() < FTrailer) {
+    const size_t Had = FHeld.size();
+    FHeld.resize(FTrailer);
+    FHeld.resize(Had + static_cast<size_t>(ReadSource(FHeld.data() + Had, static_cast<int32_t>(FTrailer - Had))));
+    if (FHeld.size() < FTrailer) return 0;
+  }
+  const int32_t Got = ReadSource(Buffer, Count);
+  const auto New = static_cast<size_t>(Got);
+  if (FTrailer > 0 && New > 0) {
+    TBytes Held(FTrailer);
+    if (New >= FTrailer) {
+      std::memcpy(Held.data(), Buffer + New - FTrailer, FTrailer);
+      std::memmove(Buffer + FTrailer, Buffer, New - FTrailer);
+      std::memcpy(Buffer, FHeld.data(), FTrailer);
+    } else {
+      std::memcpy(Held.data(), FHeld.data() + New, FTrailer - New);
+      std::memcpy(Held.data() + FTrailer - New, Buffer, New);
+      std::memcpy(Buffer, FHeld.data(), New);
+    }
+    FHeld = std::move(Held);
+  }
+  Decrypt(Buffer, New);
   FTaken += Got;
   return Got;
 }
@@ -44,10 +70,10 @@ int32_t TDecryptingStream::ReadNew(uint8_t* Buffer, int32_t Count) {
 int32_t TDecryptingStream::Write(const void*, int32_t) { return 0; }
 
 int64_t TDecryptingStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  // The end is known only once the data has ended.
+  if (Origin == soEnd) throw EStreamError("Invalid stream position");
   const auto Position = static_cast<int64_t>(FTaken - static_cast<int64_t>(FReplay));
-  const int64_t Target = Origin == soBeginning ? Offset
-                         : Origin == soCurrent ? Position + Offset
-                                               : FLength + Offset;
+  const int64_t Target = Origin == soBeginning ? Offset : Position + Offset;
   if (Target < Position) {
     const auto Back = static_cast<size_t>(Position - Target);
     if (FReplay + Back > FLast.size()) throw EStreamError("Invalid stream position");

@@ -59,8 +59,7 @@ std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHe
     return true;
   });
   if (Outcome != poFound) RaiseNoPassword(Outcome, Style, Name);
-  return std::make_unique<TTraditionalDecryptor>(
-      Stored, AsPosition(Central.CompressedSize) - TraditionalHeaderSize, *Opened);
+  return std::make_unique<TTraditionalDecryptor>(Stored, *Opened);
 }
 
 std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
@@ -72,10 +71,10 @@ std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Ce
     throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
   }
   const int32_t SaltSize = AesSaltSize(Field->Strength);
-  const int64_t Length = AsPosition(Central.CompressedSize) - SaltSize - AesVerifierSize - AesCodeSize;
+  const int64_t Room = AsPosition(Central.CompressedSize) - SaltSize - AesVerifierSize - AesCodeSize;
   TBytes Salt(static_cast<size_t>(SaltSize));
   TAesVerifier Verifier{};
-  if (Length < 0 || !ReadFully(Stored, Salt.data(), SaltSize) ||
+  if (Room < 0 || !ReadFully(Stored, Salt.data(), SaltSize) ||
       !ReadFully(Stored, Verifier.data(), AesVerifierSize)) {
     throw EZipException(EntryFault(Style, "Encrypted data cut short", Name));
   }
@@ -87,7 +86,7 @@ std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Ce
     return true;
   });
   if (Outcome != poFound) RaiseNoPassword(Outcome, Style, Name);
-  return std::make_unique<TAesDecryptor>(Stored, Length, *Opened, Field->Vendor == AesVendorAE1);
+  return std::make_unique<TAesDecryptor>(Stored, *Opened, Field->Vendor == AesVendorAE1);
 }
 
 }  // namespace

@@ -36,9 +36,8 @@ bool OpensHeader(TTraditionalKeys& Keys, TTraditionalHeader Header, uint8_t Chec
 
 class TTraditionalDecryptor final : public TDecryptingStream {
 public:
-  // Keys as OpensHeader left them; Source stands after the 12-byte header.
-  TTraditionalDecryptor(TStream& Source, int64_t Length, const TTraditionalKeys& Keys)
-      : TDecryptingStream(Source, Length), FKeys(Keys) {}
+  // Keys as OpensHeader left them; Source stands after the 12-byte header and ends with the data.
+  TTraditionalDecryptor(TStream& Source, const TTraditionalKeys& Keys) : TDecryptingStream(Source, 0), FKeys(Keys) {}
 
 protected:
   void Decrypt(uint8_t* Data, size_t Count) override { FKeys.Decrypt(Data, Count); }

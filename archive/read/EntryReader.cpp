@@ -51,10 +51,15 @@ void SetWholeEntryBound(int64_t Value) { Bound.store(Value); }
 
 TEntryReader::TEntryReader(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
                            TZipFile& Zip, TFaultStyle Style)
-    : FArchive(Archive), FDataStart(DataStart), FCentral(Central), FLocal(Local), FZip(Zip), FStyle(Style) {
-  if (FitsWhole(Central, Local)) return;
+    : TEntryReader(Archive, DataStart, Central, Local, Zip, Style, nullptr) {}
+
+TEntryReader::TEntryReader(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
+                           TZipFile& Zip, TFaultStyle Style, TLateDescriptor Late)
+    : FArchive(Archive), FDataStart(DataStart), FCentral(Central), FLocal(Local), FZip(Zip), FStyle(Style),
+      FLate(std::move(Late)) {
+  if (!FLate && FitsWhole(Central, Local)) return;
   Stream();
-  FIndex = PieceIndexOf(Central, Local);
+  if (!FLate) FIndex = PieceIndexOf(Central, Local);
 }
 
 std::optional<std::span<const uint8_t>> TEntryReader::Whole() {
@@ -67,7 +72,7 @@ std::optional<std::span<const uint8_t>> TEntryReader::Whole() {
 }
 
 TEntryStream& TEntryReader::Stream() {
-  if (!FStream) FStream.emplace(FArchive, FDataStart, FCentral, FLocal, FZip, FStyle);
+  if (!FStream) FStream.emplace(FArchive, FDataStart, FCentral, FLocal, FZip, FStyle, FLate);
   return *FStream;
 }
 

@@ -31,6 +31,10 @@ public:
   // As TEntryStream's, which refuses an entry the engine cannot read here.
   TEntryReader(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
                TZipFile& Zip, TFaultStyle Style);
+  // An entry whose sizes are known only at its end, as TEntryStream's with Late: always through
+  // its stream.
+  TEntryReader(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
+               TZipFile& Zip, TFaultStyle Style, TLateDescriptor Late);
 
   // The entry's data, of its declared size and CRC-32, when it is read in one go; valid until
   // this thread reads the next entry so. Empty where it is not, or where it does not check out:
@@ -53,6 +57,7 @@ private:
   const TZipHeader& FLocal;
   TZipFile& FZip;
   const TFaultStyle FStyle;
+  const TLateDescriptor FLate;
   std::span<const uint8_t> FWhole;
   bool FTried = false;
   std::optional<TEntryStream> FStream;

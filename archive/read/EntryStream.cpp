@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 #include "archive/codec/ZipRegistry.hpp"
 #include "archive/codec/deflate/IsalInflateStream.hpp"
@@ -40,8 +41,10 @@ std::string Hex32(uint32_t Value) {
   return Text;
 }
 
+// ISA-L's inflate hands back nothing it read past the data's end, which the end of data of an
+// unknown size is found by.
 std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Central, const TZipHeader& Local,
-                                          TZipFile& Zip, TFaultStyle Style, const std::string& Name) {
+                                          TZipFile& Zip, TFaultStyle Style, const std::string& Name, bool Late) {
   const TZipCompression Method = DataCompressionOf(Central, Local);
   const std::shared_ptr<const TCompressionHandler> Handler = FindCompressionHandler(Method);
   if (!Handler) {
@@ -50,7 +53,7 @@ std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Cent
                                        " (" + Utf16ToUtf8(CompressionMethodName(Method)) + ")",
                                    Name));
   }
-  if (Method == MethodDeflate && AsPosition(Central.UncompressedSize) >= SmallestIsalEntry &&
+  if (Method == MethodDeflate && !Late && AsPosition(Central.UncompressedSize) >= SmallestIsalEntry &&
       ReadsBuiltIn(MethodDeflate)) {
     return std::make_unique<TIsalInflateStream>(Plain);
   }
@@ -70,17 +73,24 @@ std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::
 
 TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central,
                            const TZipHeader& Local, TZipFile& Zip, TFaultStyle Style)
+    : TEntryStream(Archive, DataStart, Central, Local, Zip, Style, nullptr) {}
+
+TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central,
+                           const TZipHeader& Local, TZipFile& Zip, TFaultStyle Style, TLateDescriptor Late)
     : FName(Utf16ToUtf8(Central.FileName.Text())),
       FStyle(Style),
-      FDeclaredSize(AsPosition(Central.UncompressedSize)),
+      FLate(std::move(Late)),
+      FDataStart(DataStart),
+      FDeclaredSize(FLate ? std::numeric_limits<int64_t>::max() : AsPosition(Central.UncompressedSize)),
       FDeclaredCrc(Central.CRC32),
       FHasDescriptor((Local.Flag & FlagDataDescriptor) != 0),
       FStored(DataCompressionOf(Central, Local) == MethodStored),
-      FStoredBytes(Archive, DataStart, AsPosition(Central.CompressedSize)),
+      FStoredBytes(Archive, DataStart,
+                   FLate ? std::numeric_limits<int64_t>::max() - DataStart : AsPosition(Central.CompressedSize)),
       FDecryption(OpenDecryption(FStoredBytes, Central, Local, *TZipFile::TState::Of(Zip).Passwords, Style,
                                  FName)),
       FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,
-                                     Local, Zip, Style, FName)),
+                                     Local, Zip, Style, FName, static_cast<bool>(FLate))),
       FSelfChecking(dynamic_cast<const TIsalInflateStream*>(FDecompressor.get())) {}
 
 TEntryStream::~TEntryStream() = default;
@@ -131,6 +141,12 @@ void TEntryStream::Verify() {
   } else if (!FEnded && FSize == FDeclaredSize) {
     uint8_t Beyond = 0;
     FSize += std::max(FDecompressor->Read(&Beyond, 1), 0);
+  }
+  if (FLate) {
+    const TDataDescriptor Given =
+        FLate({FCrc, static_cast<uint64_t>(FStoredBytes.Position() - FDataStart), static_cast<uint64_t>(FSize)});
+    FDeclaredSize = AsPosition(Given.UncompressedSize);
+    FDeclaredCrc = Given.CRC32;
   }
   // Before the other checks: data altered on purpose is told apart from data damaged.
   if (FDecryption && !FDecryption->Authentic()) {

@@ -22,6 +22,12 @@ std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::
 
 class TDecryptingStream;
 class TIsalInflateStream;
+struct TDataDescriptor;
+
+// For an entry whose sizes and CRC-32 follow its data and are not known before it ends, as read
+// from its local headers alone: what the data turned out to be (its size, CRC-32 and stored
+// bytes) gives the descriptor that the entry is checked against; raises where none agrees.
+using TLateDescriptor = std::function<TDataDescriptor(const TDataDescriptor& Found)>;
 
 // The layers: the entry's stored bytes, bounded by its compressed size; decryption; the method's
 // decompressor from the registry; and this check on top, which hands out no more than the size
@@ -34,6 +40,10 @@ public:
   // refused here, before anything of its data is handed out.
   TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
                TZipFile& Zip, TFaultStyle Style);
+  // With Late, the stored bytes go on as far as Archive does, for the decompressor or Archive to
+  // end them, and Central's sizes and CRC-32 are those that Late gives at the end.
+  TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader& Central, const TZipHeader& Local,
+               TZipFile& Zip, TFaultStyle Style, TLateDescriptor Late);
   ~TEntryStream() override;
 
   // Checked: the read that finds the end raises the entry's fault, if it has one.
@@ -63,8 +73,10 @@ private:
 
   const std::string FName;
   const TFaultStyle FStyle;
-  const int64_t FDeclaredSize;
-  const uint32_t FDeclaredCrc;
+  const TLateDescriptor FLate;
+  const int64_t FDataStart;
+  int64_t FDeclaredSize;
+  uint32_t FDeclaredCrc;
   const bool FHasDescriptor;
   const bool FStored;
   TBoundedStream FStoredBytes;

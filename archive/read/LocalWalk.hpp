@@ -1,11 +1,15 @@
 // Reading an archive from its local headers, where its central directory is missing or cannot be
-// read: a download cut short, a copy that stopped when a disk filled. Internal to the engine.
+// read (a download cut short, a copy that stopped when a disk filled), or where the archive comes
+// through a pipe. Internal to the engine.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/read/DataEnd.hpp"
+#include "archive/read/EntryStream.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {
@@ -35,5 +39,48 @@ TLocalWalk WalkLocalHeaders(TStream& Stream, int64_t Base, TZipFile& Zip);
 
 // Whether a local header's signature stands at Position.
 bool LocalHeaderAt(TStream& Stream, int64_t Position);
+// Where the first local header from From on begins, whose name fits within the stream: where a
+// stub ends; -1 where there is none.
+int64_t FirstLocalHeader(TStream& Stream, int64_t From);
+
+// What may stand where the walk is: a local header, what follows the entries, or neither.
+enum TWalkRecord { wrLocalHeader, wrEntriesEnd, wrOther };
+TWalkRecord WalkRecordAt(TStream& Stream, int64_t Position);
+
+// One local header read whole, with the central header made from it.
+struct TLocalStart {
+  TZipHeader Local;    // ZIP64 sizes applied
+  // With the local header's offset; for an entry with a data descriptor, its CRC-32 and sizes
+  // are known only once its data's end is found.
+  TZipHeader Central;
+  int64_t DataStart = 0;
+  std::u16string Name;  // as much of it as is there
+  bool Whole = false;   // false: the header is cut short
+};
+TLocalStart ReadLocalStart(TStream& Stream, int64_t At);
+
+// How the end of an entry's data is found: by its size, by decoding it to its method's own end,
+// or by scanning it for a signed descriptor (TDescriptorScan).
+enum TDataEndRule { erSize, erDecoding, erScan };
+TDataEndRule DataEndRule(const TZipHeader& Local);
+// Whether a scan checks the data's CRC-32 against the descriptor's: stored and not encrypted.
+bool PlainStored(const TZipHeader& Local);
+
+// Faults that end a walk.
+inline constexpr const char* CutShort = "the entry is cut short";
+inline constexpr const char* NoDescriptor = "no data descriptor agrees with the entry's data";
+class ENoDescriptor final : public EZipException {
+public:
+  ENoDescriptor() : EZipException(NoDescriptor) {}
+};
+// A fault of the data's own, as the walk puts it.
+std::string DamagedData(const std::exception& Error);
+
+// The entry stream's end for erDecoding: the descriptor where the method's data ends, which must
+// give what the data gave, found in Stream and kept in End; ENoDescriptor where none does.
+TLateDescriptor DecodedEnd(TStream& Stream, int64_t DataStart, std::optional<TDataEnd>& End);
+// For erScan: the descriptor that Scan, read to its end, stops at; ENoDescriptor where the
+// stream ends first.
+TLateDescriptor ScannedEnd(TDescriptorScan& Scan);
 
 }  // namespace corvane
