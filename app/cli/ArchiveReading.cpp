@@ -3,38 +3,14 @@
 #include "app/cli/CommandLine.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/Formatting.hpp"
-#include "platform/ScratchFile.hpp"
 
 namespace corvane {
 
-namespace {
-
-constexpr int32_t SpoolBufferSize = 1 << 20;
-
-std::unique_ptr<TStream> Spooled(TStream& Input) {
-  std::unique_ptr<TFileStream> Spool = CreateScratchFile();
-  TBytes Buffer(SpoolBufferSize);
-  for (;;) {
-    const int32_t Got = Input.Read(Buffer.data(), SpoolBufferSize);
-    if (Got <= 0) break;
-    Spool->WriteBuffer(Buffer.data(), Got);
-  }
-  Spool->SetPosition(0);
-  return Spool;
-}
-
-}  // namespace
-
-TReadingArchive::TReadingArchive(const std::u16string& Name) {
-  if (Name == StandardInputName) {
-    FStream = Spooled(*StandardInputStream());
-  } else {
-    // Held by no lock, so that readers never refuse one another and a change never waits for a
-    // reader: the engine changes an archive by name into a new file moved over the old one, and
-    // this goes on reading the old one.
-    FStream = std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone);
-  }
-}
+// Held by no lock, so that readers never refuse one another and a change never waits for a
+// reader: the engine changes an archive by name into a new file moved over the old one, and this
+// goes on reading the old one.
+TReadingArchive::TReadingArchive(const std::u16string& Name)
+    : FStream(std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyNone)) {}
 
 void TReadingArchive::Open(TZipFile& Zip) {
   Zip.Open(*FStream, zmRead, {.FromLocalHeaders = true});

@@ -1,5 +1,6 @@
-// How list, test and extract open their archive: a file beside other readers, or standard input
-// for "-"; and where it has no readable central directory, from its local headers, saying so.
+// How list, test, extract, print and repair open their archive by name, beside other readers
+// (standard input is read in one pass, StreamReading.hpp); and where it has no readable central
+// directory, from its local headers, saying so.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,6 @@ namespace corvane {
 
 class TReadingArchive {
 public:
-  // Standard input is read to its end first, into a file of the program's own.
   explicit TReadingArchive(const std::u16string& Name);
 
   // Opens Zip on the archive for reading; where the directory cannot be read, the entries come

@@ -183,7 +183,10 @@ void TakeOperands(const TCommandRow& Command, const std::vector<std::string>& Op
   }
   if (Next < Operands.size()) throw EUsageError(Prefix + "unexpected argument '" + Operands[Next] + "'");
   if (Line.Archive == StandardInputName && !Command.Streams) {
-    throw EUsageError(Prefix + "the archive cannot be '-': it is changed in place");
+    throw EUsageError(Prefix + "the archive cannot be '-': " + std::string(Command.NotStreamed));
+  }
+  if (Line.Archive == StandardInputName && Line.PasswordFile == StandardInputName) {
+    throw EUsageError(Prefix + "the archive and the password cannot both come from standard input");
   }
 }
 

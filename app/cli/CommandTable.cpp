@@ -41,7 +41,7 @@ const std::vector<TCommandRow> Commands = {
     {"repair", {{"OUT", ocOne}}, {},
      "a new archive OUT of the entries that are whole, with a central\n"
      "directory, from an archive cut short or without one",
-     RepairArchive, true},
+     RepairArchive, false, "it is read again to be copied"},
 };
 
 // From the engine's method rows.

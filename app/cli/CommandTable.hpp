@@ -27,6 +27,8 @@ struct TCommandRow {
   // Whether ARCHIVE may be "-": standard input for a command that reads it, standard output for
   // one that writes it anew.
   bool Streams = false;
+  // Why not, where it may not.
+  std::string_view NotStreamed = "it is changed in place";
 };
 
 struct TOptionRow {

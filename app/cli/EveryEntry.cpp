@@ -12,8 +12,8 @@
 namespace corvane {
 
 // Each line names the entry once: the engine's messages that name an entry end with its name.
-void ReportEntryFailure(const TZipFile& Zip, int Index, const std::exception& Error) {
-  const std::string Name = Utf16ToUtf8(Zip.GetFileName(Index));
+void ReportEntryFailure(const std::u16string& Entry, const std::exception& Error) {
+  const std::string Name = Utf16ToUtf8(Entry);
   const std::string Message = Error.what();
   WriteError(PrintableText(Utf8ToUtf16(Message.ends_with(Name) ? Message : Name + ": " + Message)));
 }
@@ -34,7 +34,7 @@ TEntryTally ForEveryEntry(const TCommandLine& Line, const std::vector<std::u16st
   Options.Filter = [&Chosen](int Index) { return Chosen[static_cast<size_t>(Index)]; };
   Options.OnFailure = [&](int Index, const std::exception& Error) {
     Progress.Clear();
-    ReportEntryFailure(Zip, Index, Error);
+    ReportEntryFailure(Zip.GetFileName(Index), Error);
     ++Tally.Failed;
   };
   Work(Zip, Options);

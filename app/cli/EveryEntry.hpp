@@ -17,8 +17,8 @@ struct TEntryTally {
   bool Damaged = false;
 };
 
-// One line on standard error for an entry that failed: "NAME: reason".
-void ReportEntryFailure(const TZipFile& Zip, int Index, const std::exception& Error);
+// One line on standard error for the entry Name that failed: "NAME: reason".
+void ReportEntryFailure(const std::u16string& Name, const std::exception& Error);
 
 // Opens the line's archive as TReadingArchive does and runs Work on it with the line's threads,
 // the progress line and a filter of the entries that Names and the excludes choose

@@ -1,12 +1,18 @@
 #include "app/cli/Commands.hpp"
 #include "app/cli/EveryEntry.hpp"
 #include "app/cli/ExistingFiles.hpp"
+#include "app/cli/StreamReading.hpp"
 
 namespace corvane {
 
 TExitStatus ExtractArchive(const TCommandLine& Line) {
   const std::u16string Folder = Line.Paths.empty() ? std::u16string() : Line.Paths.front();
   const std::vector<std::u16string> Names(Line.Paths.begin() + (Line.Paths.empty() ? 0 : 1), Line.Paths.end());
+  if (Line.Archive == StandardInputName) {
+    const TEntryTally Tally =
+        ForEveryStreamedEntry(Line, Names, [&](TZipForwardReader& Reader) { Reader.Extract(Folder); });
+    return Tally.Failed > 0 || Tally.Damaged ? esFailure : esSuccess;
+  }
   const TEntryTally Tally = ForEveryEntry(Line, Names, [&](TZipFile& Zip, TExtractOptions& Options) {
     if (const std::function<bool(int)> Rule = ExistingFileRule(Line, Zip, Folder)) {
       Options.Filter = [Chosen = Options.Filter, Rule](int Index) { return Chosen(Index) && Rule(Index); };

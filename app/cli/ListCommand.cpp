@@ -13,6 +13,7 @@
 #include "app/cli/Console.hpp"
 #include "app/cli/EntrySelection.hpp"
 #include "app/cli/Formatting.hpp"
+#include "app/cli/StreamReading.hpp"
 #include "archive/EntryInfo.hpp"
 #include "archive/ZipFile.hpp"
 
@@ -70,15 +71,11 @@ std::string JsonTime(const TZipHeader& Entry) {
   return std::string(Text) + ",\"time_zone\":" + (HasZonedTime(Entry) ? "\"recorded\"" : "\"local\"");
 }
 
-std::string JsonLine(TZipFile& Zip, int Index) {
-  const TZipHeader Entry = Zip.GetFileInfo(Index);
+// Target: a link entry's bytes.
+std::string JsonLine(const TZipHeader& Entry, const TBytes& Target) {
   const std::optional<uint32_t> Mode = UnixModeOf(Entry);
-  std::string LinkTarget = "null";
-  if (IsLinkEntry(Entry)) {
-    TBytes Target;
-    Zip.Read(Index, Target);
-    LinkTarget = JsonText(Utf8ToUtf16(std::string(Target.begin(), Target.end())));
-  }
+  const std::string LinkTarget =
+      IsLinkEntry(Entry) ? JsonText(Utf8ToUtf16(std::string(Target.begin(), Target.end()))) : "null";
   const char* Encryption = EncryptionColumn(Entry);
   return "{\"name\":" + JsonText(Entry.FileName.Text()) +
          ",\"compressed_size\":" + std::to_string(Entry.CompressedSize) +
@@ -155,28 +152,58 @@ void WritePlainListing(const std::vector<TZipHeader>& Entries, const std::vector
   WriteOut(SizesColumns(Size, Compressed) + std::string(35, ' ') + CountEntries(Count) + '\n');
 }
 
+// The entries Chosen; JsonLines already made for them.
+void WriteListing(const TCommandLine& Line, const std::vector<TZipHeader>& Entries, const std::vector<bool>& Chosen,
+                  const std::vector<std::string>& JsonLines) {
+  if (Line.Json) {
+    for (const std::string& Json : JsonLines) WriteOut(Json);
+  } else if (Line.Tsv) {
+    for (size_t Index = 0; Index < Entries.size(); ++Index) {
+      if (Chosen[Index]) WriteOut(TsvLine(Entries[Index]));
+    }
+  } else {
+    WritePlainListing(Entries, Chosen);
+  }
+}
+
+// From standard input every entry is read to its end, which gives the sizes a descriptor holds;
+// one whose end is not found is not whole, and not listed.
+TExitStatus ListStream(const TCommandLine& Line) {
+  std::vector<TZipHeader> Entries;
+  std::vector<std::string> JsonLines;
+  const TEntryTally Tally = ForEveryStreamedEntry(Line, Line.Paths, [&](TZipForwardReader& Reader) {
+    TBytes Target;
+    if (Line.Json && IsLinkEntry(Reader.Entry())) {
+      uint8_t Block[4096];
+      TStream& Data = Reader.Data();
+      for (int32_t Got = 0; (Got = Data.Read(Block, sizeof Block)) > 0;) Target.insert(Target.end(), Block, Block + Got);
+    }
+    if (!Reader.Skip()) return;
+    Entries.push_back(Reader.Entry());
+    if (Line.Json) JsonLines.push_back(JsonLine(Entries.back(), Target));
+  });
+  WriteListing(Line, Entries, std::vector<bool>(Entries.size(), true), JsonLines);
+  return Tally.Failed > 0 || Tally.Damaged ? esFailure : esSuccess;
+}
+
 }  // namespace
 
 TExitStatus ListArchive(const TCommandLine& Line) {
+  if (Line.Archive == StandardInputName) return ListStream(Line);
   TReadingArchive Archive(Line.Archive);
   TZipFile Zip;
   Archive.Open(Zip);
   const std::vector<bool> Chosen = ChooseEntries(Zip, Line.Paths, Line);
   // The archive's own headers, not a copy of a million of them.
   const std::shared_ptr<const std::vector<TZipHeader>> Entries = Zip.SharedFileInfos();
-  if (Line.Json) {
-    std::vector<std::string> JsonLines;
-    for (int Index = 0; Index < Zip.FileCount(); ++Index) {
-      if (Chosen[static_cast<size_t>(Index)]) JsonLines.push_back(JsonLine(Zip, Index));
-    }
-    for (const std::string& Json : JsonLines) WriteOut(Json);
-  } else if (Line.Tsv) {
-    for (size_t Index = 0; Index < Entries->size(); ++Index) {
-      if (Chosen[Index]) WriteOut(TsvLine((*Entries)[Index]));
-    }
-  } else {
-    WritePlainListing(*Entries, Chosen);
+  std::vector<std::string> JsonLines;
+  for (size_t Index = 0; Line.Json && Index < Entries->size(); ++Index) {
+    if (!Chosen[Index]) continue;
+    TBytes Target;
+    if (IsLinkEntry((*Entries)[Index])) Zip.Read(static_cast<int>(Index), Target);
+    JsonLines.push_back(JsonLine((*Entries)[Index], Target));
   }
+  WriteListing(Line, *Entries, Chosen, JsonLines);
   const bool Damaged = ReportDamage(Zip);
   Zip.Close();
   return Damaged ? esFailure : esSuccess;
