@@ -179,6 +179,11 @@ struct TZipOpenOptions {
   // the old one, so a reader goes on reading the archive as it was when it was opened. Without
   // it the file is held without sharing, as Open describes.
   bool ShareReading = false;
+  // In zmWrite on a caller's stream: the stream is written once from its start to its end and
+  // never seeked, read or asked its position, as a pipe is. An entry whose sizes are known only
+  // once its data is written has a data descriptor after its data (sizes of 64 bits where its
+  // local header has a ZIP64 field), and Close writes the directory after the last entry.
+  bool WriteForward = false;
 };
 
 // What Open found where it read the entries from their local headers.

@@ -17,10 +17,11 @@ std::vector<TPlannedEntry> PlanOf(const TCommandLine& Line) {
   return PlanEntries(PathsToAdd(Line), Line.Archive, {Line.Symlinks, Line.JunkPaths});
 }
 
-void WriteArchive(const TCommandLine& Line, const std::vector<TPlannedEntry>& Entries, TStream& Target) {
+void WriteArchive(const TCommandLine& Line, const std::vector<TPlannedEntry>& Entries, TStream& Target,
+                  const TZipOpenOptions& Options) {
   TProgressLine Progress;
   TZipFile Zip;
-  Zip.Open(Target, zmWrite);
+  Zip.Open(Target, zmWrite, Options);
   GiveWritingPassword(Line, Zip);
   Zip.SetOnProgress(Progress.Handler());
   AddEntries(Zip, Entries, Line);
@@ -29,20 +30,17 @@ void WriteArchive(const TCommandLine& Line, const std::vector<TPlannedEntry>& En
 
 }  // namespace
 
-// The new archive replaces a file of its name only once it is complete. For "-" it is made in a
-// file of the program's own and then goes to standard output whole, from start to end: a failed
-// create writes nothing there.
+// The new archive replaces a file of its name only once it is complete. For "-" it goes to
+// standard output as it is made, in one pass: a failed create leaves what it wrote, without a
+// directory, and fails.
 TExitStatus CreateArchive(const TCommandLine& Line) {
   const std::vector<TPlannedEntry> Entries = PlanOf(Line);
   if (Line.Archive == StandardInputName) {
-    const std::unique_ptr<TFileStream> Scratch = CreateScratchFile();
-    WriteArchive(Line, Entries, *Scratch);
-    Scratch->SetPosition(0);
-    StandardOutputStream()->CopyFrom(*Scratch, Scratch->Size());
+    WriteArchive(Line, Entries, *StandardOutputStream(), {.WriteForward = true});
     return esSuccess;
   }
   TReplacingFile Target(Line.Archive);
-  WriteArchive(Line, Entries, Target.Stream());
+  WriteArchive(Line, Entries, Target.Stream(), {});
   Target.CommitSynced();
   return esSuccess;
 }

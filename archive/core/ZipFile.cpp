@@ -13,6 +13,7 @@
 #include "archive/format/CentralRecords.hpp"
 #include "archive/format/ZipRecords.hpp"
 #include "archive/io/BoundedStream.hpp"
+#include "archive/io/ForwardWriter.hpp"
 #include "archive/read/LocalWalk.hpp"
 
 namespace corvane {
@@ -117,8 +118,12 @@ void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode, const TZipOpenOpt
   if (OpenMode != zmRead && OpenMode != zmReadWrite && OpenMode != zmWrite)
     throw EZipException("Invalid argument");
   if (OpenMode == zmRead && ZipFileStream.Size() == 0) throw EZipException("Stream read error");
-  FState->StartFileData = ZipFileStream.Position();
-  FState->Cache = std::make_unique<TCachedStream>(ZipFileStream);
+  if (OpenMode == zmWrite && Options.WriteForward) {
+    FState->ForwardView = std::make_unique<TForwardWriter>(ZipFileStream);
+  }
+  TStream& Archive = FState->ForwardView ? *FState->ForwardView : ZipFileStream;
+  FState->StartFileData = Archive.Position();
+  FState->Cache = std::make_unique<TCachedStream>(Archive);
   FState->Stream = FState->Cache.get();
   FState->EndFileData = 0;
   if (OpenMode != zmWrite) {
@@ -183,6 +188,7 @@ void TZipFile::Reset() {
   FState->DirectoryFault.clear();
   FState->Stream = nullptr;
   FState->Cache.reset();
+  FState->ForwardView.reset();
   FState->Replacement.reset();  // a new file not moved into place is removed
   FState->FileStream.reset();
   // A keeper shared stays with its other holders, the remembered password with it.

@@ -26,6 +26,8 @@ struct TZipFile::TState {
   // The new file that replaces FileStream's at Close, in zmReadWrite by name.
   std::unique_ptr<TReplacingFile> Replacement;
   std::unique_ptr<TCachedStream> Cache;
+  // What Cache writes through to where the caller's stream is written forward only.
+  std::unique_ptr<TStream> ForwardView;
   int64_t StartFileData = 0;
   int64_t EndFileData = 0;
   // Shared with the archive objects opened beside this one; changed only in a writable mode,

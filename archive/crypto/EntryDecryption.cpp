@@ -71,10 +71,10 @@ std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Ce
     throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
   }
   const int32_t SaltSize = AesSaltSize(Field->Strength);
-  const int64_t Room = AsPosition(Central.CompressedSize) - SaltSize - AesVerifierSize - AesCodeSize;
+  // Data too short for its code is found at its end.
   TBytes Salt(static_cast<size_t>(SaltSize));
   TAesVerifier Verifier{};
-  if (Room < 0 || !ReadFully(Stored, Salt.data(), SaltSize) ||
+  if (!ReadFully(Stored, Salt.data(), SaltSize) ||
       !ReadFully(Stored, Verifier.data(), AesVerifierSize)) {
     throw EZipException(EntryFault(Style, "Encrypted data cut short", Name));
   }

@@ -127,16 +127,34 @@ uint32_t UnpackSignature(const TSignatureBytes& Bytes) {
   return Signature;
 }
 
+namespace {
+
+// A descriptor's fields in order; one list for reading and writing.
+template <class TFields, class TDescriptor>
+void DescriptorFieldList(TFields& Fields, TDescriptor& Descriptor, bool Wide) {
+  Fields.U32(Descriptor.CRC32);
+  if (Wide) {
+    Fields.U64(Descriptor.CompressedSize).U64(Descriptor.UncompressedSize);
+  } else {
+    Fields.U32(Descriptor.CompressedSize).U32(Descriptor.UncompressedSize);
+  }
+}
+
+}  // namespace
+
 TDataDescriptor UnpackDataDescriptor(const uint8_t* Bytes, bool Wide) {
   TDataDescriptor Descriptor;
   TFieldReader Reader(Bytes);
-  Reader.U32(Descriptor.CRC32);
-  if (Wide) {
-    Reader.U64(Descriptor.CompressedSize).U64(Descriptor.UncompressedSize);
-  } else {
-    Reader.U32(Descriptor.CompressedSize).U32(Descriptor.UncompressedSize);
-  }
+  DescriptorFieldList(Reader, Descriptor, Wide);
   return Descriptor;
+}
+
+TBytes SignedDataDescriptor(const TDataDescriptor& Descriptor, bool Wide) {
+  TBytes Record(static_cast<size_t>(SignatureSize + DataDescriptorSize(Wide)));
+  TFieldWriter Writer(Record.data());
+  Writer.U32(DataDescriptorSignature);
+  DescriptorFieldList(Writer, Descriptor, Wide);
+  return Record;
 }
 
 TLocalHeaderBytes PackLocalHeader(const TZipHeader& Header) {

@@ -52,6 +52,8 @@ struct TDataDescriptor {
 inline constexpr int32_t DataDescriptorSize(bool Wide) { return Wide ? 20 : 12; }
 // DataDescriptorSize(Wide) bytes.
 TDataDescriptor UnpackDataDescriptor(const uint8_t* Bytes, bool Wide);
+// The descriptor with its signature, as it follows an entry's data.
+TBytes SignedDataDescriptor(const TDataDescriptor& Descriptor, bool Wide);
 
 // Exactly Count bytes in one stream call, or EZipException "Error reading zip file" /
 // "Error writing zip file". A Count of 0 always succeeds.

@@ -79,7 +79,14 @@ void TEntrySteps::Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHea
 
 int64_t TEntrySteps::WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data) {
   FStream.Seek(FEndFileData, soBeginning);
-  TBytes Record = LocalHeaderRecord(LocalHeader, FZip64Local);
+  FDescriptor = FForward && Data == nullptr;
+  TZipHeader Sent = LocalHeader;
+  if (FDescriptor) {
+    Sent.Flag |= FlagDataDescriptor;
+    Sent.CRC32 = 0;
+    Sent.CompressedSize = Sent.UncompressedSize = 0;
+  }
+  TBytes Record = LocalHeaderRecord(Sent, FZip64Local);
   const auto HeaderSize = static_cast<int32_t>(Record.size());
   if (Data == nullptr) {
     WriteChecked(FStream, Record.data(), HeaderSize);
@@ -100,7 +107,12 @@ void TEntrySteps::End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t
   if (!FZip64Local &&
       (LocalHeader.CompressedSize >= Zip64Escape32 || LocalHeader.UncompressedSize >= Zip64Escape32))
     throw EZipException("Entry data grew to 4 GiB or more, beyond room for its sizes: " + NameOf(LocalHeader));
-  if (RewriteLocalHeader) {
+  if (FDescriptor) {
+    LocalHeader.Flag |= FlagDataDescriptor;
+    const TBytes Record = SignedDataDescriptor(
+        {LocalHeader.CRC32, LocalHeader.CompressedSize, LocalHeader.UncompressedSize}, FZip64Local);
+    WriteChecked(FStream, Record.data(), static_cast<int32_t>(Record.size()));
+  } else if (RewriteLocalHeader) {
     const TLocalParts Parts = LocalPartsOf(LocalHeader, FZip64Local);
     const auto Start = static_cast<int64_t>(LocalHeader.LocalHeaderOffset);
     FStream.Seek(Start + SignatureSize, soBeginning);
@@ -113,6 +125,7 @@ void TEntrySteps::End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t
 
   TZipHeader Entry = CentralHeader != nullptr ? *CentralHeader : LocalHeader;
   Entry.MadeByVersion = LocalHeader.MadeByVersion;
+  Entry.Flag |= LocalHeader.Flag & FlagDataDescriptor;
   Entry.RequiredVersion = LocalHeader.RequiredVersion;
   Entry.CRC32 = LocalHeader.CRC32;
   Entry.CompressedSize = LocalHeader.CompressedSize;
@@ -120,7 +133,7 @@ void TEntrySteps::End(TZipHeader& LocalHeader, PZipHeader CentralHeader, int64_t
   Entry.LocalHeaderOffset = LocalHeader.LocalHeaderOffset;
   if (CentralHeader != nullptr) *CentralHeader = Entry;
   FFiles.push_back(std::move(Entry));
-  FEndFileData = EntryDataEnd;
+  FEndFileData = FDescriptor ? FStream.Position() : EntryDataEnd;
 }
 
 void TEntrySteps::AddCentralField(const TBytes& Field) {

@@ -13,11 +13,15 @@ namespace corvane {
 // data begins; End takes the data's end, completes the local header (written again unless it
 // went out complete) and records the entry. Nothing of the archive object changes before End, so
 // a failed entry is written over by the next one or by the directory.
+//
+// Written Forward, the stream is never seeked back: a local header that goes out without its
+// data says that a data descriptor follows the data, and End writes it there, with sizes of 64
+// bits where the header has a ZIP64 field.
 class TEntrySteps {
 public:
   // The archive object's stream, end of entry data and entries.
-  TEntrySteps(TStream& Stream, int64_t& EndFileData, std::vector<TZipHeader>& Files)
-      : FStream(Stream), FEndFileData(EndFileData), FFiles(Files) {}
+  TEntrySteps(TStream& Stream, int64_t& EndFileData, std::vector<TZipHeader>& Files, bool Forward)
+      : FStream(Stream), FEndFileData(EndFileData), FFiles(Files), FForward(Forward) {}
 
   void Begin(TZipHeader& LocalHeader, int64_t DataSize, const TZipHeader* CentralHeader);
   int64_t WriteLocalHeader(const TZipHeader& LocalHeader, const TBytes* Data = nullptr);
@@ -34,8 +38,11 @@ private:
   TStream& FStream;
   int64_t& FEndFileData;
   std::vector<TZipHeader>& FFiles;
+  const bool FForward;
   // The entry at hand holds its sizes in a ZIP64 field of its local header.
   bool FZip64Local = false;
+  // A data descriptor follows the entry at hand's data.
+  bool FDescriptor = false;
 };
 
 }  // namespace corvane

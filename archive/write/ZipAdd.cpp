@@ -145,7 +145,7 @@ void TZipFile::Add(TStream& Data, TZipHeader LocalHeader, PZipHeader CentralHead
       DataSize <= WholeLimit ? CompressedInMemory(Data, DataSize, LocalHeader, Level) : std::nullopt;
   const TZipCompression Method = CompressionOf(LocalHeader);
   if (Password) MakeAesHeader(LocalHeader);
-  TEntrySteps Steps(*FState->Stream, FState->EndFileData, *FState->Files);
+  TEntrySteps Steps(*FState->Stream, FState->EndFileData, *FState->Files, FState->ForwardView != nullptr);
   Steps.Begin(LocalHeader, DataSize, CentralHeader);
   const TProgressTally::TCall Call(FState->Progress.get(), DataSize);
   if (FState->Progress) FState->Progress->StartEntry(LocalHeader.FileName.Text());

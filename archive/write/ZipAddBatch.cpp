@@ -494,8 +494,8 @@ void TZipFile::AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions&
   const TProgressTally::TCall Call(FState->Progress.get(), Total);
   TBatchAdd Batch([this](TStream& Data, TZipHeader Header, std::optional<int> Level,
                          int64_t WholeLimit) { Add(Data, std::move(Header), nullptr, Level, WholeLimit); },
-                  TEntrySteps(*FState->Stream, FState->EndFileData, *FState->Files), FState->Progress.get(),
-                  Items, Options);
+                  TEntrySteps(*FState->Stream, FState->EndFileData, *FState->Files, FState->ForwardView != nullptr),
+                  FState->Progress.get(), Items, Options);
   if (Threads == 1) {
     Batch.InTurn();
   } else {
