@@ -65,13 +65,22 @@ TDescriptorScan::TDescriptorScan(TStream& Source, int64_t DataStart, bool Stored
     : FSource(Source), FDataStart(DataStart), FStored(Stored), FBytesStart(DataStart), FRead(DataStart),
       FHanded(DataStart), FScanned(DataStart) {}
 
+// Fills the buffer unless the data ends, as the stored method's readers expect.
 int32_t TDescriptorScan::Read(void* Buffer, int32_t Count) {
-  if (Count <= 0) return 0;
-  while (FHanded == FScanned && !FDone) Advance();
-  const auto Got = static_cast<int32_t>(std::min<int64_t>(Count, FScanned - FHanded));
-  std::memcpy(Buffer, At(FHanded), static_cast<size_t>(Got));
-  FHanded += Got;
-  return Got;
+  auto* Target = static_cast<uint8_t*>(Buffer);
+  int32_t Done = 0;
+  while (Done < Count) {
+    if (FHanded == FScanned) {
+      if (FDone) break;
+      Advance();
+      continue;
+    }
+    const auto Got = static_cast<int32_t>(std::min<int64_t>(Count - Done, FScanned - FHanded));
+    std::memcpy(Target + Done, At(FHanded), static_cast<size_t>(Got));
+    FHanded += Got;
+    Done += Got;
+  }
+  return Done;
 }
 
 int32_t TDescriptorScan::Write(const void*, int32_t) { return 0; }

@@ -34,7 +34,8 @@ public:
   // Source is read from DataStart on; positions here are Source's.
   TDescriptorScan(TStream& Source, int64_t DataStart, bool Stored);
 
-  // 0 once the descriptor is reached, or where Source ends without one.
+  // All that is asked for unless the data ends: at the descriptor, or where Source ends without
+  // one.
   int32_t Read(void* Buffer, int32_t Count) override;
   int32_t Write(const void* Buffer, int32_t Count) override;  // refused: 0
   // Only to where it stands.

@@ -190,4 +190,20 @@ std::u16string ExtractedPathOf(const TZipHeader& Central, const std::u16string& 
   return Path == Folder ? std::u16string() : Path;
 }
 
+void SetFolderAttributes(const std::vector<const TZipHeader*>& Entries, const std::u16string& Path) {
+  std::vector<std::pair<size_t, const TZipHeader*>> Folders;
+  for (const TZipHeader* Central : Entries) {
+    const std::u16string Name = PathNameOf(*Central);
+    if (Name.ends_with(u'/')) Folders.emplace_back(NormalSteps(Name).size(), Central);
+  }
+  std::stable_sort(Folders.begin(), Folders.end(), [](const auto& A, const auto& B) { return A.first > B.first; });
+  for (const auto& [Depth, Central] : Folders) {
+    try {
+      TEntryTarget(*Central, Path, true).SetFolderAttributes();
+    } catch (const std::exception&) {
+      // Passed over, as said above.
+    }
+  }
+}
+
 }  // namespace corvane

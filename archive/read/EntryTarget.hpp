@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "archive/read/EntryReader.hpp"
 #include "archive/ZipFile.hpp"
@@ -72,5 +73,10 @@ private:
   bool FIsFolder = false;
   TPathSteps FSteps;
 };
+
+// Once entries are extracted below Path: the time and mode of the folders among them, deepest
+// first, since every entry written inside a folder changed its time. A folder that could not be
+// made has been reported, or raised, with its entry, and is passed over.
+void SetFolderAttributes(const std::vector<const TZipHeader*>& Entries, const std::u16string& Path);
 
 }  // namespace corvane

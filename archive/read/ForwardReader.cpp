@@ -55,6 +55,18 @@ struct TZipForwardReader::TState {
   TZipRecovery Recovery;
   bool DirectoryFound = false;
   std::vector<std::string> Differences;
+  // The folders extracted, whose times are set once the entries end, and where they went.
+  std::vector<TZipHeader> Folders;
+  std::u16string FolderPath;
+
+  // Where the entries end.
+  bool End() {
+    std::vector<const TZipHeader*> Extracted;
+    for (const TZipHeader& Folder : Folders) Extracted.push_back(&Folder);
+    SetFolderAttributes(Extracted, FolderPath);
+    Folders.clear();
+    return false;
+  }
 
   // Where the walk stops at the entry at hand.
   void Break(std::string Fault) {
@@ -209,8 +221,8 @@ TZipForwardReader::~TZipForwardReader() = default;
 
 bool TZipForwardReader::Next() {
   TState& State = *FState;
-  if (State.Start && !State.Finish()) return false;
-  if (State.Ended) return false;
+  if (State.Start && !State.Finish()) return State.End();
+  if (State.Ended) return State.End();
   State.Start.reset();
   State.Reader.reset();
   State.Scan.reset();
@@ -226,11 +238,14 @@ bool TZipForwardReader::Next() {
   switch (WalkRecordAt(State.Stream, State.At)) {
     case wrOther:
       State.Stop("no local header");
-      return false;
-    case wrEntriesEnd:
+      return State.End();
+    case wrEntriesEnd: {
       State.Ended = true;
-      State.CheckDirectory();
-      return false;
+      uint8_t First = 0;
+      State.Stream.Seek(State.At, soBeginning);
+      if (State.Stream.Read(&First, 1) == 1) State.CheckDirectory();
+      return State.End();
+    }
     case wrLocalHeader:
       break;
   }
@@ -238,7 +253,7 @@ bool TZipForwardReader::Next() {
   if (!State.Start->Whole) {
     State.Start->Central.LocalHeaderOffset = static_cast<uint64_t>(State.At);
     State.Break(CutShort);
-    return false;
+    return State.End();
   }
   if (DataEndRule(State.Start->Local) == erScan) {
     State.Scan = std::make_unique<TDescriptorScan>(State.Stream, State.Start->DataStart, PlainStored(State.Start->Local));
@@ -255,6 +270,10 @@ void TZipForwardReader::Extract(const std::u16string& Path) {
     const TEntryTarget Target(Entry(), Path, true);
     if (!Target.Empty()) Target.Write(Reader, nullptr);
   });
+  if (Entry().FileName.Text().ends_with(u'/')) {
+    FState->Folders.push_back(Entry());
+    FState->FolderPath = Path;
+  }
 }
 
 void TZipForwardReader::Test() {

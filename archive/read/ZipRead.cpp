@@ -194,21 +194,9 @@ void TZipFile::ExtractAll(const std::u16string& Path, const TExtractOptions& Opt
     const TFolderReuse::TEntryScope Scope(Reuse);
     Reader.Extract(Index, Path, true);
   });
-  std::vector<std::pair<size_t, const TZipHeader*>> Folders;
-  for (const int Index : Chosen) {
-    const TZipHeader& Central = (*FState->Files)[static_cast<size_t>(Index)];
-    const std::u16string Name = PathNameOf(Central);
-    if (Name.ends_with(u'/')) Folders.emplace_back(NormalSteps(Name).size(), &Central);
-  }
-  std::stable_sort(Folders.begin(), Folders.end(),
-                   [](const auto& A, const auto& B) { return A.first > B.first; });
-  for (const auto& [Depth, Central] : Folders) {
-    try {
-      TEntryTarget(*Central, Path, true).SetFolderAttributes();
-    } catch (const std::exception&) {
-      // A folder that could not be made has been reported, or raised, with its entry.
-    }
-  }
+  std::vector<const TZipHeader*> Extracted;
+  for (const int Index : Chosen) Extracted.push_back(&(*FState->Files)[static_cast<size_t>(Index)]);
+  SetFolderAttributes(Extracted, Path);
 }
 
 void TZipFile::Test(int Index) {

@@ -1,12 +1,14 @@
 // Arbitrary bytes opened from their local headers, as an archive cut short or without its
 // directory is: every entry found read and tested, then the same bytes mended in a writable open
-// and read back through the directory that Close wrote. Only the engine's own exceptions may come
-// out; a mended archive that does not open, or that lists other entries, is a finding.
+// and read back through the directory that Close wrote, and read once more in one forward pass,
+// as from a pipe. Only the engine's own exceptions may come out; a mended archive that does not
+// open, or that lists other entries, is a finding.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "archive/ForwardReader.hpp"
 #include "archive/ZipFile.hpp"
 
 namespace corvane {
@@ -47,6 +49,20 @@ void Mend(const uint8_t* Data, size_t Size) {
   ReadEvery(Zip);
 }
 
+// The same bytes as a pipe gives them, read in one pass: every entry tested, the directory checked.
+void ReadForward(const uint8_t* Data, size_t Size) {
+  TReadOnlyBytesStream Stream(Data, Size);
+  TZipFile Zip;
+  TZipForwardReader Reader(Stream, Zip);
+  int64_t Spent = 0;
+  while (Reader.Next()) {
+    Spent += static_cast<int64_t>(Reader.Entry().CompressedSize) + 1;
+    if (Spent > OutputBudget) break;
+    Tolerating([&] { Reader.Test(); });
+  }
+  (void)Reader.DirectoryDifferences();
+}
+
 }  // namespace
 }  // namespace corvane
 
@@ -60,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     ReadEvery(Zip);
   });
   Tolerating([&] { Mend(Data, Size); });
+  Tolerating([&] { ReadForward(Data, Size); });
   return 0;
 }

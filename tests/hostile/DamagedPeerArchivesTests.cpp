@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -57,6 +58,16 @@ const char* const PythonStream =
     "            with open(p, 'rb') as i, z.open(info, 'w') as o:\n"
     "                o.write(i.read())\n";
 
+// Python's zipfile with ZIP64 records for every entry, wanted or not.
+const char* const PythonZip64 =
+    "import os, sys, zipfile\n"
+    "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+    "    for d, _, fs in sorted(os.walk('.')):\n"
+    "        for f in sorted(fs):\n"
+    "            p = os.path.join(d, f)[2:]\n"
+    "            with open(p, 'rb') as i, z.open(p, 'w', force_zip64=True) as o:\n"
+    "                o.write(i.read())\n";
+
 const std::vector<TMaker>& Makers() {
   static const std::vector<TMaker> Rows = {
       {"ZipR", [](const std::string& A) { return std::vector<std::string>{"zip", "-qr", A, "."}; }, false},
@@ -64,6 +75,8 @@ const std::vector<TMaker>& Makers() {
       {"ZipStoredToPipe", [](const std::string&) { return std::vector<std::string>{"zip", "-0qr", "-", "."}; },
        true},
       {"PythonStream", [](const std::string& A) { return std::vector<std::string>{"python3", "-c", PythonStream, A}; },
+       false},
+      {"PythonZip64", [](const std::string& A) { return std::vector<std::string>{"python3", "-c", PythonZip64, A}; },
        false},
       {"Bsdtar", [](const std::string& A) { return std::vector<std::string>{"bsdtar", "--format", "zip", "-cf", A, "."}; },
        false},
@@ -258,7 +271,36 @@ TEST(StandardStreams, AnArchiveChangedInPlaceCannotBeAPipe) {
   EXPECT_EQ(Added.Err, "corvane-zip: add: the archive cannot be '-': it is changed in place; try 'corvane-zip --help'\n");
 }
 
+TEST(StandardStreams, WhatReadsTheArchiveTwiceOrTakesStandardInputTwiceCannotHaveAPipe) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Err;
+  } Rows[] = {
+      {{"repair", "-", "out.zip"}, "repair: the archive cannot be '-': it is read again to be copied"},
+      {{"delete", "-", "name"}, "delete: the archive cannot be '-': it is changed in place"},
+      {{"test", "--password-file", "-", "-"},
+       "test: the archive and the password cannot both come from standard input"},
+  };
+  for (const auto& Row : Rows) {
+    const TProcessResult Refused = RunTool(Row.Args);
+    EXPECT_EQ(Refused.ExitCode, 2);
+    EXPECT_EQ(Refused.Err, "corvane-zip: " + Row.Err + "; try 'corvane-zip --help'\n");
+  }
+}
+
 // ---------------------------------------------------------------- through pipes
+
+// A listing's lines without their time: 7-Zip keeps an entry's exact time in its central header
+// alone, which a stream gives last.
+std::vector<std::string> WithoutTimes(const std::string& Listing) {
+  std::vector<std::string> Rows = Lines(Listing);
+  for (std::string& Row : Rows) {
+    size_t Field = 0;
+    for (int Tab = 0; Tab < 5; ++Tab) Field = Row.find('\t', Field) + 1;
+    Row.erase(Field, Row.find('\t', Field) - Field);
+  }
+  return Rows;
+}
 
 class PipedPeerArchive : public ::testing::TestWithParam<size_t> {
 protected:
@@ -277,30 +319,114 @@ TEST_P(PipedPeerArchive, ExtractsFromStandardInputAsFromTheFile) {
   EXPECT_EQ(TreeDifference(Dir.Path("file"), Dir.Path("pipe")), "");
   EXPECT_EQ(TreeDifference(Tree, Dir.Path("pipe")), "");
   EXPECT_EQ(RunTool({"test", "-"}, {"", Archive}).ExitCode, 0);
+  const TProcessResult Listed = RunTool({"list", "-", "--tsv"}, {"", Archive});
+  EXPECT_EQ(Listed.ExitCode, 0) << Describe(Listed);
+  EXPECT_EQ(WithoutTimes(Listed.Out), WithoutTimes(RunTool({"list", Archive.string(), "--tsv"}).Out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, PipedPeerArchive, ::testing::Range<size_t>(0, 6),
+// Cut at half, the stream gives back what the file does, names the same broken entry and writes
+// no file for it.
+TEST_P(PipedPeerArchive, ACutStreamGivesWhatTheCutFileGives) {
+  const fs::path Tree = Dir.Path("tree");
+  MakeTree(Tree);
+  const TBytes Whole = MakeArchive(Makers()[GetParam()], Tree, Dir.Path("whole.zip"));
+  const fs::path Cut = Dir.Path("cut.zip");
+  WriteFileBytes(Cut, CutTo(Whole, Whole.size() / 2));
+  const TProcessResult FromFile = RunTool({"extract", Cut.string(), Dir.Path("file").string()});
+  const TProcessResult FromPipe = RunTool({"extract", "-", Dir.Path("pipe").string()}, {"", Cut});
+  EXPECT_EQ(FromPipe.ExitCode, 1) << Describe(FromPipe);
+  EXPECT_EQ(TreeDifference(Dir.Path("file"), Dir.Path("pipe")), "");
+  EXPECT_GT(FilesBelow(Dir.Path("pipe")).size(), 10u);
+  const std::vector<std::string> FileLines = Lines(FromFile.Err);
+  ASSERT_EQ(FileLines.size(), 2u) << Describe(FromFile);  // the notice, then the broken entry
+  EXPECT_EQ(Lines(FromPipe.Err),
+            (std::vector<std::string>{
+                FileLines[1], "corvane-zip: no central directory after the entries; they were read from their local headers"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, PipedPeerArchive, ::testing::Range<size_t>(0, Makers().size()),
                          [](const auto& Info) { return Makers()[Info.param].Name; });
 
-TEST(CreateToStandardOutput, WritesAnArchiveThePeersAccept) {
+// The central directory of a whole archive that gives its first entry another CRC-32 than its
+// local header and data.
+TEST(PipedArchiveDirectory, ADirectoryThatDiffersFromTheLocalHeadersIsAWarningAndFails) {
   TTempFolder Dir;
   MakeTree(Dir.Path("tree"));
-  const TProcessResult Made = RunTool({"create", "-", "tree"}, {Dir.Path(), ""});
+  TBytes Bytes = MakeArchive(Makers()[0], Dir.Path("tree"), Dir.Path("whole.zip"));
+  const TBytes Central = {0x50, 0x4b, 0x01, 0x02};
+  const size_t At = static_cast<size_t>(std::search(Bytes.begin(), Bytes.end(), Central.begin(), Central.end()) - Bytes.begin());
+  const auto CrcAt = [&](size_t Field) {
+    char Text[9];
+    std::snprintf(Text, sizeof Text, "%08x", Bytes[Field] | Bytes[Field + 1] << 8 | Bytes[Field + 2] << 16 | static_cast<unsigned>(Bytes[Field + 3]) << 24);
+    return std::string(Text);
+  };
+  const std::string True = CrcAt(At + 16);
+  Bytes[At + 16] ^= 0xff;
+  const std::string Name(Bytes.begin() + static_cast<ptrdiff_t>(At + 46),
+                         Bytes.begin() + static_cast<ptrdiff_t>(At + 46 + (Bytes[At + 28] | Bytes[At + 29] << 8)));
+  const fs::path Archive = Dir.Path("differs.zip");
+  WriteFileBytes(Archive, Bytes);
+  const TProcessResult Tested = RunTool({"test", "-"}, {"", Archive});
+  EXPECT_EQ(Tested.ExitCode, 1);
+  EXPECT_EQ(Tested.Err, "corvane-zip: warning: " + Name + ": the central directory gives CRC-32 " + CrcAt(At + 16) +
+                            ", the local header and data " + True + "\n");
+}
+
+// Files large enough to be written in pieces, whose sizes are known only once written, get data
+// descriptors; plain and encrypted.
+class CreateToStandardOutput : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CreateToStandardOutput, WritesAnArchiveThePeersAccept) {
+  const bool Encrypted = GetParam();
+  TTempFolder Dir;
+  MakeTree(Dir.Path("tree"));
+  WriteFile(Dir.Path("tree/large.txt"), TextOf(MixedData(9 << 20, 7)));
+  WriteFileBytes(Dir.Path("tree/large.bin"), MixedData(6 << 20, 8));
+  WriteFile(Dir.Path("password"), "secret\n");
+  std::vector<std::string> Create = {"create", "-", "tree"};
+  std::vector<std::string> Read;
+  if (Encrypted) {
+    Create.insert(Create.end(), {"--encrypt", "--password-file", "password"});
+    Read = {"--password-file", Dir.Path("password").string()};
+  }
+  const TProcessResult Made = RunTool(Create, {Dir.Path(), ""});
   ASSERT_EQ(Made.ExitCode, 0) << Describe(Made);
   EXPECT_FALSE(Exists(Dir.Path("-")));
   const fs::path Archive = Dir.Path("out.zip");
   WriteFile(Archive, Made.Out);
-  for (const std::vector<std::string>& Check :
-       {std::vector<std::string>{"unzip", "-tq", Archive.string()},
-        std::vector<std::string>{"7zz", "t", Archive.string()},
-        std::vector<std::string>{"python3", "-m", "zipfile", "-t", Archive.string()}}) {
+  // unzip and Python's zipfile read no AES.
+  std::vector<std::vector<std::string>> Checks = {
+      {"7zz", "t", Archive.string()},
+      {"python3", "-c",
+       "import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+       "sys.exit(0 if any(i.flag_bits & 8 for i in z.infolist()) else 1)",
+       Archive.string()}};
+  if (Encrypted) {
+    Checks[0].push_back("-psecret");
+  } else {
+    Checks.push_back({"unzip", "-tq", Archive.string()});
+    Checks.push_back({"python3", "-m", "zipfile", "-t", Archive.string()});
+  }
+  for (const std::vector<std::string>& Check : Checks) {
     const TProcessResult Checked = RunProcess(Check);
     EXPECT_EQ(Checked.ExitCode, 0) << Describe(Checked);
   }
-  const TProcessResult Back = RunTool({"extract", "-", Dir.Path("back").string()}, {"", Archive});
+  std::vector<std::string> Test = {"test", "-"};
+  Test.insert(Test.end(), Read.begin(), Read.end());
+  const TProcessResult Tested = RunTool(Test, {"", Archive});
+  EXPECT_EQ(Tested.ExitCode, 0) << Describe(Tested);
+  EXPECT_EQ(Tested.Err, "");
+  std::vector<std::string> Extract = {"extract", "-", Dir.Path("back").string()};
+  Extract.insert(Extract.end(), Read.begin(), Read.end());
+  const TProcessResult Back = RunTool(Extract, {"", Archive});
   EXPECT_EQ(Back.ExitCode, 0) << Describe(Back);
   EXPECT_EQ(TreeDifference(Dir.Path("tree"), Dir.Path("back/tree")), "");
+  Test[1] = Archive.string();
+  EXPECT_EQ(RunTool(Test).ExitCode, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pipes, CreateToStandardOutput, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "Encrypted" : "Plain"; });
 
 }  // namespace
 }  // namespace corvane::test

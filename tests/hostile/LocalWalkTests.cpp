@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ForwardReader.hpp"
 #include "archive/ZipFile.hpp"
 #include "tests/support/ArchiveBuilder.hpp"
 #include "tests/support/Data.hpp"
@@ -144,6 +145,57 @@ TEST_P(LocalWalk, GivesTheWholeEntriesAndNamesTheBrokenOne) {
   }
   Zip.TestAll();
   Zip.Close();
+}
+
+// A pipe: read once, in order, and never seeked.
+class TPipeStream final : public TStream {
+public:
+  explicit TPipeStream(TBytes Bytes) : FBytes(std::move(Bytes)) {}
+  int32_t Read(void* Buffer, int32_t Count) override {
+    // As a pipe gives it: never more than a small part at once.
+    const auto Got = static_cast<int32_t>(std::min<size_t>({static_cast<size_t>(Count), FBytes.size() - FAt, 3000}));
+    std::copy_n(FBytes.begin() + static_cast<ptrdiff_t>(FAt), Got, static_cast<uint8_t*>(Buffer));
+    FAt += static_cast<size_t>(Got);
+    return Got;
+  }
+  int32_t Write(const void*, int32_t) override { return 0; }
+  int64_t Seek(int64_t, TSeekOrigin) override { throw EStreamError("Illegal seek"); }
+
+private:
+  TBytes FBytes;
+  size_t FAt = 0;
+};
+
+TEST_P(LocalWalk, ReadForwardGivesWhatTheWalkGives) {
+  const TDamage& Damage = GetParam();
+  const std::vector<TSampleEntry> Entries = SampleEntries();
+  TPipeStream Pipe(Damage.Bytes);
+  TZipFile Zip;
+  TZipForwardReader Reader(Pipe, Zip);
+  size_t Read = 0;
+  while (Reader.Next()) {
+    ASSERT_LT(Read, Entries.size());
+    const TSampleEntry& Entry = Entries[Read];
+    EXPECT_EQ(Reader.Entry().FileName.Text(), Utf8ToUtf16(Entry.Name));
+    TBytes Bytes;
+    try {
+      TStream& Data = Reader.Data();
+      uint8_t Block[1000];
+      for (int32_t Got = 0; (Got = Data.Read(Block, sizeof Block)) > 0;) Bytes.insert(Bytes.end(), Block, Block + Got);
+    } catch (const EZipException& Error) {
+      EXPECT_EQ(Read, Damage.Whole) << "only the broken entry fails: " << Error.Message();
+    }
+    if (Read < Damage.Whole) {
+      EXPECT_EQ(Bytes, Entry.Plain) << Entry.Name;
+    }
+    ++Read;
+  }
+  const TZipRecovery& Found = Reader.Recovery();
+  EXPECT_EQ(Found.WholeEntries, static_cast<int>(Damage.Whole));
+  EXPECT_EQ(Found.BrokenEntry, Utf8ToUtf16(Damage.Broken));
+  EXPECT_EQ(Found.StopFault.empty(), Damage.CleanEnd) << Found.StopFault;
+  EXPECT_EQ(Reader.DirectoryFound(), Damage.Name == "EndRecordZeroed" || Damage.Name == "OneByteShort");
+  EXPECT_EQ(Reader.DirectoryDifferences(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, LocalWalk, ::testing::ValuesIn(Damages()),
