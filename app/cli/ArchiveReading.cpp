@@ -21,14 +21,18 @@ void TReadingArchive::Open(TZipFile& Zip) {
   }
 }
 
-bool ReportDamage(const TZipFile& Zip) {
-  const TZipRecovery& Found = Zip.Recovery();
-  if (!Found.FromLocalHeaders) return false;
+void ReportStop(const TZipRecovery& Found, const std::u16string& Reported) {
   if (!Found.BrokenEntry.empty()) {
-    WriteError(PrintableText(Found.BrokenEntry + u": " + Utf8ToUtf16(Found.StopFault)));
+    if (Found.BrokenEntry != Reported) WriteError(PrintableText(Found.BrokenEntry + u": " + Utf8ToUtf16(Found.StopFault)));
   } else if (!Found.StopFault.empty()) {
     WriteError(Found.StopFault + " at offset " + std::to_string(Found.StopOffset));
   }
+}
+
+bool ReportDamage(const TZipFile& Zip) {
+  const TZipRecovery& Found = Zip.Recovery();
+  if (!Found.FromLocalHeaders) return false;
+  ReportStop(Found, u"");
   return true;
 }
 

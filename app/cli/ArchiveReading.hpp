@@ -23,6 +23,9 @@ private:
   std::unique_ptr<TStream> FStream;
 };
 
+// One line on standard error for where the local headers stopped making sense, naming the entry
+// left out unless it is Reported already; nothing where they ended cleanly.
+void ReportStop(const TZipRecovery& Found, const std::u16string& Reported);
 // Where Zip's entries came from their local headers: one line on standard error names what they
 // left out, and the archive counts as damaged. Whether it does.
 bool ReportDamage(const TZipFile& Zip);

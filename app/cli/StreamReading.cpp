@@ -1,5 +1,6 @@
 #include "app/cli/StreamReading.hpp"
 
+#include "app/cli/ArchiveReading.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/EntrySelection.hpp"
 #include "app/cli/Formatting.hpp"
@@ -20,13 +21,7 @@ bool ReportStreamEnd(const TZipForwardReader& Reader, const std::u16string& Last
   for (const std::string& Difference : Reader.DirectoryDifferences()) {
     WriteError("warning: " + PrintableText(Utf8ToUtf16(Difference)));
   }
-  if (!Found.BrokenEntry.empty()) {
-    if (Found.BrokenEntry != LastFailed) {
-      WriteError(PrintableText(Found.BrokenEntry + u": " + Utf8ToUtf16(Found.StopFault)));
-    }
-  } else if (!Found.StopFault.empty()) {
-    WriteError(Found.StopFault + " at offset " + std::to_string(Found.StopOffset));
-  }
+  ReportStop(Found, LastFailed);
   if (!Reader.DirectoryFound()) {
     WriteError("no central directory after the entries; they were read from their local headers");
   }

@@ -63,18 +63,20 @@ std::unique_ptr<TDecryptingStream> OpenTraditional(TStream& Stored, const TZipHe
 }
 
 std::unique_ptr<TDecryptingStream> OpenAes(TStream& Stored, const TZipHeader& Central, const TZipHeader& Local,
-                                           TPasswordKeeper& Passwords, TFaultStyle Style,
-                                           const std::string& Name) {
+                                           TPasswordKeeper& Passwords, TFaultStyle Style, const std::string& Name,
+                                           bool SizeKnown) {
   const std::optional<TAesField> Field = AesFieldOf(Central, Local);
   if (!Field || (Field->Vendor != AesVendorAE1 && Field->Vendor != AesVendorAE2) ||
       Field->Strength < AesStrength128 || Field->Strength > AesStrength256) {
     throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
   }
   const int32_t SaltSize = AesSaltSize(Field->Strength);
-  // Data too short for its code is found at its end.
+  // Where the size is not known, data too short for its code is found at its end.
+  const bool TooShort =
+      SizeKnown && AsPosition(Central.CompressedSize) < int64_t{SaltSize} + AesVerifierSize + AesCodeSize;
   TBytes Salt(static_cast<size_t>(SaltSize));
   TAesVerifier Verifier{};
-  if (!ReadFully(Stored, Salt.data(), SaltSize) ||
+  if (TooShort || !ReadFully(Stored, Salt.data(), SaltSize) ||
       !ReadFully(Stored, Verifier.data(), AesVerifierSize)) {
     throw EZipException(EntryFault(Style, "Encrypted data cut short", Name));
   }
@@ -115,12 +117,12 @@ TZipCompression DataCompressionOf(const TZipHeader& Central, const TZipHeader& L
 
 std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central,
                                                   const TZipHeader& Local, TPasswordKeeper& Passwords,
-                                                  TFaultStyle Style, const std::string& Name) {
+                                                  TFaultStyle Style, const std::string& Name, bool SizeKnown) {
   if ((Central.Flag & FlagEncrypted) == 0) return nullptr;
   if ((Central.Flag & FlagStrongEncryption) != 0) {
     throw EZipException(EntryFault(Style, "Unsupported encryption", Name));
   }
-  if (CompressionOf(Central) == MethodAes) return OpenAes(Stored, Central, Local, Passwords, Style, Name);
+  if (CompressionOf(Central) == MethodAes) return OpenAes(Stored, Central, Local, Passwords, Style, Name, SizeKnown);
   return OpenTraditional(Stored, Central, Local, Passwords, Style, Name);
 }
 

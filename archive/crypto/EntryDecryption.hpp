@@ -31,9 +31,10 @@ TZipCompression DataCompressionOf(const TZipHeader& Central, const TZipHeader& L
 
 // The decryption layer over the entry's stored bytes, its password found through Passwords; null
 // for an entry that is not encrypted. Raises EZipPasswordError when no password opens the entry,
-// EZipException for an encryption the engine does not read.
+// EZipException for an encryption the engine does not read. SizeKnown: Central's compressed
+// size is the stored bytes', not one still to be found at their end.
 std::unique_ptr<TDecryptingStream> OpenDecryption(TStream& Stored, const TZipHeader& Central,
                                                   const TZipHeader& Local, TPasswordKeeper& Passwords,
-                                                  TFaultStyle Style, const std::string& Name);
+                                                  TFaultStyle Style, const std::string& Name, bool SizeKnown);
 
 }  // namespace corvane

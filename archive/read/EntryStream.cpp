@@ -35,12 +35,6 @@ constexpr int64_t SmallestPipedEntry = 4 << 20;
 // few microseconds its larger state costs to set up no longer count.
 constexpr int64_t SmallestIsalEntry = 1 << 20;
 
-std::string Hex32(uint32_t Value) {
-  char Text[9];
-  std::snprintf(Text, sizeof Text, "%08x", Value);
-  return Text;
-}
-
 // ISA-L's inflate hands back nothing it read past the data's end, which the end of data of an
 // unknown size is found by.
 std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Central, const TZipHeader& Local,
@@ -61,6 +55,12 @@ std::unique_ptr<TStream> OpenDecompressor(TStream& Plain, const TZipHeader& Cent
 }
 
 }  // namespace
+
+std::string Hex32(uint32_t Value) {
+  char Text[9];
+  std::snprintf(Text, sizeof Text, "%08x", Value);
+  return Text;
+}
 
 // The reason alone in a test, which reports it beside the entry's name; elsewhere the engine's
 // sentence naming the entry.
@@ -87,8 +87,8 @@ TEntryStream::TEntryStream(TStream& Archive, int64_t DataStart, const TZipHeader
       FStored(DataCompressionOf(Central, Local) == MethodStored),
       FStoredBytes(Archive, DataStart,
                    FLate ? std::numeric_limits<int64_t>::max() - DataStart : AsPosition(Central.CompressedSize)),
-      FDecryption(OpenDecryption(FStoredBytes, Central, Local, *TZipFile::TState::Of(Zip).Passwords, Style,
-                                 FName)),
+      FDecryption(OpenDecryption(FStoredBytes, Central, Local, *TZipFile::TState::Of(Zip).Passwords, Style, FName,
+                                 !FLate)),
       FDecompressor(OpenDecompressor(FDecryption ? static_cast<TStream&>(*FDecryption) : FStoredBytes, Central,
                                      Local, Zip, Style, FName, static_cast<bool>(FLate))),
       FSelfChecking(dynamic_cast<const TIsalInflateStream*>(FDecompressor.get())) {}

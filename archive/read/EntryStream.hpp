@@ -19,6 +19,8 @@ class TProgressTally;
 enum TFaultStyle { fsStream, fsBytes, fsFile, fsTest };
 // Reason as Style puts it for the entry called Name.
 std::string EntryFault(TFaultStyle Style, const std::string& Reason, const std::string& Name);
+// A CRC-32 as the engine's messages write it: eight lower-case hex digits.
+std::string Hex32(uint32_t Value);
 
 class TDecryptingStream;
 class TIsalInflateStream;

@@ -3,7 +3,6 @@
 // where an entry ends are those of LocalWalk, on a TForwardStream.
 #include "archive/ForwardReader.hpp"
 
-#include <cstdio>
 #include <optional>
 
 #include "archive/format/ZipFormat.hpp"
@@ -16,12 +15,6 @@
 namespace corvane {
 
 namespace {
-
-std::string Hex32(uint32_t Value) {
-  char Text[9];
-  std::snprintf(Text, sizeof Text, "%08x", Value);
-  return Text;
-}
 
 // The fields the directory is checked on, besides the name, each with how it is written.
 struct TCheckedField {

@@ -65,7 +65,7 @@ void Run(const uint8_t* Input, size_t Size) {
   Passwords.SetPassword(FixedPassword);
   std::unique_ptr<TDecryptingStream> Plain;
   try {
-    Plain = OpenDecryption(Stored, Central, Central, Passwords, fsTest, "fuzz");
+    Plain = OpenDecryption(Stored, Central, Central, Passwords, fsTest, "fuzz", true);
   } catch (const EZipException&) {
     return;  // too short for its header
   }
