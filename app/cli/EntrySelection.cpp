@@ -61,12 +61,16 @@ TSelection SelectEntries(const std::vector<TZipHeader>& Entries, const std::vect
   return Selection;
 }
 
+void ReportUnmatched(const std::vector<std::u16string>& Unmatched, const std::vector<std::u16string>& Names) {
+  if (Unmatched.empty()) return;
+  if (Unmatched.size() == Names.size()) throw Exception("nothing matches " + Quoted(Unmatched));
+  WriteError("warning: nothing matches " + Quoted(Unmatched));
+}
+
 std::vector<bool> ChooseEntries(const TZipFile& Zip, const std::vector<std::u16string>& Names,
                                 const TCommandLine& Line) {
   TSelection Selection = SelectEntries(*Zip.SharedFileInfos(), Names, Line.Excludes);
-  if (Selection.Unmatched.empty()) return std::move(Selection.Chosen);
-  if (Selection.Unmatched.size() == Names.size()) throw Exception("nothing matches " + Quoted(Selection.Unmatched));
-  WriteError("warning: nothing matches " + Quoted(Selection.Unmatched));
+  ReportUnmatched(Selection.Unmatched, Names);
   return std::move(Selection.Chosen);
 }
 

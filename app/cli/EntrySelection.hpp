@@ -21,6 +21,10 @@ struct TSelection {
 TSelection SelectEntries(const std::vector<TZipHeader>& Entries, const std::vector<std::u16string>& Names,
                          const std::vector<std::u16string>& Excludes);
 
+// Names that chose no entry: nothing where there are none, a warning on standard error, or, where
+// none of Names chose anything, an error naming them.
+void ReportUnmatched(const std::vector<std::u16string>& Unmatched, const std::vector<std::u16string>& Names);
+
 // The selection of Names and the line's excludes. A name that chooses nothing is a warning on
 // standard error, or, when no name chooses anything, an error naming them: the command does
 // nothing then.

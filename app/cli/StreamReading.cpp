@@ -1,5 +1,7 @@
 #include "app/cli/StreamReading.hpp"
 
+#include <algorithm>
+
 #include "app/cli/ArchiveReading.hpp"
 #include "app/cli/Console.hpp"
 #include "app/cli/EntrySelection.hpp"
@@ -11,9 +13,26 @@ namespace corvane {
 
 namespace {
 
-bool Chosen(const TZipHeader& Entry, const std::vector<std::u16string>& Names, const TCommandLine& Line) {
-  return SelectEntries({Entry}, Names, Line.Excludes).Chosen.front();
-}
+// The names that choose no entry, known once the entries end.
+class TStreamSelection {
+public:
+  TStreamSelection(const std::vector<std::u16string>& Names, const TCommandLine& Line)
+      : FNames(Names), FLine(Line), FUnmatched(Names) {}
+
+  bool Chooses(const TZipHeader& Entry) {
+    const TSelection Selection = SelectEntries({Entry}, FNames, FLine.Excludes);
+    std::erase_if(FUnmatched, [&](const std::u16string& Name) {
+      return std::find(Selection.Unmatched.begin(), Selection.Unmatched.end(), Name) == Selection.Unmatched.end();
+    });
+    return Selection.Chosen.front();
+  }
+  void Report() const { ReportUnmatched(FUnmatched, FNames); }
+
+private:
+  const std::vector<std::u16string>& FNames;
+  const TCommandLine& FLine;
+  std::vector<std::u16string> FUnmatched;
+};
 
 // What the walk left out or found otherwise in the directory; whether there was any.
 bool ReportStreamEnd(const TZipForwardReader& Reader, const std::u16string& LastFailed) {
@@ -37,9 +56,10 @@ TEntryTally ForEveryStreamedEntry(const TCommandLine& Line, const std::vector<st
   GiveReadingPassword(Line, Zip);
   TZipForwardReader Reader(*Input, Zip);
   TEntryTally Tally;
+  TStreamSelection Selection(Names, Line);
   std::u16string LastFailed;
   while (Reader.Next()) {
-    if (!Chosen(Reader.Entry(), Names, Line)) continue;
+    if (!Selection.Chooses(Reader.Entry())) continue;
     ++Tally.Entries;
     try {
       Work(Reader);
@@ -50,6 +70,7 @@ TEntryTally ForEveryStreamedEntry(const TCommandLine& Line, const std::vector<st
     }
   }
   Tally.Damaged = ReportStreamEnd(Reader, LastFailed);
+  Selection.Report();
   return Tally;
 }
 

@@ -16,7 +16,8 @@ namespace corvane {
 // stream's order, with the line's password; the others are skipped. An entry that fails gets one
 // line on standard error, "NAME: reason", and the others go on. At the end, one line for where the
 // local headers stopped making sense, or for a missing directory, and a warning for each
-// difference of the directory from the local headers: each makes the archive damaged.
+// difference of the directory from the local headers: each makes the archive damaged. Names that
+// chose nothing are reported last, as for a file.
 TEntryTally ForEveryStreamedEntry(const TCommandLine& Line, const std::vector<std::u16string>& Names,
                                   const std::function<void(TZipForwardReader& Reader)>& Work);
 
