@@ -347,6 +347,23 @@ TEST_P(PipedPeerArchive, ACutStreamGivesWhatTheCutFileGives) {
 INSTANTIATE_TEST_SUITE_P(Peers, PipedPeerArchive, ::testing::Range<size_t>(0, Makers().size()),
                          [](const auto& Info) { return Makers()[Info.param].Name; });
 
+// Nobody can be asked about a file that stands: it is replaced, or kept with --skip-existing.
+TEST(PipedExtract, ReplacesWhatStandsUnlessToldToSkipIt) {
+  TTempFolder Dir;
+  MakeTree(Dir.Path("tree"));
+  const fs::path Archive = Dir.Path("whole.zip");
+  MakeArchive(Makers()[0], Dir.Path("tree"), Archive);
+  for (const bool Skip : {true, false}) {
+    WriteFile(Dir.Path("out/noise.bin"), "mine");
+    std::vector<std::string> Args = {"extract", "-", Dir.Path("out").string()};
+    if (Skip) Args.push_back("--skip-existing");
+    const TProcessResult Extracted = RunTool(Args, {"", Archive});
+    EXPECT_EQ(Extracted.ExitCode, 0) << Describe(Extracted);
+    EXPECT_EQ(ReadFileBytes(Dir.Path("out/noise.bin")) == BytesOf("mine"), Skip);
+    EXPECT_EQ(ReadFileBytes(Dir.Path("out/src/file0.txt")), ReadFileBytes(Dir.Path("tree/src/file0.txt")));
+  }
+}
+
 // The central directory of a whole archive that gives its first entry another CRC-32 than its
 // local header and data.
 TEST(PipedArchiveDirectory, ADirectoryThatDiffersFromTheLocalHeadersIsAWarningAndFails) {
