@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/ZStream.hpp"
+#include "archive/format/LittleEndian.hpp"
 #include "archive/format/ZipRecords.hpp"
 
 namespace corvane {
@@ -86,10 +87,11 @@ TCodecStep TLzmaDecompressionStream::Decode(const uint8_t* In, size_t InSize, ui
 // The properties become the header of the older .lzma form, which liblzma decodes under a
 // memory limit.
 void TLzmaDecompressionStream::Start() {
-  const size_t Declared = FHeader[2] | size_t{FHeader[3]} << 8;
+  uint16_t Declared = 0;
+  TFieldReader(FHeader.data() + 2).U16(Declared);
   if (Declared != PropertiesSize) throw EZDecompressionError(LzmaMessage(LZMA_OPTIONS_ERROR));
   std::copy_n(FHeader.begin() + 4, PropertiesSize, FAlone.begin());
-  for (size_t I = 0; I < 8; ++I) FAlone[PropertiesSize + I] = static_cast<uint8_t>(FSize >> (8 * I));
+  TFieldWriter(FAlone.data() + PropertiesSize).U64(FSize);
   Check<EZDecompressionError>(lzma_alone_decoder(&FState.Stream(), DecoderMemoryLimit));
 }
 
