@@ -47,6 +47,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc} RENAME copyright)
 
 install(TARGETS corvane-zip RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The bash completion, written from the command table, where bash-completion looks for it.
+set(completion ${CORVANE_STAGED}/corvane-zip.bash)
+add_custom_command(OUTPUT ${completion} COMMAND corvane-zip-completion > ${completion}
+  DEPENDS corvane-zip-completion VERBATIM)
+list(APPEND CORVANE_STAGED_FILES ${completion})
+install(FILES ${completion} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME corvane-zip)
+
 if(TARGET corvane)
   install(TARGETS corvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CORVANE_DESKTOP_SOURCE}/${CORVANE_APP_ID}.desktop

@@ -18,27 +18,27 @@ const std::vector<std::string_view> AddingOptions = {
 const std::vector<std::string_view> ReadingOptions = {"--threads", "--password-file", "--exclude"};
 
 const std::vector<TCommandRow> Commands = {
-    {"list", {{"NAME", ocAny}}, {"--tsv", "--json", "--exclude"},
+    {"list", {{"NAME", ocAny, okEntry}}, {"--tsv", "--json", "--exclude"},
      "the entries with their sizes, date and name; --tsv: name,\n"
      "compressed size, size, method, CRC-32, modified, comment;\n"
      "--json: one object per entry with every field",
      ListArchive, true},
-    {"test", {{"NAME", ocAny}}, ReadingOptions, "read every entry and check its size and CRC-32", TestArchive, true},
-    {"extract", {{"DIR", ocOptional}, {"NAME", ocAny}},
+    {"test", {{"NAME", ocAny, okEntry}}, ReadingOptions, "read every entry and check its size and CRC-32", TestArchive, true},
+    {"extract", {{"DIR", ocOptional, okFolder}, {"NAME", ocAny, okEntry}},
      {"--threads", "--password-file", "--exclude", "--overwrite", "--skip-existing"},
      "every entry below DIR (default: the current folder)", ExtractArchive, true},
-    {"print", {{"NAME", ocOneOrMore}}, {"--password-file", "--exclude"},
+    {"print", {{"NAME", ocOneOrMore, okEntry}}, {"--password-file", "--exclude"},
      "the entries' bytes to standard output, one after another", PrintEntries, true},
-    {"create", {{"PATH", ocOneOrMore}}, CreatingOptions,
+    {"create", {{"PATH", ocOneOrMore, okFile}}, CreatingOptions,
      "a new archive: each file under the path it is named by,\n"
      "a folder with everything below it",
      CreateArchive, true},
-    {"add", {{"FILE", ocOneOrMore}}, AddingOptions,
+    {"add", {{"FILE", ocOneOrMore, okFile}}, AddingOptions,
      "add files (or folders) to an existing archive, replacing\n"
      "entries of the same name",
      AddToArchive},
-    {"delete", {{"NAME", ocOneOrMore}}, {"--exclude"}, "remove the entries named from the archive", DeleteEntries},
-    {"repair", {{"OUT", ocOne}}, {},
+    {"delete", {{"NAME", ocOneOrMore, okEntry}}, {"--exclude"}, "remove the entries named from the archive", DeleteEntries},
+    {"repair", {{"OUT", ocOne, okArchive}}, {},
      "a new archive OUT of the entries that are whole, with a central\n"
      "directory, from an archive cut short or without one",
      RepairArchive, false, "it is read again to be copied"},

@@ -13,9 +13,14 @@ namespace corvane {
 // How many arguments an operand after ARCHIVE takes; one that takes more takes all that are left.
 enum TOperandCount { ocOptional, ocOne, ocOneOrMore, ocAny };
 
+// What an operand names, which the shell completion offers: entries of the archive, a folder,
+// an archive, or any file.
+enum TOperandKind { okEntry, okFolder, okArchive, okFile };
+
 struct TOperand {
   std::string_view Name;
   TOperandCount Count;
+  TOperandKind Kind;
 };
 
 struct TCommandRow {

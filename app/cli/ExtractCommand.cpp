@@ -4,6 +4,7 @@
 #include "app/cli/StreamReading.hpp"
 #include "archive/EntryInfo.hpp"
 #include "platform/FileStatus.hpp"
+#include "platform/Terminal.hpp"
 
 namespace corvane {
 
@@ -23,10 +24,7 @@ TExitStatus ExtractArchive(const TCommandLine& Line) {
     return Tally.Failed > 0 || Tally.Damaged ? esFailure : esSuccess;
   }
   const TEntryTally Tally = ForEveryEntry(Line, Names, [&](TZipFile& Zip, TExtractOptions& Options) {
-    if (const std::function<bool(int)> Rule = ExistingFileRule(Line, Zip, Folder)) {
-      Options.Filter = [Chosen = Options.Filter, Rule](int Index) { return Chosen(Index) && Rule(Index); };
-    }
-    Zip.ExtractAll(Folder, Options);
+    ExtractMindingExisting(Zip, Folder, Options, Line, StandardInputIsTerminal() ? TAsk(AskLine) : TAsk());
   });
   return Tally.Failed > 0 || Tally.Damaged ? esFailure : esSuccess;
 }

@@ -33,7 +33,8 @@ std::string MetainfoFileName() { return std::string(CORVANE_APP_ID) + ".metainfo
 std::vector<std::string> ExpectedInstalledFiles() {
   const std::string Id = CORVANE_APP_ID;
   std::vector<std::string> Files = {"bin/corvane-zip", "share/doc/corvane/changelog.gz",
-                                    "share/doc/corvane/copyright", "share/man/man1/corvane-zip.1.gz"};
+                                    "share/doc/corvane/copyright", "share/man/man1/corvane-zip.1.gz",
+                                    "share/bash-completion/completions/corvane-zip"};
   if (CORVANE_WINDOW) {
     Files.insert(Files.end(),
                  {"bin/corvane", "share/man/man1/corvane.1.gz", "share/applications/" + DesktopFileName(),
