@@ -341,6 +341,9 @@ private:
   const TRawByteString& CommentToStore();
   void Reset();  // back to zmClosed, the file stream freed
   void ReplaceOnClose(const std::u16string& ZipFileName);
+  // The first change by name copies the old file's entries, everything before its directory,
+  // into the new file, which holds nothing until then; a delete copies only those that stay.
+  void FillReplacement();
 
   // --- reading and extracting (ZipRead.cpp)
   // Reads and checks the entry's local header; returns its central header. DataStart: where the
@@ -361,6 +364,12 @@ private:
            int64_t WholeLimit);
   // The batch add of every item, whatever names the archive holds (ZipAddBatch.cpp).
   void AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options);
+  // The batch add with aeReplace (ExistingEntries.cpp).
+  void AddReplacing(const std::vector<TAddItem>& Items, const TAddOptions& Options);
+  // After entries held were left out (the archive was Before, its data ending at BeforeEnd, the
+  // entries kept ending at KeptEnd) and new ones added from FirstNew on: the old file whole, the
+  // new entries after it, as though nothing had been left out. FirstNew becomes their first index.
+  void RestoreLeftOut(const std::vector<TZipHeader>& Before, int64_t BeforeEnd, int64_t KeptEnd, size_t& FirstNew);
 
   std::unique_ptr<TState> FState;
 };

@@ -5,14 +5,17 @@
 # libdeflate from memory to memory, whichever is faster, bench/limits).
 #
 #   bench/compare.sh [--quick] [--huge] [--million] [--runs N] [--methods-only] [--large-only]
+#                    [--changes-only]
 #
 # A second table gives, for the text corpus, the speed of each method corvane-zip compresses with
 # on every core and on one, and the archive's size, beside 7zz -mm=X (--methods-only: that table
 # alone). A third gives test and extract of one large entry (large.bin) on 1, 4 and every thread,
 # in corvane-zip's own archive (deflated in pieces, with their index) and in zip's (one stream),
-# beside 7zz and unzip (--large-only: that table alone). --million adds a last one: test and list of
-# an archive of 1,000,000 tiny stored entries (ZIP64, made once by Python's zipfile), with
-# corvane-zip's peak resident memory beside the directory's own size.
+# beside 7zz and unzip (--large-only: that table alone). A fourth gives changes to an archive of
+# 1 GiB beside zip: one new file added, one changed file replacing its entry (zip -u) and one
+# entry deleted (zip -d), wall and CPU time (--changes-only: that table alone). --million adds a
+# last one: test and list of an archive of 1,000,000 tiny stored entries (ZIP64, made once by
+# Python's zipfile), with corvane-zip's peak resident memory beside the directory's own size.
 #
 # The corpus is generated once, deterministically, under bench/corpus/full/ (about 520 MB;
 # --quick makes a small one under bench/corpus/quick/ for trying the script out; --huge adds, beside
@@ -30,6 +33,7 @@ million=0
 runs=5
 methods_only=0
 large_only=0
+changes_only=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
@@ -38,7 +42,8 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift ;;
     --methods-only) methods_only=1 ;;
     --large-only) large_only=1 ;;
-    *) echo "usage: bench/compare.sh [--quick] [--huge] [--million] [--runs N] [--methods-only] [--large-only]" >&2
+    --changes-only) changes_only=1 ;;
+    *) echo "usage: bench/compare.sh [--quick] [--huge] [--million] [--runs N] [--methods-only] [--large-only] [--changes-only]" >&2
        exit 2 ;;
   esac
   shift
@@ -212,7 +217,7 @@ peak_memory() {
 }
 
 cd "$corpus"
-{ [ $methods_only -eq 1 ] || [ $large_only -eq 1 ]; } && datasets=()
+{ [ $methods_only -eq 1 ] || [ $large_only -eq 1 ] || [ $changes_only -eq 1 ]; } && datasets=()
 for data in "${datasets[@]}"; do
   name=${data%.bin}
   R=$out/common-$name.zip
@@ -244,7 +249,7 @@ done
 # Each method on the text corpus: corvane-zip on every core and on one, and 7zz with the same
 # method where it writes it into a ZIP (it writes no Zstandard there).
 methods=(deflate bzip2 xz zstd)
-[ $large_only -eq 1 ] && methods=()
+{ [ $large_only -eq 1 ] || [ $changes_only -eq 1 ]; } && methods=()
 declare -A sevenzip_method=([deflate]=Deflate [bzip2]=BZip2 [xz]=XZ)
 for method in "${methods[@]}"; do
   for variant in all one 7zz; do
@@ -268,7 +273,7 @@ done
 
 names=()
 for data in "${datasets[@]}"; do names+=("${data%.bin}"); done
-[ $methods_only -eq 1 ] || [ $large_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
+[ $methods_only -eq 1 ] || [ $large_only -eq 1 ] || [ $changes_only -eq 1 ] || python3 - "$out/json" "${tools[*]}" "${operations[*]}" "$(nproc)" "${names[*]}" <<'EOF' | tee "$out/table.md"
 import datetime, json, os, sys
 
 folder, tools, operations, cores = sys.argv[1], sys.argv[2].split(), sys.argv[3].split(), sys.argv[4]
@@ -344,7 +349,7 @@ for data in datasets:
     print('| ' + ' | '.join(cells) + ' |')
 EOF
 
-[ $large_only -eq 1 ] || python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
+[ $large_only -eq 1 ] || [ $changes_only -eq 1 ] || python3 - "$out/json" "${methods[*]}" <<'EOF' | tee -a "$out/table.md"
 import json, os, sys
 
 folder, methods = sys.argv[1], sys.argv[2].split()
@@ -373,26 +378,43 @@ EOF
 
 # ------------------------------------------------------------------------- the cost of safety
 
-# One small file added to an archive of 1 GiB: corvane-zip writes a new archive beside the old
-# one (the entries copied by the kernel), syncs it and moves it over the old; zip writes a
-# temporary archive and renames it too.
+# Changes to an archive of 1 GiB (four stored files of 256 MiB and a note): one new file added,
+# the note changed and added again (replacing its entry; zip -u) and one of the large entries
+# deleted (zip -d). corvane-zip writes a new archive beside the old one (the entries copied by the
+# kernel), syncs it and moves it over the old; zip writes a temporary archive and renames it too.
 if [ $methods_only -eq 0 ] && [ $large_only -eq 0 ]; then
 gig=$out/gig
 mkdir -p "$gig"
 for part in 1 2 3 4; do ln -sf "$corpus/large.bin" "$gig/part$part.bin"; done
 echo "a note" >"$gig/note.txt"
-(cd "$gig" && zip -q -0 base.zip part1.bin part2.bin part3.bin part4.bin)
-echo "compare.sh: add one file to 1 GiB" >&2
-hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "cp $gig/base.zip $gig/a.zip" \
-  --export-json "$out/json/add-one.json" "cd $gig && $corvane add a.zip note.txt" "cd $gig && zip -q a.zip note.txt" \
-  >/dev/null
-python3 - "$out/json/add-one.json" <<'PYEOF' | tee -a "$out/table.md"
-import json, sys
-ours, theirs = (r['median'] for r in json.load(open(sys.argv[1]))['results'])
+(cd "$gig" && zip -q -0 base.zip part1.bin part2.bin part3.bin part4.bin note.txt)
+echo "a new file" >"$gig/new.txt"
+echo "the note, changed" >"$gig/note.txt"
+touch -d '+1 hour' "$gig/note.txt"
+changes=(add replace delete)
+declare -A change_ours=([add]="add a.zip new.txt" [replace]="add a.zip note.txt" [delete]="delete a.zip part2.bin")
+declare -A change_zip=([add]="zip -q a.zip new.txt" [replace]="zip -q -u a.zip note.txt" [delete]="zip -q -d a.zip part2.bin")
+for change in "${changes[@]}"; do
+  echo "compare.sh: $change in 1 GiB" >&2
+  hyperfine --style none --output pipe --warmup 1 --runs "$runs" --prepare "cp $gig/base.zip $gig/a.zip" \
+    --export-json "$out/json/change-$change.json" "cd $gig && $corvane ${change_ours[$change]}" \
+    "cd $gig && ${change_zip[$change]}" >/dev/null
+done
+python3 - "$out/json" "${changes[*]}" <<'PYEOF' | tee -a "$out/table.md"
+import json, os, sys
+folder, changes = sys.argv[1], sys.argv[2].split()
+titles = {'add': 'add one new file', 'replace': 'add one changed file (replace; zip -u)',
+          'delete': 'delete one entry of 256 MiB (zip -d)'}
 print()
-print('| add one file to a 1 GiB archive | corvane-zip | zip |')
-print('|---|---|---|')
-print('| median | %.3f s | %.3f s (%.2f) |' % (ours, theirs, ours / theirs))
+print('Changes to a 1 GiB archive: median wall time, and mean CPU time (user + system).')
+print()
+print('| change | corvane-zip | zip | corvane-zip CPU | zip CPU |')
+print('|---|---|---|---|---|')
+for change in changes:
+    ours, theirs = json.load(open(os.path.join(folder, 'change-%s.json' % change)))['results']
+    cpu = lambda r: r['user'] + r['system']
+    print('| %s | %.3f s | %.3f s (%.2f) | %.3f s | %.3f s |' % (titles[change], ours['median'], theirs['median'],
+          ours['median'] / theirs['median'], cpu(ours), cpu(theirs)))
 PYEOF
 rm -rf "$gig"
 fi
@@ -401,7 +423,7 @@ fi
 
 # large.bin as one entry: corvane-zip's archive holds it in pieces with their index, zip's as one
 # stream that only one core can inflate. Test and extract of each on 1, 4 and every thread.
-if [ $methods_only -eq 0 ]; then
+if [ $methods_only -eq 0 ] && [ $changes_only -eq 0 ]; then
 big=$out/big
 mkdir -p "$big"
 (cd "$corpus" && "$corvane" create "$big/ours.zip" large.bin && zip -q "$big/zip.zip" large.bin)

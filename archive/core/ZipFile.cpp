@@ -100,14 +100,20 @@ void TZipFile::Open(const std::u16string& ZipFileName, TZipMode OpenMode, const 
   }
 }
 
-// The entries' bytes, everything before the old directory, go into the new file as they are,
-// copied by the kernel; from then on every write goes there.
+// Made at once, so that a file that cannot be made beside the archive refuses the open.
 void TZipFile::ReplaceOnClose(const std::u16string& ZipFileName) {
-  auto Replacement = std::make_unique<TReplacingFile>(ZipFileName, laFollow);
-  Replacement->Stream().CopyRange(*FState->FileStream, 0, FState->EndFileData);
-  FState->Cache = std::make_unique<TCachedStream>(Replacement->Stream());
+  FState->Replacement = std::make_unique<TReplacingFile>(ZipFileName, laFollow);
+  FState->ReplacementEmpty = true;
+}
+
+// The entries' bytes go into the new file as they are, copied by the kernel; from then on every
+// read and write goes there.
+void TZipFile::FillReplacement() {
+  if (!FState->ReplacementEmpty) return;
+  FState->Replacement->Stream().CopyRange(*FState->FileStream, 0, FState->EndFileData);
+  FState->Cache = std::make_unique<TCachedStream>(FState->Replacement->Stream());
   FState->Stream = FState->Cache.get();
-  FState->Replacement = std::move(Replacement);
+  FState->ReplacementEmpty = false;
 }
 
 void TZipFile::Open(TStream& ZipFileStream, TZipMode OpenMode) { Open(ZipFileStream, OpenMode, {}); }
@@ -159,6 +165,7 @@ void TZipFile::OpenBeside(TStream& ZipFileStream, const TZipFile& Other) {
 
 void TZipFile::Close() {
   try {
+    FillReplacement();
     if (FState->Mode == zmReadWrite || FState->Mode == zmWrite) WriteCentralDirectory();
     if (FState->Replacement) FState->Replacement->CommitSynced();
   } catch (...) {
@@ -190,6 +197,7 @@ void TZipFile::Reset() {
   FState->Cache.reset();
   FState->ForwardView.reset();
   FState->Replacement.reset();  // a new file not moved into place is removed
+  FState->ReplacementEmpty = false;
   FState->FileStream.reset();
   // A keeper shared stays with its other holders, the remembered password with it.
   FState->Passwords = std::make_shared<TPasswordKeeper>(FState->Passwords->Asker());

@@ -23,8 +23,10 @@ struct TZipFile::TState {
   // The view of the archive stream (FileStream's, or the caller's) that every operation uses.
   TStream* Stream = nullptr;
   std::unique_ptr<TFileStream> FileStream;
-  // The new file that replaces FileStream's at Close, in zmReadWrite by name.
+  // The new file that replaces FileStream's at Close, in zmReadWrite by name; until the first
+  // change it is empty (ReplacementEmpty) and everything is read from FileStream.
   std::unique_ptr<TReplacingFile> Replacement;
+  bool ReplacementEmpty = false;
   std::unique_ptr<TCachedStream> Cache;
   // What Cache writes through to where the caller's stream is written forward only.
   std::unique_ptr<TStream> ForwardView;

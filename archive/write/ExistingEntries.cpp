@@ -1,6 +1,7 @@
 // A batch add and the names the archive already holds: keep both, replace or skip.
 #include "archive/write/ExistingEntries.hpp"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -35,13 +36,67 @@ void TZipFile::Add(const std::vector<TAddItem>& Items, const TAddOptions& Option
   switch (Options.Existing) {
     case aeKeepBoth: AddInOrder(Items, Options); break;
     case aeSkip: AddInOrder(ItemsNotHeld(*FState->Files, Items), Options); break;
-    case aeReplace: {
-      const size_t FirstNew = FState->Files->size();
-      AddInOrder(Items, Options);
-      Delete(EntriesReplaced(*FState->Files, FirstNew));
-      break;
-    }
+    case aeReplace: AddReplacing(Items, Options); break;
   }
+}
+
+// By name, before any change, the entries the items replace are left out of the one copy of the
+// old file that the change makes, instead of being copied with it and dropped by a second copy.
+// An item that fails keeps its old entry all the same: the archive is then made as adding first
+// and deleting after makes it.
+void TZipFile::AddReplacing(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
+  std::vector<TZipHeader>& Files = *FState->Files;
+  const bool InOnePass = FState->Replacement && FState->ReplacementEmpty;
+  const std::vector<TZipHeader> Before = InOnePass ? Files : std::vector<TZipHeader>();
+  const int64_t BeforeEnd = FState->EndFileData;
+  std::vector<int> Held;
+  if (InOnePass) {
+    std::set<std::u16string> Named;
+    for (const TAddItem& Item : Items) Named.insert(Item.Header.FileName.Text());
+    for (size_t I = 0; I < Files.size(); ++I)
+      if (Named.contains(Files[I].FileName.Text())) Held.push_back(static_cast<int>(I));
+    Delete(Held);
+  }
+  const int64_t KeptEnd = FState->EndFileData;
+  size_t FirstNew = Files.size();
+  try {
+    AddInOrder(Items, Options);
+  } catch (...) {
+    if (!Held.empty()) RestoreLeftOut(Before, BeforeEnd, KeptEnd, FirstNew);
+    throw;
+  }
+  if (!Held.empty()) {
+    std::set<std::u16string> Added;
+    for (size_t I = FirstNew; I < Files.size(); ++I) Added.insert(Files[I].FileName.Text());
+    const bool AllReplaced = std::all_of(Held.begin(), Held.end(), [&](int Index) {
+      return Added.contains(Before[static_cast<size_t>(Index)].FileName.Text());
+    });
+    if (!AllReplaced) RestoreLeftOut(Before, BeforeEnd, KeptEnd, FirstNew);
+  }
+  Delete(EntriesReplaced(Files, FirstNew));
+}
+
+// A failure here leaves the archive object with the entries left out: the change is lost, as a
+// failing write loses any.
+void TZipFile::RestoreLeftOut(const std::vector<TZipHeader>& Before, int64_t BeforeEnd, int64_t KeptEnd,
+                              size_t& FirstNew) {
+  TState& State = *FState;
+  auto Replacement = std::make_unique<TReplacingFile>(State.FileStream->FileName(), laFollow);
+  TFileStream& Target = Replacement->Stream();
+  Target.CopyRange(*State.FileStream, 0, BeforeEnd);
+  Target.CopyRange(State.Replacement->Stream(), KeptEnd, State.EndFileData - KeptEnd);
+  const int64_t Shift = BeforeEnd - KeptEnd;
+  std::vector<TZipHeader> Files = Before;
+  for (size_t I = FirstNew; I < State.Files->size(); ++I) {
+    Files.push_back(std::move((*State.Files)[I]));
+    Files.back().LocalHeaderOffset = static_cast<uint64_t>(static_cast<int64_t>(Files.back().LocalHeaderOffset) + Shift);
+  }
+  State.Cache = std::make_unique<TCachedStream>(Target);
+  State.Stream = State.Cache.get();
+  State.Replacement = std::move(Replacement);
+  FirstNew = Before.size();
+  *State.Files = std::move(Files);
+  State.EndFileData += Shift;
 }
 
 }  // namespace corvane

@@ -478,6 +478,7 @@ private:
 
 void TZipFile::AddInOrder(const std::vector<TAddItem>& Items, const TAddOptions& Options) {
   CheckWritable();
+  FillReplacement();
   if (Options.Threads < 0 || Options.PieceSize < 1 || Options.PieceSize > TAddOptions::MaxPieceSize)
     throw EArgumentOutOfRange();
   for (const TAddItem& Item : Items) {

@@ -118,9 +118,10 @@ void TZipFile::Delete(const std::vector<int>& Indices) {
     FState->Progress->Advance(Stretch.End - Stretch.Start);
   };
   if (FState->Replacement) {
-    // A new copy of what stays, so that a failure here leaves the archive object as it was.
+    // A new copy of what stays, so that a failure here leaves the archive object as it was;
+    // taken from the old file itself where nothing was changed yet.
     auto Replacement = std::make_unique<TReplacingFile>(FState->FileStream->FileName(), laFollow);
-    TFileStream& Old = FState->Replacement->Stream();
+    TFileStream& Old = FState->ReplacementEmpty ? *FState->FileStream : FState->Replacement->Stream();
     Replacement->Stream().CopyRange(Old, 0, First);
     Replacement->Stream().Seek(First, soBeginning);
     for (const TStretch& Stretch : Stretches) {
@@ -132,6 +133,7 @@ void TZipFile::Delete(const std::vector<int>& Indices) {
     FState->Cache = std::make_unique<TCachedStream>(Replacement->Stream());
     FState->Stream = FState->Cache.get();
     FState->Replacement = std::move(Replacement);
+    FState->ReplacementEmpty = false;
   } else {
     // A caller's stream is changed in place, as every change to it is.
     for (const TStretch& Stretch : Stretches) {

@@ -56,23 +56,17 @@ protected:
     return Entries;
   }
 
-  // The peers test the archive and Python reads exactly Expected, name and bytes.
-  void ExpectPeersRead(const std::string& Archive, const std::map<std::string, std::string>& Expected) {
-    const std::string Path = Dir.Path(Archive).string();
-    if (HasTool("unzip")) {
-      EXPECT_EQ(RunProcess({"unzip", "-tq", Path}).ExitCode, 0);
-    }
-    if (HasTool("7zz")) {
-      EXPECT_EQ(RunProcess({"7zz", "t", "-bso0", "-bsp0", Path}).ExitCode, 0);
-    }
-    if (!HasTool("python3")) return;
+  // Each entry's name and bytes as Python reads them (with the password "SECRET" where one is
+  // needed); each name once.
+  std::map<std::string, std::string> PythonReads(const std::string& Archive) {
     const TProcessResult Python = RunProcess(
         {"python3", "-c",
          "import sys, zipfile\n"
          "z = zipfile.ZipFile(sys.argv[1])\n"
+         "z.setpassword(b'SECRET')\n"
          "for i in z.infolist(): sys.stdout.write(i.filename + '\\t' + z.read(i).hex() + '\\n')\n",
-         Path});
-    ASSERT_EQ(Python.ExitCode, 0) << Describe(Python);
+         Dir.Path(Archive).string()});
+    EXPECT_EQ(Python.ExitCode, 0) << Describe(Python);
     std::map<std::string, std::string> Read;
     for (const std::string& Line : Lines(Python.Out)) {
       const size_t Tab = Line.find('\t');
@@ -81,7 +75,23 @@ protected:
         Data += static_cast<char>(std::stoi(Line.substr(I, 2), nullptr, 16));
       EXPECT_TRUE(Read.emplace(Line.substr(0, Tab), Data).second) << "twice: " << Line.substr(0, Tab);
     }
-    EXPECT_EQ(Read, Expected);
+    return Read;
+  }
+
+  // The peers test the archive and Python reads exactly Expected, name and bytes.
+  void ExpectPeersRead(const std::string& Archive, const std::map<std::string, std::string>& Expected) {
+    const std::string Path = Dir.Path(Archive).string();
+    if (HasTool("unzip")) {
+      const TProcessResult Unzip = RunProcess({"unzip", "-tq", "-P", "SECRET", Path});
+      EXPECT_EQ(Unzip.ExitCode, 0) << Describe(Unzip);
+    }
+    if (HasTool("7zz")) {
+      const TProcessResult SevenZip = RunProcess({"7zz", "t", "-bso0", "-bsp0", "-pSECRET", Path});
+      EXPECT_EQ(SevenZip.ExitCode, 0) << Describe(SevenZip);
+    }
+    if (HasTool("python3")) {
+      EXPECT_EQ(PythonReads(Archive), Expected);
+    }
   }
 };
 
@@ -123,6 +133,51 @@ TEST_F(VerbsTest, DeleteRemovesWhatItsNamesChooseAndKeepsTheRestByteForByte) {
   EXPECT_EQ(None.Err, "corvane-zip: nothing matches 'gone', 'tree/nope*'\n");
   EXPECT_TRUE(ReadFile(Dir.Path("a.zip")) == Kept);
 }
+
+// Archives the peers made, changed by a replacing add and by a delete: the peers read exactly
+// what is expected, and every entry left alone keeps its stored bytes.
+struct TPeerArchiveCase {
+  const char* Title;
+  std::string Make;  // run in the scratch folder, making peer.zip of tree/
+};
+
+class ChangedPeerArchive : public VerbsTest, public testing::WithParamInterface<TPeerArchiveCase> {};
+
+TEST_P(ChangedPeerArchive, ReadsAsExpectedAfterAReplacingAddAndADelete) {
+  if (!HasTool("unzip") || !HasTool("zip") || !HasTool("7zz") || !HasTool("python3"))
+    GTEST_SKIP() << "a peer is missing";
+  MakeTree();
+  ASSERT_EQ(RunProcess({"sh", "-c", "cd '" + Dir.Path().string() + "' && " + GetParam().Make}).ExitCode, 0);
+  std::map<std::string, std::string> Expected = PythonReads("peer.zip");
+  ASSERT_TRUE(Expected.contains("tree/a.txt") && Expected.contains("tree/big.bin"));
+  const auto Before = StoredEntries("peer.zip");
+
+  WriteFile(Dir.Path("tree/a.txt"), "second a, longer");
+  RunOk({"add", "peer.zip", "tree/a.txt"});
+  Expected["tree/a.txt"] = "second a, longer";
+  ExpectPeersRead("peer.zip", Expected);
+  RunOk({"delete", "peer.zip", "tree/big.bin"});
+  Expected.erase("tree/big.bin");
+  ExpectPeersRead("peer.zip", Expected);
+
+  const auto After = StoredEntries("peer.zip");
+  EXPECT_EQ(After.size(), Expected.size());
+  for (const auto& [Name, Stored] : After) {
+    if (Name != "tree/a.txt") {
+      EXPECT_TRUE(Before.at(Name) == Stored) << Name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Peers, ChangedPeerArchive,
+    testing::Values(TPeerArchiveCase{"Zip", "zip -qr peer.zip tree"},
+                    // Written to a pipe, every entry has a data descriptor after its data.
+                    TPeerArchiveCase{"ZipStreamed", "zip -qr - tree | cat > peer.zip"},
+                    TPeerArchiveCase{"Zip64", "zip -qr -fz peer.zip tree"},
+                    TPeerArchiveCase{"ZipCrypto", "zip -qr -P SECRET peer.zip tree"},
+                    TPeerArchiveCase{"SevenZip", "7zz a -tzip -bso0 -bsp0 peer.zip tree"}),
+    [](const testing::TestParamInfo<TPeerArchiveCase>& Info) { return std::string(Info.param.Title); });
 
 // Archives of the peers, each entry printed as unzip -p (or 7-Zip, for AES) prints it.
 struct TPrintCase {

@@ -101,19 +101,66 @@ INSTANTIATE_TEST_SUITE_P(
              "Threads";
     });
 
-// An item left out for failing replaces nothing: its name keeps the entry it had.
-TEST(AddExistingTest, AFailedItemLeavesTheEntryItWouldReplace) {
+// An item that fails replaces nothing: its name keeps the entry it had, whether the item is left
+// out or stops the batch (the items before it added). By name, where the entries replaced are left
+// out of the one copy the change makes, the file is the caller's stream's archive byte for byte.
+struct TFailureCase {
+  const char* Title;
+  bool SkipFailures;
+  std::vector<std::pair<const char*, std::u16string>> Items;  // a file of the folder, its entry's name
+  bool Raises;
+  TContents After;
+};
+
+class AddReplacingFails : public testing::TestWithParam<TFailureCase> {
+protected:
   TTempFolder Dir;
+
+  // The batch on Zip, open for writing: what it leaves in the archive object, then Close.
+  void AddAndClose(TZipFile& Zip) {
+    const TFailureCase& Case = GetParam();
+    std::vector<TAddItem> Items;
+    for (const auto& [File, Name] : Case.Items) Items.push_back(Zip.FileItem(Dir(File), Name));
+    TAddOptions Options;
+    Options.Existing = aeReplace;
+    Options.SkipFailures = Case.SkipFailures;
+    if (Case.Raises) {
+      EXPECT_THROW(Zip.Add(Items, Options), EFOpenError);
+    } else {
+      Zip.Add(Items, Options);
+    }
+    EXPECT_EQ(ContentsOf(Zip), Case.After);
+    Zip.Close();
+  }
+};
+
+TEST_P(AddReplacingFails, KeepsTheEntryOfTheFailedItem) {
+  WriteFile(Dir.Path("a.txt"), "new a");
+  WriteFile(Dir.Path("b.txt"), "new b");
   TMemoryStream Stream(OldArchive());
   TZipFile Zip;
   Zip.Open(Stream, zmReadWrite);
-  WriteFile(Dir.Path("b.txt"), "new b");
-  TAddOptions Options;
-  Options.Existing = aeReplace;
-  Options.SkipFailures = true;
-  Zip.Add({Zip.FileItem(Dir("gone.txt"), u"a.txt"), Zip.FileItem(Dir("b.txt"), u"b.txt")}, Options);
-  EXPECT_EQ(ContentsOf(Zip), (TContents{{u"a.txt", "old a"}, {u"b.txt", "new b"}}));
+  AddAndClose(Zip);
+
+  WriteFileBytes(Dir.Path("x.zip"), OldArchive());
+  Zip.Open(Dir("x.zip"), zmReadWrite);
+  AddAndClose(Zip);
+  EXPECT_TRUE(ReadFileBytes(Dir.Path("x.zip")) == Stream.Bytes());
+  Zip.Open(Dir("x.zip"), zmRead);
+  EXPECT_EQ(ContentsOf(Zip), GetParam().After);
+  EXPECT_NO_THROW(Zip.TestAll());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AddReplacingFails,
+    testing::Values(
+        TFailureCase{"NoneFails", false, {{"b.txt", u"b.txt"}, {"a.txt", u"a.txt"}}, false,
+                     {{u"b.txt", "new b"}, {u"a.txt", "new a"}}},
+        TFailureCase{"OneIsLeftOut", true, {{"gone.txt", u"a.txt"}, {"b.txt", u"b.txt"}}, false,
+                     {{u"a.txt", "old a"}, {u"b.txt", "new b"}}},
+        TFailureCase{"OneStopsTheBatch", false, {{"b.txt", u"b.txt"}, {"gone.txt", u"a.txt"}}, true,
+                     {{u"a.txt", "old a"}, {u"b.txt", "untouched b"}, {u"b.txt", "new b"}}}),
+    [](const testing::TestParamInfo<TFailureCase>& Info) { return std::string(Info.param.Title); });
 
 }  // namespace
 }  // namespace corvane::test
