@@ -24,35 +24,21 @@ whole="otro.txt|carpeta/|carpeta/a.txt|carpeta/sub/|carpeta/sub/números.csv|"
 start_window "$work/archivo.zip"
 target_x=$((X + WIDTH / 2)) target_y=$((Y + HEIGHT / 2))
 
-# Presses at a new drag source and moves in steps onto the window's middle.
-drag_from_source() {
-  : >"$work/source.out"
-  "$build/tests/ui_drag_source" 1000 650 "$@" >"$work/source.out" 2>/dev/null &
-  source=$!
-  pids+=("$source")
-  timeout 20 xdotool search --sync --onlyvisible --pid "$source" --name '^drag-source$' >/dev/null ||
-    fail "the drag source did not come up"
-  xdotool mousemove 1040 680 mousedown 1
-  local step
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((1040 + (target_x - 1040) * step / 10)) $((680 + (target_y - 680) * step / 10))
-    sleep 0.1
-  done
-  sleep 0.3
-  xdotool mouseup 1
-  await test -s "$work/source.out" || fail "the drag did not end"
+# Drops a folder and sees the window take it as a copy.
+drop_folder() {
+  drag_from_source 650 "$1"
   [ "$(cat "$work/source.out")" = copy ] || fail "the window did not take the drop as a copy"
   kill "$source"
 }
 
-drag_from_source "$work/carpeta"
+drop_folder "$work/carpeta"
 await holds "$whole" || fail "the dropped folder left the archive as '$(names)'"
 # The window refuses drops while its work runs, and lists the archive only after it is written.
 sleep 2
 shoot folder-added.png
 
 printf 'alpha, changed\n' >"$work/carpeta/a.txt"
-drag_from_source "$work/carpeta"
+drop_folder "$work/carpeta"
 await found '^Confirmar' || fail "no question came up; the archive holds '$(names)'"
 await_window '^Confirmar'
 sleep 0.3

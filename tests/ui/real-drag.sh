@@ -24,31 +24,11 @@ window="$(timeout 20 xdotool search --sync --onlyvisible --name '^Corvane$' | he
 eval "$(xdotool getwindowgeometry --shell "$window")"
 target_x=$((X + WIDTH / 2)) target_y=$((Y + HEIGHT / 2))
 
-# Presses at a new drag source and moves in steps onto the window's middle, where the hint
-# panel is; leaves the source's pid in $source and what the target did in $work/source.out.
-drag_from_source() {
-  : >"$work/source.out"
-  "$build/tests/ui_drag_source" 1000 600 "$@" >"$work/source.out" 2>/dev/null &
-  source=$!
-  pids+=("$source")
-  timeout 20 xdotool search --sync --onlyvisible --pid "$source" --name '^drag-source$' >/dev/null ||
-    fail "the drag source did not come up"
-  xdotool mousemove 1040 630 mousedown 1
-  local step
-  for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((1040 + (target_x - 1040) * step / 10)) $((630 + (target_y - 630) * step / 10))
-    sleep 0.1
-  done
-  sleep 0.3
-  xdotool mouseup 1
-  await test -s "$work/source.out" || fail "the drag did not end"
-}
-
 holds() { [ "$(names)" = "$1" ]; }
 names() { "$build/bin/corvane-zip" list "$work/soltados.zip" --tsv 2>/dev/null | cut -f1 | tr '\n' '|'; }
 all_three() { [ "$(names)" = "a.txt|b c.txt|números.csv|" ]; }
 
-drag_from_source "$work/a.txt" "$work/b c.txt" "$work/números.csv"
+drag_from_source 600 "$work/a.txt" "$work/b c.txt" "$work/números.csv"
 [ "$(cat "$work/source.out")" = copy ] || fail "the window did not take the drop as a copy"
 dialog="$(timeout 20 xdotool search --sync --onlyvisible --name '^Nombre del fichero ZIP' | head -n 1)" ||
   fail "the new-archive dialog did not come up"
@@ -66,7 +46,7 @@ fi
 # The window lists the archive after it is written: a drop before that is taken and then lost
 # (seen on a loaded machine, as in real-add-folder.sh).
 sleep 2
-drag_from_source "$work/d.txt"
+drag_from_source 600 "$work/d.txt"
 [ "$(cat "$work/source.out")" = copy ] || fail "the second drop was not taken"
 await holds "a.txt|b c.txt|números.csv|d.txt|" || fail "the second drop left the archive as '$(names)'"
 echo "real-drag: three files dropped and archived; a later drop added to the archive"

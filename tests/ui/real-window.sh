@@ -75,3 +75,25 @@ start_window() {
   # Tool bar 29, name panel 19, path bar 22, titles 18; the first row below them.
   row_x=$((X + 40)) row_y=$((Y + 29 + 19 + 22 + 18 + 9))
 }
+
+# Presses at a new drag source whose top is at TOP and moves in steps onto the window's middle
+# ($target_x, $target_y); leaves the source's pid in $source and what the target did in
+# $work/source.out.
+drag_from_source() {
+  local top=$1 step
+  shift
+  : >"$work/source.out"
+  "$build/tests/ui_drag_source" 1000 "$top" "$@" >"$work/source.out" 2>/dev/null &
+  source=$!
+  pids+=("$source")
+  timeout 20 xdotool search --sync --onlyvisible --pid "$source" --name '^drag-source$' >/dev/null ||
+    fail "the drag source did not come up"
+  xdotool mousemove 1040 $((top + 30)) mousedown 1
+  for step in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool mousemove $((1040 + (target_x - 1040) * step / 10)) $((top + 30 + (target_y - top - 30) * step / 10))
+    sleep 0.1
+  done
+  sleep 0.3
+  xdotool mouseup 1
+  await test -s "$work/source.out" || fail "the drag did not end"
+}
