@@ -31,6 +31,9 @@ drop_folder() {
   kill "$source"
 }
 
+# A drop in the first moment after the window came up was once lost under a full test run's load,
+# as the second drop was before it waited (below): wait the same.
+sleep 2
 drop_folder "$work/carpeta"
 await holds "$whole" || fail "the dropped folder left the archive as '$(names)'"
 # The window refuses drops while its work runs, and lists the archive only after it is written.
