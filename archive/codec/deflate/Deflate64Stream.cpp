@@ -3,20 +3,19 @@
 #include <algorithm>
 
 #include "archive/ZStream.hpp"
+#include "archive/codec/deflate/DeflateAlphabet.hpp"
 
 namespace corvane {
 
 namespace {
 
-constexpr unsigned MaxCodeLength = 15;
-constexpr unsigned EndOfBlock = 256;
-constexpr unsigned FirstLengthSymbol = 257;
+using deflate::CodeLengthOrder;
+using deflate::EndOfBlock;
+using deflate::FirstLengthSymbol;
+using deflate::MaxCodeLength;
+
 constexpr unsigned MaxLiteralCount = 286;
 constexpr unsigned LongestStep = 31;  // a length code and its 16 extra bits
-
-// The order in which the code lengths of the code-length alphabet are sent.
-constexpr std::array<uint8_t, 19> CodeLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
-                                                     11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 // Lengths of symbols 257 to 285; 285 is Deflate64's own, base 3 with 16 extra bits.
 constexpr std::array<uint16_t, 29> LengthBase = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,

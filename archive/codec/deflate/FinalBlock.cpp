@@ -7,17 +7,17 @@
 #include <memory>
 
 #include "archive/ZStream.hpp"
+#include "archive/codec/deflate/DeflateAlphabet.hpp"
 
 namespace corvane {
 
 namespace {
 
-constexpr unsigned MaxCodeLength = 15;
-constexpr unsigned EndOfBlock = 256;
-constexpr unsigned FirstLength = 257;
+using deflate::EndOfBlock;
+using deflate::MaxCodeLength;
+
 constexpr unsigned MaxLitLenSymbols = 288;
 constexpr unsigned MaxDistSymbols = 32;
-constexpr unsigned PrecodeSymbols = 19;
 // The most bits one literal or match takes: its code, its length's extra bits, the distance's
 // code and extra bits.
 constexpr unsigned SymbolBits = 15 + 5 + 15 + 13;
@@ -34,8 +34,6 @@ constexpr std::array<uint16_t, 30> DistBase = {1,   2,   3,   4,   5,   7,    9,
                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<uint8_t, 30> DistExtra = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
-constexpr std::array<uint8_t, PrecodeSymbols> PrecodeOrder = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
-                                                              11, 4,  12, 3, 13, 2, 14, 1, 15};
 
 [[noreturn]] void DataError() { throw EZDecompressionError("data error"); }
 
@@ -156,14 +154,14 @@ void ReadFixedCodes(TBlockCodes& Codes) {
 }
 
 void ReadDynamicCodes(TBitReader& Bits, TBlockCodes& Codes) {
-  const unsigned LitLenCount = Bits.Take(5) + FirstLength;
+  const unsigned LitLenCount = Bits.Take(5) + deflate::FirstLengthSymbol;
   const unsigned DistCount = Bits.Take(5) + 1;
   const unsigned PrecodeCount = Bits.Take(4) + 4;
   if (LitLenCount > 286 || DistCount > 30) DataError();
-  std::array<uint8_t, PrecodeSymbols> PrecodeLengths{};
-  for (unsigned Index = 0; Index < PrecodeCount; ++Index) PrecodeLengths[PrecodeOrder[Index]] = Bits.Take(3);
+  std::array<uint8_t, deflate::CodeLengthSymbols> PrecodeLengths{};
+  for (unsigned Index = 0; Index < PrecodeCount; ++Index) PrecodeLengths[deflate::CodeLengthOrder[Index]] = Bits.Take(3);
   THuffmanCode& Precode = Codes.Dist;  // free until the lengths are read
-  Precode.Build(PrecodeLengths.data(), PrecodeSymbols);
+  Precode.Build(PrecodeLengths.data(), deflate::CodeLengthSymbols);
   std::array<uint8_t, MaxLitLenSymbols + MaxDistSymbols> Lengths{};
   const unsigned Total = LitLenCount + DistCount;
   for (unsigned Index = 0; Index < Total;) {
@@ -201,7 +199,7 @@ void WalkCodedBlock(TBitReader& Bits, const TBlockCodes& Codes, uint64_t& Made) 
       continue;
     }
     if (Symbol == EndOfBlock) return;
-    const unsigned Length = Symbol - FirstLength;
+    const unsigned Length = Symbol - deflate::FirstLengthSymbol;
     if (Length >= LengthBase.size()) DataError();
     const uint64_t Before = Made;
     Made += LengthBase[Length] + Bits.Take(LengthExtra[Length]);
