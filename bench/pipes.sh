@@ -8,16 +8,7 @@
 #
 # The corpus must exist (run bench/compare.sh once, or CORPUS=quick for the small one);
 # CORVANE_ZIP names the binary to time (default build/bin/corvane-zip).
-set -euo pipefail
-
-root=$(cd "$(dirname "$0")/.." && pwd)
-runs=5
-[ "${1:-}" = --runs ] && runs=$2
-corvane=$(realpath "${CORVANE_ZIP:-$root/build/bin/corvane-zip}")
-corpus=$root/bench/corpus/${CORPUS:-full}
-[ -e "$corpus/.complete-v2" ] || { echo "pipes.sh: no corpus in $corpus (run bench/compare.sh)" >&2; exit 1; }
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+source "$(dirname "$0")/setup.sh" "$@"
 
 (cd "$corpus" && zip -q -r "$out/file.zip" text && zip -q -r - text >"$out/stream.zip")
 
